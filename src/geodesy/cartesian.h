@@ -1,0 +1,23 @@
+#pragma once
+// Geodetic <-> Earth-centred Cartesian conversion on the three ellipsoids.
+// Angles in decimal degrees, heights and coordinates in metres.
+#include "geodesy/arithmetic.h"
+
+namespace kestrome {
+
+Extended Grs67GeodeticToX(Extended longitude, Extended latitude, Extended height);
+Extended Grs67GeodeticToY(Extended longitude, Extended latitude, Extended height);
+Extended Grs67GeodeticToZ(Extended latitude, Extended height);
+Extended Wgs84GeodeticToX(Extended longitude, Extended latitude, Extended height);
+Extended Wgs84GeodeticToY(Extended longitude, Extended latitude, Extended height);
+Extended Wgs84GeodeticToZ(Extended latitude, Extended height);
+Extended Grs80GeodeticToX(Extended longitude, Extended latitude, Extended height);
+Extended Grs80GeodeticToY(Extended longitude, Extended latitude, Extended height);
+Extended Grs80GeodeticToZ(Extended latitude, Extended height);
+
+Extended CartesianToLongitude(Extended x, Extended y);
+Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z);
+Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z);
+Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z);
+
+}  // namespace kestrome

@@ -1,0 +1,76 @@
+#pragma once
+// The six datum conversions, whole or stage by stage. The WGS84 Cartesian frame is the hub:
+// GRS67 reaches it by the three-parameter shift of ConversionParameters, TWD97 by the
+// seven-parameter transformation Twd97FrameParameters.
+#include "geodesy/arithmetic.h"
+
+namespace kestrome {
+
+enum class InputFormat { Tm2, LonLat };
+enum class Datum { Wgs84, Grs67, Twd97 };
+
+struct CartesianTriple {
+    Extended X, Y, Z;
+};
+struct GeographicPoint {
+    Extended Longitude, Latitude;  // degrees
+};
+struct GridPoint {
+    Extended Easting, Northing;  // metres
+};
+
+struct ChainResult {
+    Extended CartesianX = 0, CartesianY = 0, CartesianZ = 0;  // the chain's reported triple
+    Extended Longitude = 0, Latitude = 0;                     // target geodetic coordinates
+    Extended Easting = 0, Northing = 0;                       // target TM2; only when HasGrid
+    bool HasGrid = false;
+};
+
+// Each the 64-bit float nearest the stated decimal, widened where used.
+struct Twd97FrameParametersRecord {
+    double TX, TY, TZ;  // metres
+    double RX, RY, RZ;  // radians, coordinate-frame rotation
+    double Scale;       // factor, used as a multiplier
+};
+inline constexpr Twd97FrameParametersRecord Twd97FrameParameters{
+    -0.00670000859, -0.00609993803, 0.0184999911, 5.21004347e-15,
+    4.19395349e-17, 2.71031205e-15, 0.99999999};
+
+CartesianTriple Grs67CartesianToWgs84(const CartesianTriple& p);
+CartesianTriple Wgs84CartesianToGrs67(const CartesianTriple& p);
+CartesianTriple Wgs84CartesianToTwd97(const CartesianTriple& p);
+CartesianTriple Twd97CartesianToWgs84(const CartesianTriple& p);
+
+// One conversion as three stages; a caller gets each stage's result before the next runs.
+// For a chain from WGS84, first and second are longitude and latitude and format is ignored.
+struct ConversionChain {
+    const char* Name;
+    Datum Source;
+    Datum Target;
+    CartesianTriple (*CartesianStage)(Extended first, Extended second, Extended height,
+                                      InputFormat format);
+    GeographicPoint (*GeographicStage)(const CartesianTriple& reported);
+    GridPoint (*GridStage)(const GeographicPoint& target);  // nullptr for a WGS84 target
+
+    bool HasGrid() const { return GridStage != nullptr; }
+    ChainResult Run(Extended first, Extended second, Extended height, InputFormat format) const;
+};
+
+extern const ConversionChain Wgs84ToGrs67Chain;
+extern const ConversionChain Wgs84ToTwd97Chain;
+extern const ConversionChain Grs67ToWgs84Chain;
+extern const ConversionChain Grs67ToTwd97Chain;
+extern const ConversionChain Twd97ToGrs67Chain;
+extern const ConversionChain Twd97ToWgs84Chain;
+
+// The chain from one datum to another; nullptr when both are the same.
+const ConversionChain* FindChain(Datum source, Datum target);
+
+ChainResult Wgs84ToGrs67(Extended longitude, Extended latitude, Extended height);
+ChainResult Wgs84ToTwd97(Extended longitude, Extended latitude, Extended height);
+ChainResult Grs67ToWgs84(Extended first, Extended second, Extended height, InputFormat format);
+ChainResult Grs67ToTwd97(Extended first, Extended second, Extended height, InputFormat format);
+ChainResult Twd97ToGrs67(Extended first, Extended second, Extended height, InputFormat format);
+ChainResult Twd97ToWgs84(Extended first, Extended second, Extended height, InputFormat format);
+
+}  // namespace kestrome

@@ -1,0 +1,7 @@
+#include "geodesy/ellipsoid.h"
+
+namespace kestrome {
+
+ConversionParametersRecord ConversionParameters;
+
+}  // namespace kestrome

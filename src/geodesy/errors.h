@@ -1,0 +1,39 @@
+#pragma once
+// The errors the system reports to the user. Their messages are the user-visible texts.
+#include <stdexcept>
+#include <string>
+
+namespace kestrome {
+
+// Base of every error the window's error report and the command line show.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class FloatFault { InvalidOperation, DivisionByZero, Overflow };
+
+// An invalid operation, a division by zero or an overflow inside a computation.
+class FloatingPointError : public Error {
+public:
+    explicit FloatingPointError(FloatFault fault);
+    FloatFault fault() const { return fault_; }
+    static const char* MessageFor(FloatFault fault);
+
+private:
+    FloatFault fault_;
+};
+
+// A text that is not a number: "'%s' is not a valid floating point value".
+class ConversionError : public Error {
+public:
+    explicit ConversionError(const std::string& text);
+};
+
+// A file that cannot be opened: "Cannot open file %s".
+class FileError : public Error {
+public:
+    explicit FileError(const std::string& fileName);
+};
+
+}  // namespace kestrome

@@ -1,0 +1,29 @@
+#pragma once
+// The TM2 grid (2-degree Transverse Mercator, k0 0.9999, false easting 250000 m) on GRS67 and
+// GRS80, both directions, about ConversionParameters.CentralMeridian.
+#include "geodesy/arithmetic.h"
+
+namespace kestrome {
+
+Extended Grs67GeodeticToTm2E(Extended longitude, Extended latitude);
+Extended Grs67GeodeticToTm2N(Extended longitude, Extended latitude);
+Extended Grs80GeodeticToTm2E(Extended longitude, Extended latitude);
+Extended Grs80GeodeticToTm2N(Extended longitude, Extended latitude);
+
+// Meridian arc length from the equator, metres, for a latitude in degrees.
+Extended Grs67MeridianArc(Extended latitude);
+Extended Grs80MeridianArc(Extended latitude);
+
+using MeridianArcFunction = Extended (*)(Extended latitude);
+
+// Bisection for the latitude (degrees) on the central meridian whose arc equals
+// northing / 0.9999: first between 21 and 26 degrees; when that search ends without
+// meeting its tolerance, once more between -90 and 90 degrees.
+Extended Tm2FootpointLatitude(Extended northing, MeridianArcFunction meridianArc);
+
+Extended Grs67Tm2ToLatitude(Extended easting, Extended northing);
+Extended Grs67Tm2ToLongitude(Extended easting, Extended northing);
+Extended Grs80Tm2ToLatitude(Extended easting, Extended northing);
+Extended Grs80Tm2ToLongitude(Extended easting, Extended northing);
+
+}  // namespace kestrome

@@ -1,0 +1,25 @@
+#pragma once
+// Splitting a point file into lines, items and rows.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrome {
+
+// Lines end at CR, LF or CR LF; a line end at the very end starts no further line; a NUL
+// ends the text.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Comma-text items of one line: blanks are codes 1-32; commas and blanks separate items; a
+// comma with blanks around it is one separator; double-quoted items may hold commas and
+// blanks, with "" standing for one quote.
+std::vector<std::string> SplitItems(std::string_view line);
+
+// One row per line: the first and second item of that line, empty where the line has fewer.
+struct PointRow {
+    std::string First;
+    std::string Second;
+};
+std::vector<PointRow> SplitPointFile(std::string_view text);
+
+}  // namespace kestrome
