@@ -11,7 +11,8 @@ namespace kestrome {
 struct BatchSettings {
     const ConversionChain* Chain = nullptr;
     InputFormat Input = InputFormat::Tm2;  // what a GRS67 or TWD97 source row holds
-    bool GridOutput = true;                // TM2 (true) or longitude/latitude for a GRS67/TWD97 target
+    bool GridOutput = true;  // TM2 (true) or longitude/latitude for a GRS67/TWD97 target
+    int Precision = 0;       // significant digits of both numbers; 0: those of the pages
 };
 
 // Significant digits of the two numbers of a result line.
@@ -21,11 +22,19 @@ struct OutputPrecision {
 };
 OutputPrecision BatchPrecision(const BatchSettings& settings);
 
+// Whether a result line shows TM2 easting and northing (otherwise longitude and latitude).
+bool BatchWritesGrid(const BatchSettings& settings);
+
 // The line (without line end) for one row's two texts: empty when either text is empty;
 // otherwise both are read with StrToFloat (ConversionError), the chain runs with the given
 // height (FloatingPointError) and the two numbers are written with one blank between.
 std::string BatchResultLine(const BatchSettings& settings, std::string_view first,
-                            std::string_view second, char decimalSeparator,
-                            Extended height = 0);
+                            std::string_view second, char decimalSeparator, Extended height = 0);
+
+// The same line for two values already read. The chain runs stages 1 and 2, and stage 3 too
+// when the line shows TM2 or the conversion lies between GRS67 and TWD97 (whose pages always
+// run the whole chain, so that a grid fault is reported whatever the output).
+std::string BatchResultForValues(const BatchSettings& settings, Extended first, Extended second,
+                                 Extended height, char decimalSeparator);
 
 }  // namespace kestrome
