@@ -1,0 +1,90 @@
+#include "app/form_builders.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kestrome {
+
+QFont SystemFont(int px) {
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(px);
+    return font;
+}
+
+QFont MingFont(int px) {
+    QFont font;
+    font.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("新細明體"),
+                      QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
+    font.setPixelSize(px);
+    return font;
+}
+
+QFont MingFontPoints(int points) {
+    QFont font = MingFont(12);
+    font.setPointSize(points);
+    return font;
+}
+
+QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                   const QFont& font) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* PlaceEdit(QWidget* parent, const char* name, const QString& text, int left, int top,
+                     int width, int height) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(left, top, width, height);
+    return edit;
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, const QString& caption, int left,
+                         int top, int width, int height) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+QGroupBox* PlaceRadioGroup(QWidget* parent, const char* name, const QString& caption,
+                           const QStringList& items, int selected, int left, int top, int width,
+                           int height) {
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setGeometry(left, top, width, height);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(0);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* item = new QRadioButton(items[i], group);
+        item->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Item") +
+                            QString::number(i));
+        item->setChecked(i == selected);
+        layout->addWidget(item);
+    }
+    return group;
+}
+
+QRadioButton* RadioItem(const QGroupBox* radioGroup, int index) {
+    const auto items = radioGroup->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    return index >= 0 && index < items.size() ? items[index] : nullptr;
+}
+
+int ItemIndex(const QGroupBox* radioGroup) {
+    const auto items = radioGroup->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked()) return i;
+    return -1;
+}
+
+}  // namespace kestrome
