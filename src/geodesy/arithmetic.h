@@ -64,7 +64,9 @@ Ext Sin(Ext x);
 Ext Cos(Ext x);
 Ext Tan(Ext x);
 Ext ArcTan(Ext x);
-inline Ext Sqrt(Ext x) { return CheckedResult(std::sqrt(static_cast<Extended>(NarrowToDouble(x.v)))); }
+inline Ext Sqrt(Ext x) {
+    return CheckedResult(std::sqrt(static_cast<Extended>(NarrowToDouble(x.v))));
+}
 inline Ext Abs(Ext x) { return Ext(std::fabs(static_cast<Extended>(NarrowToDouble(x.v)))); }
 
 }  // namespace kestrome

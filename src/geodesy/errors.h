@@ -7,7 +7,7 @@ namespace kestrome {
 
 // Base of every error the window's error report and the command line show.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -15,24 +15,24 @@ enum class FloatFault { InvalidOperation, DivisionByZero, Overflow };
 
 // An invalid operation, a division by zero or an overflow inside a computation.
 class FloatingPointError : public Error {
-public:
+  public:
     explicit FloatingPointError(FloatFault fault);
     FloatFault fault() const { return fault_; }
     static const char* MessageFor(FloatFault fault);
 
-private:
+  private:
     FloatFault fault_;
 };
 
 // A text that is not a number: "'%s' is not a valid floating point value".
 class ConversionError : public Error {
-public:
+  public:
     explicit ConversionError(const std::string& text);
 };
 
 // A file that cannot be opened: "Cannot open file %s".
 class FileError : public Error {
-public:
+  public:
     explicit FileError(const std::string& fileName);
 };
 

@@ -1,0 +1,119 @@
+#include "geodesy/cartesian.h"
+
+#include "geodesy/ellipsoid.h"
+
+namespace kestrome {
+namespace {
+
+struct CartesianShape {
+    Extended a;
+    Extended e2;
+};
+
+constexpr CartesianShape kGrs67{Grs67Ellipsoid.SemiMajorAxis, Grs67CartesianE2};
+constexpr CartesianShape kWgs84{Wgs84Ellipsoid.SemiMajorAxis, EccentricitySquared(Wgs84Ellipsoid)};
+constexpr CartesianShape kGrs80{Grs80Ellipsoid.SemiMajorAxis, EccentricitySquared(Grs80Ellipsoid)};
+
+// Stop test of the latitude iteration: the 64-bit float nearest 0.001, in radians.
+constexpr double kLatitudeTolerance = 0.001;
+
+// Radius of curvature in the prime vertical: a / sqrt(1 - sin phi * (sin phi * e2)).
+Ext PrimeVerticalRadius(const CartesianShape& shape, Ext phi) {
+    Ext t = Sin(phi) * shape.e2;
+    Ext u = Sin(phi) * t;
+    Ext w = Ext(1) - u;
+    return Ext(shape.a) / Sqrt(w);
+}
+
+// cos phi * (N + h), the distance from the polar axis.
+Ext AxisDistance(const CartesianShape& shape, Ext phi, Ext height) {
+    Ext n = PrimeVerticalRadius(shape, phi);
+    Ext radius = n + height;
+    return Cos(phi) * radius;
+}
+
+Extended GeodeticToX(const CartesianShape& shape, Ext longitude, Ext latitude, Ext height) {
+    Ext phi = latitude * DegToRad;
+    Ext lambda = longitude * DegToRad;
+    Ext distance = AxisDistance(shape, phi, height);
+    return (Cos(lambda) * distance).v;
+}
+
+Extended GeodeticToY(const CartesianShape& shape, Ext longitude, Ext latitude, Ext height) {
+    Ext phi = latitude * DegToRad;
+    Ext lambda = longitude * DegToRad;
+    Ext distance = AxisDistance(shape, phi, height);
+    return (Sin(lambda) * distance).v;
+}
+
+Extended GeodeticToZ(const CartesianShape& shape, Ext latitude, Ext height) {
+    Ext phi = latitude * DegToRad;
+    Ext n = PrimeVerticalRadius(shape, phi);
+    Ext oneMinusE2 = Ext(1) - shape.e2;
+    Ext polar = (oneMinusE2 * n) + height;
+    return (Sin(phi) * polar).v;
+}
+
+Extended CartesianToLatitude(const CartesianShape& shape, Ext x, Ext y, Ext z) {
+    Ext xx = x * x;
+    Ext yy = y * y;
+    Ext p = Sqrt(xx + yy);
+    Ext oneMinusE2 = Ext(1) - shape.e2;
+    Ext phi = ArcTan(z / (oneMinusE2 * p));
+    for (;;) {
+        Ext n = PrimeVerticalRadius(shape, phi);
+        Ext e2n = Ext(shape.e2) * n;
+        Ext ratio = ((Sin(phi) * e2n) / z) + Ext(1);
+        Ext r = ratio * (z / p);
+        Ext next = ArcTan(r);
+        Ext delta = Abs(next - phi);
+        if (delta.v < kLatitudeTolerance) return (next / DegToRad).v;
+        phi = next;
+    }
+}
+
+}  // namespace
+
+Extended Grs67GeodeticToX(Extended lon, Extended lat, Extended h) {
+    return GeodeticToX(kGrs67, lon, lat, h);
+}
+Extended Grs67GeodeticToY(Extended lon, Extended lat, Extended h) {
+    return GeodeticToY(kGrs67, lon, lat, h);
+}
+Extended Grs67GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kGrs67, lat, h); }
+Extended Wgs84GeodeticToX(Extended lon, Extended lat, Extended h) {
+    return GeodeticToX(kWgs84, lon, lat, h);
+}
+Extended Wgs84GeodeticToY(Extended lon, Extended lat, Extended h) {
+    return GeodeticToY(kWgs84, lon, lat, h);
+}
+Extended Wgs84GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kWgs84, lat, h); }
+Extended Grs80GeodeticToX(Extended lon, Extended lat, Extended h) {
+    return GeodeticToX(kGrs80, lon, lat, h);
+}
+Extended Grs80GeodeticToY(Extended lon, Extended lat, Extended h) {
+    return GeodeticToY(kGrs80, lon, lat, h);
+}
+Extended Grs80GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kGrs80, lat, h); }
+
+Extended CartesianToLongitude(Extended x, Extended y) {
+    Ext q = Ext(y) / Ext(x);
+    Ext lambda = ArcTan(q) / DegToRad;
+    if (x < 0 && y > 0) return (lambda + Ext(180)).v;
+    if (x < 0 && y < 0) return (lambda - Ext(180)).v;
+    // On the 180th meridian (X < 0, Y = 0) the east side is the natural end of the range.
+    if (x < 0) return 180;
+    return lambda.v;
+}
+
+Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z) {
+    return CartesianToLatitude(kGrs67, x, y, z);
+}
+Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z) {
+    return CartesianToLatitude(kWgs84, x, y, z);
+}
+Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z) {
+    return CartesianToLatitude(kGrs80, x, y, z);
+}
+
+}  // namespace kestrome
