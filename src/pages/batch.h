@@ -1,5 +1,69 @@
 #pragma once
-// The six batch pages: point-file loading, batch computation and the result list.
-#include "app/Unit1.h"
+// The six batch pages: a point file is loaded into the page's grid, every row is converted
+// with the page's chain and choices, and the result list is shown for copying.
+//
+// All six pages run the same load and the same computation; a page differs only in its
+// controls, its chain and the choices it offers (BatchPage). The result line of one row comes
+// from BatchResultLine, shared with kestrome-convert, so both write the same text.
+#include <QString>
+#include <array>
 
-struct BatchPages {};
+#include "app/Unit1.h"
+#include "text/batch_line.h"
+
+class QFileDialog;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace kestrome {
+class PointGridModel;
+}
+
+// One batch page's controls and what it converts.
+struct BatchPage {
+    const kestrome::ConversionChain* Chain = nullptr;
+    QWidget* Sheet = nullptr;
+
+    // Loading: the load group box, its "檔案載入" button and the grid of loaded rows.
+    QGroupBox* LoadGroup = nullptr;
+    QPushButton* LoadButton = nullptr;
+    QTableView* Grid = nullptr;
+    kestrome::PointGridModel* Model = nullptr;
+
+    // Choices: what the loaded values are (pages from GRS67 or TWD97) and what to write
+    // (pages to GRS67 or TWD97); null where the page has no such group.
+    QGroupBox* InputGroup = nullptr;
+    QGroupBox* OutputGroup = nullptr;
+
+    // Computing: the "計算" button and the "Result結果" group with its result box.
+    QPushButton* ComputeButton = nullptr;
+    QGroupBox* ResultGroup = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+
+    // The chain with the choices selected now.
+    kestrome::BatchSettings Settings() const;
+
+    // Replaces the grid's rows by those of the file. Throws FileError ("Cannot open file
+    // NAME") when the file cannot be read; the grid is then unchanged.
+    void LoadFile(const QString& fileName);
+
+    // Replaces the result list by one line per grid row. A row that fails (ConversionError,
+    // FloatingPointError) ends the run: the lines of the rows before it are shown and the
+    // error is rethrown.
+    void Compute();
+};
+
+struct BatchPages {
+    // In tab order: WGS84 to GRS67, WGS84 to TWD97, GRS67 to WGS84, GRS67 to TWD97, TWD97 to
+    // GRS67, TWD97 to WGS84.
+    std::array<BatchPage, 6> Pages;
+
+    // The open-file dialog the six pages share; it opens with the file chosen last.
+    QFileDialog* OpenDialog1 = nullptr;
+    QString LastFileName;
+
+    // Asks for a point file and loads it on the page. Cancelling changes nothing.
+    void Load(BatchPage& page);
+};

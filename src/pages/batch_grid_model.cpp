@@ -1,8 +1,11 @@
 #include "pages/batch_grid_model.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPalette>
 #include <limits>
+
+#include "geodesy/errors.h"
 
 namespace kestrome {
 
@@ -23,6 +26,18 @@ PointRows PointRows::Empty(std::size_t count) {
     PointRows rows;
     rows.offsets_.assign(2 * count, 0);
     return rows;
+}
+
+PointRows ReadPointFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError(fileName.toStdString());
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileError(fileName.toStdString());
+    file.close();
+    std::vector<PointRow> rows =
+        SplitPointFile(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    text = QByteArray();
+    return PointRows(rows);
 }
 
 PointGridModel::PointGridModel(QObject* parent) : QAbstractTableModel(parent) {}

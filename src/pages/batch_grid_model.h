@@ -5,6 +5,7 @@
 // are kept as one byte buffer with the offsets of each value, not as a string per cell. The
 // view asks for the cells it shows, and the model makes their text on demand.
 #include <QAbstractTableModel>
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ class PointRows {
     std::string text_;                    // every value, one after the other
     std::vector<std::uint64_t> offsets_;  // end of value i in text_
 };
+
+// Reads the file whole and splits it into rows, one per line: the first and second item of the
+// line, empty where the line has fewer. Throws FileError ("Cannot open file NAME") when the file
+// cannot be read.
+PointRows ReadPointFile(const QString& fileName);
 
 // Three columns: the row number (1, 2, ...), the first value and the second value. The header
 // row is blank; no cell is editable.
