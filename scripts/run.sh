@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kestrome and starts the window.
+# Builds Kestrome (installing missing packages) and starts the window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/build.sh" --target kestrome-convert
-"$root/build/kestrome-convert" --help
+bash "$root/scripts/build.sh" --target kestrome
+exec "$root/build/kestrome" "$@"

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -21,6 +22,10 @@ using namespace kestrome;
 
 TForm1* Form1 = nullptr;
 
+// The logo and icon live in the kestrome_gui library's resources; a static library needs them
+// registered explicitly.
+static void InitKestromeResources() { Q_INIT_RESOURCE(kestrome); }
+
 namespace {
 
 const char* const kWebPage = "https://www.example.org/kestrome";
@@ -35,8 +40,10 @@ void StoreParameter(const QLineEdit* edit, double& field) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     if (!Form1) Form1 = this;
+    InitKestromeResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrome    V1.6   2008.2.25"));
+    setWindowIcon(QIcon(QStringLiteral(":/kestrome/kestrome.png")));
     move(191, 227);
     resize(871, 509);
 
@@ -168,7 +175,7 @@ void TForm1::SetupAboutPage() {
         label->setFont(linkFont);
         label->setStyleSheet(QStringLiteral("color: blue;"));
         label->setCursor(Qt::PointingHandCursor);
-        label->setGeometry(32, top, width, 16);
+        label->setGeometry(32, top, qMax(width, label->sizeHint().width()), 16);
         connect(label, &LinkLabel::clicked, this, handler);
         return label;
     };

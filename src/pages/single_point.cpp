@@ -31,7 +31,11 @@ Inputs ReadInputs(const QLineEdit* first, const QLineEdit* second, const QLineEd
     return in;
 }
 
-void Write(QLineEdit* edit, Extended value) { edit->setText(WriteNumber(value)); }
+// Replaces the edit's whole text; shows its beginning, as an edit that was just filled does.
+void Write(QLineEdit* edit, Extended value) {
+    edit->setText(WriteNumber(value));
+    edit->setCursorPosition(0);
+}
 
 InputFormat FormatOf(const QGroupBox* radioGroup) {
     return ItemIndex(radioGroup) == 0 ? InputFormat::Tm2 : InputFormat::LonLat;
