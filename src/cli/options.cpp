@@ -1,0 +1,197 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "geodesy/errors.h"
+#include "text/number_text.h"
+
+namespace kestrome::cli {
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string r(s);
+    std::transform(r.begin(), r.end(), r.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return r;
+}
+
+Datum ParseDatum(std::string_view text) {
+    const std::string name = Lower(text);
+    if (name == "wgs84") return Datum::Wgs84;
+    if (name == "grs67" || name == "twd67") return Datum::Grs67;
+    if (name == "twd97") return Datum::Twd97;
+    throw UsageError("unknown datum '" + std::string(text) + "' (wgs84, grs67, twd67 or twd97)");
+}
+
+const char* DatumName(Datum d) {
+    switch (d) {
+        case Datum::Wgs84:
+            return "wgs84";
+        case Datum::Grs67:
+            return "grs67";
+        case Datum::Twd97:
+            return "twd97";
+    }
+    return "";
+}
+
+bool ParseFormat(const std::string& option, std::string_view text) {
+    const std::string name = Lower(text);
+    if (name == "tm2") return true;
+    if (name == "lonlat") return false;
+    throw UsageError(option + ": '" + std::string(text) + "' is neither tm2 nor lonlat");
+}
+
+// A number as the parameter bar reads it: StrToFloat with '.', stored as a 64-bit float.
+double ParseParameter(const std::string& option, std::string_view text) {
+    try {
+        const double value = static_cast<double>(StrToFloat(text, '.'));
+        if (!std::isfinite(value)) throw ConversionError(std::string(text));
+        return value;
+    } catch (const Error& e) {
+        throw UsageError(option + ": " + e.what());
+    }
+}
+
+int ParseCount(const std::string& option, std::string_view text, int low, int high) {
+    int value = 0;
+    bool ok = !text.empty() && text.size() <= 6;
+    for (char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        if (ok) value = value * 10 + (c - '0');
+    }
+    if (!ok || value < low || value > high)
+        throw UsageError(option + ": '" + std::string(text) + "' is not a whole number from " +
+                         std::to_string(low) + " to " + std::to_string(high));
+    return value;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "usage: kestrome-convert FROM TO [options] [FILE ...]   (no FILE or \"-\": standard "
+           "input)\n"
+           "  FROM, TO                   wgs84 | grs67 | twd97 (twd67 is accepted for grs67)\n"
+           "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
+           "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
+           "tm2)\n"
+           "  -m, --central-meridian DEG default 121\n"
+           "  -s, --shift DX,DY,DZ       default -752,-358,-179\n"
+           "  -p, --precision N          N significant digits (1-18) for every number written\n"
+           "      --stages               write the whole chain: X Y Z longitude latitude, then\n"
+           "                             easting northing for a GRS67 or TWD97 target, 15\n"
+           "                             significant digits each\n"
+           "  -j, --jobs N               worker threads (default: all cores); output order is\n"
+           "                             input order\n"
+           "  -o, --output FILE          default standard output\n"
+           "  -h, --help, --version\n"
+           "Each line holds two values and optionally the height in metres, separated by\n"
+           "blanks or commas, with \".\" as decimal point; each gives one output line.\n"
+           "Exit status: 0 done, 1 some lines could not be converted (their lines are empty),\n"
+           "2 bad command line or a file that cannot be read or written.\n";
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    std::vector<std::string> positional;
+    std::optional<bool> inputTm2, targetTm2;
+    bool optionsEnded = false;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // The option's name and its value: "--name=value", "--name value", "-xvalue", "-x value".
+        std::string name = arg;
+        std::optional<std::string> attached;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                attached = arg.substr(eq + 1);
+            }
+        } else if (arg.size() > 2) {
+            name = arg.substr(0, 2);
+            attached = arg.substr(2);
+        }
+        auto flag = [&]() {
+            if (attached) throw UsageError(name + " takes no value");
+        };
+        auto value = [&]() -> std::string {
+            if (attached) return *attached;
+            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+            return args[++i];
+        };
+
+        if (name == "-h" || name == "--help") {
+            flag();
+            o.Help = true;
+        } else if (name == "--version") {
+            flag();
+            o.Version = true;
+        } else if (name == "--stages") {
+            flag();
+            o.Stages = true;
+        } else if (name == "-i" || name == "--input") {
+            inputTm2 = ParseFormat(name, value());
+        } else if (name == "-t" || name == "--target") {
+            targetTm2 = ParseFormat(name, value());
+        } else if (name == "-m" || name == "--central-meridian") {
+            o.CentralMeridian = ParseParameter(name, value());
+        } else if (name == "-s" || name == "--shift") {
+            const std::string text = value();
+            std::vector<std::string_view> parts;
+            std::string_view rest = text;
+            for (size_t comma; (comma = rest.find(',')) != std::string_view::npos;) {
+                parts.push_back(rest.substr(0, comma));
+                rest.remove_prefix(comma + 1);
+            }
+            parts.push_back(rest);
+            if (parts.size() != 3) throw UsageError(name + ": '" + text + "' is not DX,DY,DZ");
+            o.DX = ParseParameter(name, parts[0]);
+            o.DY = ParseParameter(name, parts[1]);
+            o.DZ = ParseParameter(name, parts[2]);
+        } else if (name == "-p" || name == "--precision") {
+            o.Precision = ParseCount(name, value(), 1, 18);
+        } else if (name == "-j" || name == "--jobs") {
+            o.Jobs = static_cast<unsigned>(ParseCount(name, value(), 1, 1024));
+        } else if (name == "-o" || name == "--output") {
+            o.Output = value();
+            if (o.Output.empty()) throw UsageError(name + " needs a file name");
+        } else {
+            throw UsageError("unknown option '" + arg + "'");
+        }
+    }
+    if (o.Help || o.Version) return o;
+
+    if (positional.size() < 2) throw UsageError("FROM and TO datums are needed");
+    o.From = ParseDatum(positional[0]);
+    o.To = ParseDatum(positional[1]);
+    if (o.From == o.To)
+        throw UsageError(std::string("FROM and TO are the same datum (") + DatumName(o.From) + ")");
+    o.Files.assign(positional.begin() + 2, positional.end());
+
+    if (inputTm2) {
+        if (o.From == Datum::Wgs84 && *inputTm2)
+            throw UsageError("a WGS84 source line holds longitude and latitude, not tm2");
+        o.Input = *inputTm2 ? InputFormat::Tm2 : InputFormat::LonLat;
+    }
+    if (targetTm2) {
+        if (o.To == Datum::Wgs84 && *targetTm2)
+            throw UsageError("WGS84 has no tm2 coordinates; its target is lonlat");
+        o.GridOutput = *targetTm2;
+    }
+    return o;
+}
+
+}  // namespace kestrome::cli

@@ -1,0 +1,37 @@
+#pragma once
+// The command line of kestrome-convert.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "geodesy/chains.h"
+
+namespace kestrome::cli {
+
+struct Options {
+    bool Help = false;
+    bool Version = false;
+    Datum From = Datum::Wgs84;
+    Datum To = Datum::Wgs84;
+    InputFormat Input = InputFormat::Tm2;
+    bool GridOutput = true;
+    double CentralMeridian = 121.0;
+    double DX = -752.0, DY = -358.0, DZ = -179.0;
+    int Precision = 0;  // 0: the batch pages' precision per value (15 with --stages)
+    bool Stages = false;
+    unsigned Jobs = 0;               // 0: all cores
+    std::string Output;              // empty: standard output
+    std::vector<std::string> Files;  // empty: standard input; "-" also names it
+};
+
+// A command line that cannot run: its message is one line, without the program name.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+Options ParseOptions(const std::vector<std::string>& args);  // args without the program name
+
+const char* UsageText();
+
+}  // namespace kestrome::cli

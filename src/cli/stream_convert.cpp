@@ -1,0 +1,317 @@
+#include "cli/stream_convert.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "geodesy/errors.h"
+#include "text/number_text.h"
+#include "text/point_file.h"
+
+namespace kestrome::cli {
+
+LineConverter::LineConverter(const BatchSettings& settings, bool stages)
+    : settings_(settings), stages_(stages) {}
+
+void LineConverter::Convert(std::string_view line, std::string& out) const {
+    const std::vector<std::string> items = SplitItems(line);
+    if (items.size() < 2 || items[0].empty() || items[1].empty()) return;
+    const Extended first = StrToFloat(items[0], '.');
+    const Extended second = StrToFloat(items[1], '.');
+    Extended height = 0;
+    if (items.size() > 2 && !items[2].empty()) height = StrToFloat(items[2], '.');
+    if (stages_) {
+        WriteStages(first, second, height, out);
+    } else {
+        out += BatchResultForValues(settings_, first, second, height, '.');
+    }
+}
+
+// Every stage, as the single-point pages show them: 15 significant digits unless a precision
+// is given. The line is built whole before it is appended, so a fault leaves nothing behind.
+void LineConverter::WriteStages(Extended first, Extended second, Extended height,
+                                std::string& out) const {
+    const ConversionChain& chain = *settings_.Chain;
+    const int precision = settings_.Precision > 0 ? settings_.Precision : 15;
+    Extended values[7];
+    int count = 0;
+    const CartesianTriple reported = chain.CartesianStage(first, second, height, settings_.Input);
+    values[count++] = reported.X;
+    values[count++] = reported.Y;
+    values[count++] = reported.Z;
+    const GeographicPoint target = chain.GeographicStage(reported);
+    values[count++] = target.Longitude;
+    values[count++] = target.Latitude;
+    if (chain.HasGrid()) {
+        const GridPoint grid = chain.GridStage(target);
+        values[count++] = grid.Easting;
+        values[count++] = grid.Northing;
+    }
+    char text[7 * (kMaxFloatTextLength + 1)];
+    char* end = text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) *end++ = ' ';
+        end = FloatToChars(end, values[i], precision, '.');
+    }
+    out.append(text, end);
+}
+
+size_t ConvertLines(const LineConverter& converter, std::string_view text, std::string& out,
+                    std::vector<LineError>& errors) {
+    size_t lines = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        ++lines;
+        try {
+            converter.Convert(text.substr(pos, end - pos), out);
+        } catch (const Error& e) {
+            errors.push_back({lines, e.what()});
+        }
+        out += '\n';
+        if (end == text.size()) break;
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    }
+    return lines;
+}
+
+namespace {
+
+constexpr size_t kReadBlock = 64 * 1024;  // also the size a chunk of lines is cut at
+
+struct Chunk {
+    size_t File = 0;
+    std::string Input;
+    std::string Output;
+    std::vector<LineError> Errors;
+    size_t Lines = 0;
+    bool Ready = false;
+};
+
+}  // namespace
+
+struct StreamConverter::State {
+    const LineConverter& Converter;
+    std::FILE* Out;
+    std::string OutName;
+    size_t Capacity;  // chunks in flight: read, queued, converting or waiting to be written
+
+    std::mutex Mutex;
+    std::condition_variable WorkCv, ReadyCv, SpaceCv;
+    std::deque<Chunk*> Todo;
+    std::map<uint64_t, std::unique_ptr<Chunk>> InFlight;
+    std::vector<std::unique_ptr<Chunk>> Spare;
+    uint64_t NextSeq = 0;
+    uint64_t WriteSeq = 0;
+    bool Closing = false;
+    bool WriteFailed = false;
+    bool LineErrors = false;
+    std::vector<std::string> FileNames;
+    std::string Fatal;
+
+    std::vector<std::thread> Workers;
+    std::thread Writer;
+    bool Finished = false;
+
+    State(const LineConverter& converter, unsigned jobs, std::FILE* out, std::string outName)
+        : Converter(converter),
+          Out(out),
+          OutName(std::move(outName)),
+          Capacity(4 * static_cast<size_t>(jobs) + 2) {
+        for (unsigned i = 0; i < jobs; ++i) Workers.emplace_back([this] { Work(); });
+        Writer = std::thread([this] { Write(); });
+    }
+
+    std::unique_ptr<Chunk> TakeChunk() {
+        std::lock_guard lock(Mutex);
+        if (Spare.empty()) return std::make_unique<Chunk>();
+        std::unique_ptr<Chunk> c = std::move(Spare.back());
+        Spare.pop_back();
+        return c;
+    }
+
+    bool Submit(std::unique_ptr<Chunk> chunk) {
+        std::unique_lock lock(Mutex);
+        SpaceCv.wait(lock, [&] { return InFlight.size() < Capacity || WriteFailed; });
+        if (WriteFailed) return false;
+        chunk->Ready = false;
+        Chunk* c = chunk.get();
+        InFlight.emplace(NextSeq++, std::move(chunk));
+        Todo.push_back(c);
+        WorkCv.notify_one();
+        return true;
+    }
+
+    void Work() {
+        std::unique_lock lock(Mutex);
+        for (;;) {
+            WorkCv.wait(lock, [&] { return !Todo.empty() || Closing; });
+            if (Todo.empty()) return;
+            Chunk* c = Todo.front();
+            Todo.pop_front();
+            lock.unlock();
+            c->Output.clear();
+            c->Errors.clear();
+            c->Lines = ConvertLines(Converter, c->Input, c->Output, c->Errors);
+            lock.lock();
+            c->Ready = true;
+            ReadyCv.notify_one();
+        }
+    }
+
+    void Write() {
+        size_t file = 0;
+        size_t lineBase = 0;  // lines of the current file written before this chunk
+        std::unique_lock lock(Mutex);
+        for (;;) {
+            ReadyCv.wait(lock, [&] {
+                auto it = InFlight.find(WriteSeq);
+                return (it != InFlight.end() && it->second->Ready) || (Closing && InFlight.empty());
+            });
+            auto it = InFlight.find(WriteSeq);
+            if (it == InFlight.end()) return;
+            Chunk* c = it->second.get();
+            const bool failed = WriteFailed;
+            const std::string fileName = c->Errors.empty() ? std::string() : FileNames[c->File];
+            lock.unlock();
+
+            bool ok = true;
+            if (!failed) {
+                if (c->File != file) {
+                    file = c->File;
+                    lineBase = 0;
+                }
+                ok = std::fwrite(c->Output.data(), 1, c->Output.size(), Out) == c->Output.size() &&
+                     std::fflush(Out) == 0;
+                for (const LineError& e : c->Errors) {
+                    std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), lineBase + e.Line,
+                                 e.Message.c_str());
+                }
+                lineBase += c->Lines;
+            }
+
+            lock.lock();
+            if (!c->Errors.empty()) LineErrors = true;
+            if (!ok && !WriteFailed) {
+                WriteFailed = true;
+                Fatal = "Cannot write " + OutName + ": " + std::strerror(errno);
+            }
+            Spare.push_back(std::move(it->second));
+            InFlight.erase(it);
+            ++WriteSeq;
+            SpaceCv.notify_all();
+        }
+    }
+
+    bool Finish() {
+        if (!Finished) {
+            {
+                std::lock_guard lock(Mutex);
+                Closing = true;
+            }
+            WorkCv.notify_all();
+            ReadyCv.notify_all();
+            for (std::thread& t : Workers) t.join();
+            Writer.join();
+            Finished = true;
+        }
+        return !WriteFailed;
+    }
+
+    ~State() { Finish(); }
+};
+
+StreamConverter::StreamConverter(const LineConverter& converter, unsigned jobs, std::FILE* out,
+                                 std::string outName)
+    : state_(std::make_unique<State>(converter, jobs, out, std::move(outName))) {}
+
+StreamConverter::~StreamConverter() = default;
+
+bool StreamConverter::Finish() { return state_->Finish(); }
+
+bool StreamConverter::HadLineErrors() const {
+    std::lock_guard lock(state_->Mutex);
+    return state_->LineErrors;
+}
+
+const std::string& StreamConverter::FatalError() const { return state_->Fatal; }
+
+bool StreamConverter::ConvertFile(int fd, const std::string& name) {
+    State& s = *state_;
+    size_t fileIndex;
+    {
+        std::lock_guard lock(s.Mutex);
+        fileIndex = s.FileNames.size();
+        s.FileNames.push_back(name);
+    }
+    std::string carry;    // the start of a line whose end is not read yet
+    bool skipLf = false;  // the last block ended in CR: an LF next belongs to it
+    bool atEnd = false;
+    while (!atEnd) {
+        std::unique_ptr<Chunk> chunk = s.TakeChunk();
+        std::string& buf = chunk->Input;
+        buf.assign(carry);
+        carry.clear();
+        bool haveLineEnd = false;
+        for (;;) {
+            const size_t old = buf.size();
+            buf.resize(old + kReadBlock);
+            ssize_t n;
+            do {
+                n = ::read(fd, buf.data() + old, kReadBlock);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                std::lock_guard lock(s.Mutex);
+                s.Fatal = "Cannot read file " + name + ": " + std::strerror(errno);
+                return false;
+            }
+            buf.resize(old + static_cast<size_t>(n));
+            if (n == 0) {
+                atEnd = true;
+                break;
+            }
+            size_t from = old;
+            if (skipLf) {
+                skipLf = false;
+                if (buf[old] == '\n') buf.erase(old, 1);
+                if (buf.size() == old) continue;
+            }
+            const char* base = buf.data();
+            if (const void* nul = std::memchr(base + from, '\0', buf.size() - from)) {
+                buf.resize(static_cast<const char*>(nul) - base);  // a NUL ends the text
+                atEnd = true;
+                break;
+            }
+            for (size_t i = from; i < buf.size() && !haveLineEnd; ++i)
+                haveLineEnd = buf[i] == '\r' || buf[i] == '\n';
+            if (haveLineEnd && (buf.size() >= kReadBlock || static_cast<size_t>(n) < kReadBlock))
+                break;
+        }
+        if (!atEnd) {
+            // Cut after the last line end; the rest starts the next chunk.
+            size_t cut = buf.size();
+            while (cut > 0 && buf[cut - 1] != '\r' && buf[cut - 1] != '\n') --cut;
+            if (cut == buf.size() && buf[cut - 1] == '\r') skipLf = true;
+            carry.assign(buf, cut, std::string::npos);
+            buf.resize(cut);
+        }
+        if (buf.empty()) {
+            std::lock_guard lock(s.Mutex);
+            s.Spare.push_back(std::move(chunk));
+            continue;
+        }
+        chunk->File = fileIndex;
+        if (!s.Submit(std::move(chunk))) return false;
+    }
+    return true;
+}
+
+}  // namespace kestrome::cli
