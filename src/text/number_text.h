@@ -1,6 +1,7 @@
 #pragma once
 // Numbers to and from text in the general number format. The decimal separator is a
 // parameter: the window passes the user's locale separator, the command line '.'.
+// None of these functions depends on the process locale.
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,15 @@ namespace kestrome {
 Extended StrToFloat(std::string_view text, char decimalSeparator = '.');
 
 // General format with `precision` significant digits (rounded first to 18 digits, then to P).
+// A precision outside 1..18 is taken as the nearest of those bounds.
 std::string FloatToStrF(Extended value, int precision, char decimalSeparator = '.');
 // General format with 15 significant digits.
 std::string FloatToStr(Extended value, char decimalSeparator = '.');
 std::string IntToStr(long long value);
+
+// The text of FloatToStrF written to `out`, which must hold kMaxFloatTextLength characters;
+// returns the end of the text (no terminating NUL). For writers of many numbers.
+inline constexpr int kMaxFloatTextLength = 32;
+char* FloatToChars(char* out, Extended value, int precision, char decimalSeparator = '.');
 
 }  // namespace kestrome

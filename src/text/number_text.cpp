@@ -1,0 +1,321 @@
+// Numbers to and from text, independent of the process locale.
+//
+// Reading: the text is checked against the accepted form by hand. Short decimals (at most 19
+// significant digits and a power of ten up to 10^27) are converted with one correctly rounded
+// multiplication or division of exact extended values; every other text is handed, normalized,
+// to strtold_l in the "C" locale, which rounds correctly.
+//
+// Writing: the value is first rounded to 18 significant digits, to nearest with ties to even.
+// For values from 0.01 up to 2^63 this is done exactly with 128-bit integer arithmetic; other
+// values take their digits from printf's exact "%.17Le" conversion.
+#include "text/number_text.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace kestrome {
+
+namespace {
+
+using u64 = std::uint64_t;
+using u128 = unsigned __int128;
+
+constexpr u64 kPow10[20] = {1ULL,
+                            10ULL,
+                            100ULL,
+                            1000ULL,
+                            10000ULL,
+                            100000ULL,
+                            1000000ULL,
+                            10000000ULL,
+                            100000000ULL,
+                            1000000000ULL,
+                            10000000000ULL,
+                            100000000000ULL,
+                            1000000000000ULL,
+                            10000000000000ULL,
+                            100000000000000ULL,
+                            1000000000000000ULL,
+                            10000000000000000ULL,
+                            100000000000000000ULL,
+                            1000000000000000000ULL,
+                            10000000000000000000ULL};
+
+// Powers of ten that extended precision holds exactly (5^27 < 2^64).
+constexpr int kMaxExactPow10 = 27;
+constexpr Extended kExactPow10[kMaxExactPow10 + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void Reject(std::string_view text) { throw ConversionError(std::string(text)); }
+
+}  // namespace
+
+Extended StrToFloat(std::string_view text, char decimalSeparator) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    const std::size_t intBegin = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    const std::size_t intEnd = i;
+    std::size_t fracBegin = i, fracEnd = i;
+    if (i < n && text[i] == decimalSeparator) {
+        fracBegin = ++i;
+        while (i < n && IsDigit(text[i])) ++i;
+        fracEnd = i;
+    }
+    if (intEnd == intBegin && fracEnd == fracBegin) Reject(text);
+
+    long long exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+        const std::size_t expBegin = i;
+        // Saturates far beyond any exponent that can give a finite nonzero value.
+        for (; i < n && IsDigit(text[i]); ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000000LL);
+        if (i == expBegin) Reject(text);
+        if (negativeExponent) exponent = -exponent;
+    }
+    while (i < n && text[i] == ' ') ++i;
+    if (i != n) Reject(text);
+
+    // The significant digits: integer and fraction digits without leading or trailing zeros.
+    std::string_view intDigits = text.substr(intBegin, intEnd - intBegin);
+    std::string_view fracDigits = text.substr(fracBegin, fracEnd - fracBegin);
+    long long scale = exponent - static_cast<long long>(fracDigits.size());
+    while (!fracDigits.empty() && fracDigits.back() == '0') {
+        fracDigits.remove_suffix(1);
+        ++scale;
+    }
+    if (fracDigits.empty()) {
+        while (!intDigits.empty() && intDigits.back() == '0') {
+            intDigits.remove_suffix(1);
+            ++scale;
+        }
+    }
+    while (!intDigits.empty() && intDigits.front() == '0') intDigits.remove_prefix(1);
+    if (intDigits.empty())
+        while (!fracDigits.empty() && fracDigits.front() == '0') fracDigits.remove_prefix(1);
+
+    const std::size_t digitCount = intDigits.size() + fracDigits.size();
+    if (digitCount == 0) return negative ? -0.0L : 0.0L;
+
+    if (digitCount <= 19 && scale >= -kMaxExactPow10 && scale <= kMaxExactPow10) {
+        u64 m = 0;
+        for (char c : intDigits) m = m * 10 + static_cast<u64>(c - '0');
+        for (char c : fracDigits) m = m * 10 + static_cast<u64>(c - '0');
+        // m and the power of ten are exact, so the one operation rounds correctly.
+        Extended value = static_cast<Extended>(m);
+        value = scale >= 0 ? value * kExactPow10[scale] : value / kExactPow10[-scale];
+        return negative ? -value : value;
+    }
+
+    std::string normalized;
+    normalized.reserve(digitCount + 24);
+    if (negative) normalized += '-';
+    normalized.append(intDigits);
+    normalized.append(fracDigits);
+    normalized += 'e';
+    char expText[24];
+    auto [end, ec] = std::to_chars(expText, expText + sizeof expText, scale);
+    (void)ec;
+    normalized.append(expText, end);
+    const Extended value = strtold_l(normalized.c_str(), nullptr, CLocale());
+    if (std::isinf(value)) Reject(text);
+    return value;
+}
+
+namespace {
+
+// floor(x * log10(2)) for the small exponents of the exact path.
+constexpr int FloorLog10Pow2(int x) { return (x * 78913) >> 18; }
+
+constexpr bool CheckFloorLog10Pow2() {
+    // log10(2) to 19 digits, as the fraction 3010299956639811952 / 10^19.
+    for (int x = -300; x <= 300; ++x) {
+        const __int128 scaled = static_cast<__int128>(x) * 3010299956639811952LL;
+        const __int128 big = static_cast<__int128>(kPow10[19]);
+        __int128 floorValue = scaled / big;
+        if (scaled % big != 0 && scaled < 0) --floorValue;
+        if (FloorLog10Pow2(x) != floorValue) return false;
+    }
+    return true;
+}
+static_assert(CheckFloorLog10Pow2());
+
+// The 18 significant digits of a finite positive value, rounded to nearest with ties to even:
+// value ~ digits * 10^(k - 18) with 10^17 <= digits < 10^18.
+struct Digits18 {
+    u64 digits;
+    int k;
+};
+
+Digits18 RoundTo18DigitsExact(u64 mantissa, int binaryExponent, int kEstimate) {
+    // value = mantissa * 2^binaryExponent, binaryExponent < 0; s = 18 - kEstimate in 0..19.
+    const int shift = -binaryExponent;
+    const u128 scaled = static_cast<u128>(mantissa) * kPow10[18 - kEstimate];
+    const u64 whole = static_cast<u64>(scaled >> shift);  // below 10^19
+    const u128 remainder = scaled & ((static_cast<u128>(1) << shift) - 1);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    Digits18 r;
+    if (whole >= kPow10[18]) {
+        r.k = kEstimate + 1;
+        const u64 q = whole / 10, last = whole % 10;
+        const bool up = last > 5 || (last == 5 && (remainder != 0 || (q & 1) != 0));
+        r.digits = q + (up ? 1 : 0);
+    } else {
+        r.k = kEstimate;
+        const bool up = remainder > half || (remainder == half && (whole & 1) != 0);
+        r.digits = whole + (up ? 1 : 0);
+    }
+    if (r.digits == kPow10[18]) {
+        r.digits = kPow10[17];
+        ++r.k;
+    }
+    return r;
+}
+
+Digits18 RoundTo18DigitsByPrintf(Extended value) {
+    // printf converts exactly and rounds to nearest. Only ASCII digits are read, so the locale's
+    // decimal point, whatever it is, does not matter.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17Le", value);
+    Digits18 r{0, 0};
+    const char* p = text;
+    while (*p != 'e' && *p != '\0') {
+        if (IsDigit(*p)) r.digits = r.digits * 10 + static_cast<u64>(*p - '0');
+        ++p;
+    }
+    int exponent = 0;
+    if (*p == 'e') {
+        ++p;
+        if (*p == '+') ++p;
+        std::from_chars(p, p + std::strlen(p), exponent);
+    }
+    r.k = exponent + 1;
+    return r;
+}
+
+Digits18 RoundTo18Digits(Extended value) {
+    // The x87 layout: 64-bit significand with explicit leading bit, then sign and exponent.
+    u64 mantissa;
+    std::uint16_t signExponent;
+    static_assert(sizeof(u64) + sizeof(std::uint16_t) <= sizeof(Extended));
+    std::memcpy(&mantissa, &value, sizeof mantissa);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof mantissa,
+                sizeof signExponent);
+    const int biased = signExponent & 0x7FFF;
+    if (biased != 0 && (mantissa >> 63) != 0) {
+        // value = mantissa * 2^e = f * 2^x with f in [0.5, 1).
+        const int e = biased - 16383 - 63;
+        const int x = e + 64;
+        if (x >= -200 && x <= 200) {
+            const int kEstimate = FloorLog10Pow2(x - 1) + 1;  // k is kEstimate or one more
+            if (e < 0 && kEstimate >= -1 && kEstimate <= 18)
+                return RoundTo18DigitsExact(mantissa, e, kEstimate);
+        }
+    }
+    return RoundTo18DigitsByPrintf(value);
+}
+
+char* CopyText(char* out, const char* text) {
+    while (*text != '\0') *out++ = *text++;
+    return out;
+}
+
+}  // namespace
+
+char* FloatToChars(char* out, Extended value, int precision, char decimalSeparator) {
+    if (std::isnan(value)) return CopyText(out, std::signbit(value) ? "-NAN" : "NAN");
+    if (std::isinf(value)) return CopyText(out, value < 0 ? "-INF" : "INF");
+    if (value == 0) return CopyText(out, "0");
+
+    const int p = std::clamp(precision, 1, 18);
+    const bool negative = value < 0;
+    const Digits18 rounded = RoundTo18Digits(negative ? -value : value);
+    char digits[18];
+    u64 d = rounded.digits;
+    for (int j = 17; j >= 0; --j, d /= 10) digits[j] = static_cast<char>('0' + d % 10);
+    int k = rounded.k;
+
+    if (p < 18 && digits[p] >= '5') {
+        int j = p - 1;
+        while (j >= 0 && digits[j] == '9') digits[j--] = '0';
+        if (j >= 0) {
+            ++digits[j];
+        } else {
+            digits[0] = '1';
+            ++k;
+        }
+    }
+    int count = p;
+    while (count > 1 && digits[count - 1] == '0') --count;
+
+    if (negative) *out++ = '-';
+    if (k >= -3 && k <= p) {
+        if (k > 0) {
+            for (int j = 0; j < k; ++j) *out++ = j < count ? digits[j] : '0';
+            if (count > k) {
+                *out++ = decimalSeparator;
+                for (int j = k; j < count; ++j) *out++ = digits[j];
+            }
+        } else {
+            *out++ = '0';
+            *out++ = decimalSeparator;
+            for (int j = k; j < 0; ++j) *out++ = '0';
+            for (int j = 0; j < count; ++j) *out++ = digits[j];
+        }
+    } else {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = decimalSeparator;
+            for (int j = 1; j < count; ++j) *out++ = digits[j];
+        }
+        *out++ = 'E';
+        int exponent = k - 1;
+        if (exponent < 0) {
+            *out++ = '-';
+            exponent = -exponent;
+        }
+        out = std::to_chars(out, out + 8, exponent).ptr;
+    }
+    return out;
+}
+
+std::string FloatToStrF(Extended value, int precision, char decimalSeparator) {
+    char text[kMaxFloatTextLength];
+    char* end = FloatToChars(text, value, precision, decimalSeparator);
+    return std::string(text, end);
+}
+
+std::string FloatToStr(Extended value, char decimalSeparator) {
+    return FloatToStrF(value, 15, decimalSeparator);
+}
+
+std::string IntToStr(long long value) {
+    char text[24];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    (void)ec;
+    return std::string(text, end);
+}
+
+}  // namespace kestrome
