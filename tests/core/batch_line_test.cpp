@@ -130,8 +130,12 @@ TEST(BatchLine, PrecisionPerValue) {
 }
 
 TEST(BatchLine, PrecisionOverrideAppliesToBothNumbers) {
-    BatchSettings settings{&Wgs84ToGrs67Chain, InputFormat::Tm2, true, 12};
-    EXPECT_EQ(BatchResultLine(settings, "121", "23", '.'), "249171.105918 2544488.52697");
+    // 249171.1059 and 2544488.5270 with six digits: the northing no longer fits in fixed
+    // notation.
+    BatchSettings settings{&Wgs84ToGrs67Chain, InputFormat::Tm2, true, 6};
+    EXPECT_EQ(BatchResultLine(settings, "121", "23", '.'), "249171 2.54449E6");
+    settings.Precision = 10;
+    EXPECT_EQ(BatchResultLine(settings, "121", "23", '.'), "249171.1059 2544488.527");
 }
 
 TEST(BatchLine, HeightChangesTheResult) {
