@@ -12,13 +12,19 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // Comma-text items of one line: blanks are codes 1-32; commas and blanks separate items; a
 // comma with blanks around it is one separator; double-quoted items may hold commas and
-// blanks, with "" standing for one quote.
+// blanks, with "" standing for one quote. An opening quote without a closing one takes the
+// rest of the line. A NUL ends the line.
 std::vector<std::string> SplitItems(std::string_view line);
+// The same into `items`, which is cleared first; for callers splitting many lines.
+void SplitItems(std::string_view line, std::vector<std::string>& items);
 
 // One row per line: the first and second item of that line, empty where the line has fewer.
+// Items after the second are ignored. A UTF-8 byte order mark at the start of the text is
+// skipped.
 struct PointRow {
     std::string First;
     std::string Second;
+    bool operator==(const PointRow&) const = default;
 };
 std::vector<PointRow> SplitPointFile(std::string_view text);
 

@@ -1,0 +1,100 @@
+// Point files: lines, comma-text items per line, and rows of two values per line.
+#include "text/point_file.h"
+
+namespace kestrome {
+
+namespace {
+
+bool IsBlank(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 1 && code <= 32;
+}
+
+std::string_view UpToNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// The quoted item starting at text[i] == '"'. Moves i past the closing quote, or to the end
+// when there is none; a doubled quote inside stands for one quote.
+std::string QuotedItem(std::string_view text, std::size_t& i) {
+    std::string item;
+    ++i;
+    while (i < text.size()) {
+        const std::size_t quote = text.find('"', i);
+        if (quote == std::string_view::npos) break;
+        item.append(text, i, quote - i);
+        if (quote + 1 < text.size() && text[quote + 1] == '"') {
+            item += '"';
+            i = quote + 2;
+        } else {
+            i = quote + 1;
+            return item;
+        }
+    }
+    // No closing quote: the rest of the line is the item.
+    if (i < text.size()) item.append(text, i);
+    i = text.size();
+    return item;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    text = UpToNul(text);
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+        lines.emplace_back(text.substr(start, i - start));
+        if (i < text.size() && text[i] == '\r') ++i;
+        if (i < text.size() && text[i] == '\n') ++i;
+    }
+    return lines;
+}
+
+void SplitItems(std::string_view line, std::vector<std::string>& items) {
+    items.clear();
+    line = UpToNul(line);
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && IsBlank(line[i])) ++i;
+    while (i < n) {
+        if (line[i] == '"') {
+            items.push_back(QuotedItem(line, i));
+        } else {
+            const std::size_t start = i;
+            while (i < n && !IsBlank(line[i]) && line[i] != ',') ++i;
+            items.emplace_back(line.substr(start, i - start));
+        }
+        while (i < n && IsBlank(line[i])) ++i;
+        if (i < n && line[i] == ',') {
+            ++i;
+            while (i < n && IsBlank(line[i])) ++i;
+        }
+    }
+}
+
+std::vector<std::string> SplitItems(std::string_view line) {
+    std::vector<std::string> items;
+    SplitItems(line, items);
+    return items;
+}
+
+std::vector<PointRow> SplitPointFile(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    std::vector<PointRow> rows;
+    std::vector<std::string> items;
+    for (const std::string& line : SplitLines(text)) {
+        SplitItems(line, items);
+        PointRow& row = rows.emplace_back();
+        if (items.size() > 0) row.First = std::move(items[0]);
+        if (items.size() > 1) row.Second = std::move(items[1]);
+    }
+    return rows;
+}
+
+}  // namespace kestrome
