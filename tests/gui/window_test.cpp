@@ -1,0 +1,282 @@
+// The window: pages, parameter bar, the general error report and the About page.
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QUrl>
+#include <stdexcept>
+
+#include "app/error_report.h"
+#include "app/locale_separator.h"
+#include "geodesy/errors.h"
+#include "gui_test_support.h"
+
+using namespace kestrome_test;
+using kestrome::ConversionParameters;
+
+// Receives the addresses the About page's links ask the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> opened;
+
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        QApplication::setApplicationName(QStringLiteral("kestrome"));
+        QLocale::setDefault(QLocale::c());
+    }
+    void init() { ResetParameters(); }
+    void cleanup() { ResetParameters(); }
+
+    void windowHasCaptionAndOpensOnAboutPage() {
+        TForm1 window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestrome    V1.6   2008.2.25"));
+        QCOMPARE(window.size(), QSize(871, 509));
+        QCOMPARE(Control<QGroupBox>(window, "GroupBox13")->title(), QStringLiteral("參數設定"));
+        auto* pages = Control<QTabWidget>(window, "PageControl1");
+        QCOMPARE(pages->currentWidget(), Control(window, "TabSheet9"));
+        QCOMPARE(pages->currentIndex(), 12);
+    }
+
+    void pagesInTabOrder_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        const char* pages[][2] = {
+            {"TabSheet1", "單筆WGS84轉GRS67"},
+            {"TabSheet10", "單筆 WGS84 轉TWD97"},
+            {"TabSheet3", "單筆GRS67轉WGS84"},
+            {"TabSheet5", "單筆GRS67 轉 TWD97"},
+            {"TabSheet7", "單筆 TWD97 轉 GRS67"},
+            {"TabSheet12", "單筆TWD97轉WGS84"},
+            {"TabSheet2", "批次WGS84轉GRS67"},
+            {"TabSheet11", "批次 WGS84 轉TWD97"},
+            {"TabSheet4", "批次GRS67轉WGS84"},
+            {"TabSheet6", "批次GRS67轉TWD97"},
+            {"TabSheet8", "批次 TWD97 轉 GRS67"},
+            {"TabSheet13", "批次TWD97轉WGS84"},
+            {"TabSheet9", "關於"},
+        };
+        for (int i = 0; i < 13; ++i)
+            QTest::newRow(pages[i][0]) << i << QString::fromUtf8(pages[i][1]);
+    }
+    void pagesInTabOrder() {
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        TForm1 window;
+        auto* pages = Control<QTabWidget>(window, "PageControl1");
+        QCOMPARE(pages->count(), 13);
+        QCOMPARE(pages->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(pages->tabText(index), caption);
+    }
+
+    void parameterBarDefaults_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("central meridian")
+            << "LabeledEdit1"
+            << "121.0" << QStringLiteral("中央經線(台灣:121  澎金馬119)");
+        QTest::newRow("dX") << "LabeledEdit2"
+                            << "-752" << QStringLiteral("67與84之三參數 dX");
+        QTest::newRow("dY") << "LabeledEdit3"
+                            << "-358" << QStringLiteral("67與84之三參數 dY");
+        QTest::newRow("dZ") << "LabeledEdit4"
+                            << "-179" << QStringLiteral("67與84之三參數 dZ");
+    }
+    void parameterBarDefaults() {
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        TForm1 window;
+        QLineEdit* e = Edit(window, edit);
+        QCOMPARE(e->text(), text);
+        QCOMPARE(e->parentWidget()->objectName(), QStringLiteral("GroupBox13"));
+        QCOMPARE(e->geometry().top(), 32);
+        QCOMPARE(e->size(), QSize(153, 21));
+        auto* caption = Control<QLabel>(window, edit + "Label");
+        QCOMPARE(caption->text(), label);
+        QCOMPARE(caption->buddy(), e);
+        QCOMPARE(caption->geometry().bottom() + 1 + 3, e->geometry().top());
+    }
+
+    // Typing stores every prefix that parses; a prefix that does not shows the conversion
+    // error once and keeps the value the field had.
+    void parameterBarStoresEachTypedText_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<double>>("stored");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("119 over 121.0")
+            << "LabeledEdit1" << 0 << "119" << QList<double>{1, 11, 119} << QStringList{};
+        QTest::newRow("new dX starting with a minus sign")
+            << "LabeledEdit2" << 1 << "-752" << QList<double>{-752, -7, -75, -752}
+            << QStringList{"'-' is not a valid floating point value."};
+        QTest::newRow("dY with exponent")
+            << "LabeledEdit3" << 2 << "1e2" << QList<double>{1, 1, 100}
+            << QStringList{"'1e' is not a valid floating point value."};
+        QTest::newRow("dZ with letters")
+            << "LabeledEdit4" << 3 << "0x" << QList<double>{0, 0}
+            << QStringList{"'0x' is not a valid floating point value."};
+    }
+    void parameterBarStoresEachTypedText() {
+        QFETCH(QString, edit);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, stored);
+        QFETCH(QStringList, errors);
+        double* const fields[] = {&ConversionParameters.CentralMeridian, &ConversionParameters.DX,
+                                  &ConversionParameters.DY, &ConversionParameters.DZ};
+        TForm1 window;
+        QLineEdit* e = Edit(window, edit);
+        QList<double> seen;
+        // Connected after the window's own handler, so it sees what the handler stored.
+        connect(e, &QLineEdit::textChanged, this, [&] { seen << *fields[field]; });
+        MessageBoxAnswerer boxes;
+        Retype(e, typed);
+        QCOMPARE(seen, stored);
+        QCOMPARE(boxes.texts, errors);
+        QCOMPARE(e->text(), typed);
+    }
+
+    void clearedParameterShowsErrorAndKeepsValue() {
+        TForm1 window;
+        QLineEdit* e = Edit(window, "LabeledEdit1");
+        MessageBoxAnswerer boxes;
+        Retype(e, "119");
+        Retype(e, "");
+        QCOMPARE(boxes.texts, QStringList{"'' is not a valid floating point value."});
+        QCOMPARE(boxes.titles, QStringList{"kestrome"});
+        QCOMPARE(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+        QCOMPARE(boxes.okOnly, QList<bool>{true});
+        QCOMPARE(e->text(), QString());
+        QCOMPARE(ConversionParameters.CentralMeridian, 119.0);
+        QTest::keyClicks(e, "120");
+        QCOMPARE(ConversionParameters.CentralMeridian, 120.0);
+        QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    void parameterSetByProgramIsStoredToo() {
+        TForm1 window;
+        Edit(window, "LabeledEdit4")->setText(" -7.52e2 ");
+        QCOMPARE(ConversionParameters.DZ, -752.0);
+    }
+
+    void reportAppendsFullStopAfterLettersAndDigits_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Floating point overflow"
+                                << "Floating point overflow.";
+        QTest::newRow("digit") << "code 7"
+                               << "code 7.";
+        QTest::newRow("full stop") << "done."
+                                   << "done.";
+        QTest::newRow("quote sorts before") << "'x'"
+                                            << "'x'";
+        QTest::newRow("closing parenthesis sorts before") << "(a)"
+                                                          << "(a)";
+        QTest::newRow("slash sorts after") << "a/b/"
+                                           << "a/b/.";
+        QTest::newRow("ideograph") << QStringLiteral("錯誤") << QStringLiteral("錯誤.");
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void reportAppendsFullStopAfterLettersAndDigits() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(kestrome::ErrorReportText(message), shown);
+    }
+
+    // A failing handler body stops where it failed; what it already did stays; the report
+    // shows the message; the next handler runs normally.
+    void guardStopsBodyAndReports() {
+        TForm1 window;
+        MessageBoxAnswerer boxes;
+        int reached = 0;
+        const bool completed = window.Guarded([&] {
+            reached = 1;
+            throw kestrome::ConversionError("abc");
+            reached = 2;
+        });
+        QVERIFY(!completed);
+        QCOMPARE(reached, 1);
+        QVERIFY(window.Guarded([&] { throw std::runtime_error("Out of memory"); }) == false);
+        QVERIFY(window.Guarded([&] { reached = 3; }));
+        QCOMPARE(reached, 3);
+        QCOMPARE(boxes.texts,
+                 (QStringList{"'abc' is not a valid floating point value.", "Out of memory."}));
+    }
+
+    void decimalSeparatorFollowsLocale() {
+        TForm1 window;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(kestrome::DecimalSeparator(), ',');
+        MessageBoxAnswerer boxes;
+        Retype(Edit(window, "LabeledEdit1"), "119,5");
+        QCOMPARE(ConversionParameters.CentralMeridian, 119.5);
+        Retype(Edit(window, "LabeledEdit2"), "1.5");
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(ConversionParameters.DX, 1.0);
+        QCOMPARE(boxes.texts, (QStringList{"'1.' is not a valid floating point value.",
+                                           "'1.5' is not a valid floating point value."}));
+        QCOMPARE(kestrome::DecimalSeparator(), '.');
+    }
+
+    void aboutPageShowsTitleLogoAndNote() {
+        TForm1 window;
+        QCOMPARE(Control<QLabel>(window, "Label17")->text(), QStringLiteral("Kestrome v1.6"));
+        auto* logo = Control<QLabel>(window, "Image1");
+        QVERIFY(!logo->pixmap().isNull());
+        QCOMPARE(logo->geometry(), QRect(24, 48, 113, 121));
+        const QStringList note =
+            Control<QPlainTextEdit>(window, "Memo3")->toPlainText().split('\n');
+        QCOMPARE(note.size(), 10);
+        for (const char* line : {"   dX=-764.558;", "   dY=-361.299;", "   dZ=-178.374;",
+                                 "  dX=-752;", "  dY=-358;", "  dZ=-179;"})
+            QVERIFY2(note.contains(QString::fromLatin1(line)), line);
+        for (const char* name : {"Label18", "Label19", "Label20", "Label80"})
+            QVERIFY(!Control<QLabel>(window, name)->text().isEmpty());
+        QVERIFY(Control<QLabel>(window, "Label18")->text().endsWith(QStringLiteral("開發")));
+        QVERIFY(Control<QLabel>(window, "Label19")->text().startsWith(QStringLiteral("程式撰寫")));
+    }
+
+    // Anywhere on a link label opens its address; the other labels open nothing.
+    void aboutLinksOpenWhereverClicked() {
+        UrlRecorder recorder;
+        for (const char* scheme : {"https", "http", "mailto"})
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        TForm1 window;
+        window.show();
+        for (const char* name : {"Label17", "Label20", "Label80"})
+            QTest::mouseClick(Control(window, name), Qt::LeftButton);
+        QVERIFY(recorder.opened.isEmpty());
+        for (const char* name : {"Label18", "Label19"}) {
+            QWidget* link = Control(window, name);
+            QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(link->font().underline());
+            QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(1, 1));
+            QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() - 2, 8));
+        }
+        for (const char* scheme : {"https", "http", "mailto"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(recorder.opened.size(), 4);
+        QCOMPARE(recorder.opened[0], recorder.opened[1]);
+        QCOMPARE(recorder.opened[2], recorder.opened[3]);
+        QVERIFY(recorder.opened[0].scheme().startsWith("http"));
+        QCOMPARE(recorder.opened[2].scheme(), QStringLiteral("mailto"));
+        QVERIFY(recorder.opened[0].host().endsWith("example.org"));
+        QVERIFY(recorder.opened[2].path().endsWith("@example.org"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
