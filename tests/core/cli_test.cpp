@@ -1,0 +1,507 @@
+// kestrome-convert end to end: the built program run on small inputs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geodesy/chains.h"
+#include "text/batch_line.h"
+#include "text/number_text.h"
+
+extern char** environ;
+
+namespace kestrome {
+namespace {
+
+const std::string kData = std::string(KESTROME_TEST_DATA) + "/cli/";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A scratch directory per test.
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "kestrome_cli_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    struct Result {
+        std::string Out, Err;
+        int Status = -1;
+    };
+
+    // Runs kestrome-convert with `args`, `input` as standard input.
+    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+        const std::string in = dir_ + "stdin", out = dir_ + "stdout", err = dir_ + "stderr";
+        WriteFile(in, input);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<std::string> all{KESTROME_CONVERT};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        Result r;
+        if (posix_spawn(&pid, KESTROME_CONVERT, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.Out = ReadFile(out);
+        r.Err = ReadFile(err);
+        return r;
+    }
+
+    std::string dir_;
+};
+
+struct ConvertCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Out;
+    std::string Err;
+    int Status;
+};
+
+class CliConvertTest : public CliTest, public ::testing::WithParamInterface<ConvertCase> {};
+
+TEST_P(CliConvertTest, Converts) {
+    const ConvertCase& c = GetParam();
+    Result r = Run(c.Args, c.Input);
+    EXPECT_EQ(r.Out, c.Out);
+    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(r.Status, c.Status);
+}
+
+const std::string kTm2 = "249158.6432479 2544489.3730125\n";
+const std::string kLonLat = "120.99179254697 23.001782952164\n";
+
+const ConvertCase kConvertCases[] = {
+    // The batch pages' lines and precisions for the sample points.
+    {"Wgs84ToGrs67", {"wgs84", "grs67"}, "121 23\n", "249171.11 2544488.53\n", "", 0},
+    {"Wgs84ToGrs67LonLat",
+     {"wgs84", "grs67", "-t", "lonlat"},
+     "121 23\n",
+     "120.991914 23.001775\n",
+     "",
+     0},
+    {"Wgs84ToTwd97", {"wgs84", "twd97"}, "121 23\n", "250000.01 2544283.14\n", "", 0},
+    {"Grs67ToWgs84", {"grs67", "wgs84"}, kTm2, "120.999878 23.000008\n", "", 0},
+    {"Twd67IsGrs67", {"twd67", "wgs84"}, kTm2, "120.999878 23.000008\n", "", 0},
+    {"Grs67ToWgs84LonLatInput",
+     {"grs67", "wgs84", "--input=lonlat"},
+     kLonLat,
+     "120.999878 23.000008\n",
+     "",
+     0},
+    {"Grs67ToTwd97", {"grs67", "twd97"}, kTm2, "249987.543 2544283.99\n", "", 0},
+    {"Grs67ToTwd97LonLat", {"GRS67", "TWD97", "-tlonlat"}, kTm2, "120.999878 23.000008\n", "", 0},
+    {"Twd97ToGrs67", {"twd97", "grs67"}, kTm2, "248329.737 2544694.758\n", "", 0},
+    {"Twd97ToWgs84", {"twd97", "wgs84"}, kTm2, "120.991792 23.001862\n", "", 0},
+    // Precision for every number.
+    {"Precision", {"wgs84", "grs67", "-p", "4"}, "121 23\n", "2.492E5 2.544E6\n", "", 0},
+    // Items: commas, quotes, blanks around; a third value is the height; more are ignored.
+    {"Items",
+     {"wgs84", "grs67"},
+     "121,23\n \"121\" , \"23\" \n121\t23\t0\n121 23 0 junk\n",
+     "249171.11 2544488.53\n249171.11 2544488.53\n249171.11 2544488.53\n"
+     "249171.11 2544488.53\n",
+     "",
+     0},
+    // Blank and short lines keep every later line in its row.
+    {"BlankAndShortLines",
+     {"wgs84", "grs67"},
+     "121 23\n\n121\n   \n121,,23\n121 23\n",
+     "249171.11 2544488.53\n\n\n\n\n249171.11 2544488.53\n",
+     "",
+     0},
+    {"NotANumber",
+     {"wgs84", "grs67"},
+     "121 23\n121 23\nabc 23\n121 23\n",
+     "249171.11 2544488.53\n249171.11 2544488.53\n\n249171.11 2544488.53\n",
+     "-:3: 'abc' is not a valid floating point value\n",
+     1},
+    {"BadHeight",
+     {"wgs84", "grs67"},
+     "121 23 1m\n",
+     "\n",
+     "-:1: '1m' is not a valid floating point value\n",
+     1},
+    {"DecimalCommaIsNotANumber",
+     {"grs67", "wgs84", "-i", "lonlat"},
+     "\"121,5\" 23\n",
+     "\n",
+     "-:1: '121,5' is not a valid floating point value\n",
+     1},
+    // A Z of exactly 0 on the way to GRS67 latitude: the engine's fault, reported per line.
+    {"FloatingPointFault",
+     {"wgs84", "grs67", "-s", "-752,-358,0"},
+     "121 0\n",
+     "\n",
+     "-:1: Invalid floating point operation\n",
+     1},
+    // Line ends: CR, LF, CR LF; LF CR is two; a final line end adds no line; NUL ends the text.
+    {"CrOnly",
+     {"wgs84", "grs67"},
+     "121 23\r\r121 23",
+     "249171.11 2544488.53\n\n"
+     "249171.11 2544488.53\n",
+     "",
+     0},
+    {"CrLf",
+     {"wgs84", "grs67"},
+     "121 23\r\n\r\n121 23\r\n",
+     "249171.11 2544488.53\n\n249171.11 2544488.53\n",
+     "",
+     0},
+    {"LfCr",
+     {"wgs84", "grs67"},
+     "121 23\n\r121 23",
+     "249171.11 2544488.53\n\n"
+     "249171.11 2544488.53\n",
+     "",
+     0},
+    {"Nul",
+     {"wgs84", "grs67"},
+     std::string("121 23\n121 23\0\n121 23\nabc\n", 26),
+     "249171.11 2544488.53\n249171.11 2544488.53\n",
+     "",
+     0},
+    {"Empty", {"wgs84", "grs67"}, "", "", "", 0},
+    // Parameters.
+    {"DefaultParametersGiven",
+     {"wgs84", "grs67", "-m", "121", "-s", "-752,-358,-179"},
+     "121 23\n",
+     "249171.11 2544488.53\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, CliConvertTest, ::testing::ValuesIn(kConvertCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CliTest, ParametersApplyToEveryLine) {
+    const std::string input = "121 23\n119.95 26.16\n";
+    Result base = Run({"wgs84", "grs67"}, input);
+    Result meridian = Run({"wgs84", "grs67", "--central-meridian", "119"}, input);
+    Result shift = Run({"wgs84", "grs67", "--shift=0,0,0"}, input);
+    Result twd97 = Run({"wgs84", "twd97", "-s", "0,0,0"}, input);
+    Result twd97Base = Run({"wgs84", "twd97"}, input);
+    ASSERT_EQ(base.Status, 0);
+    EXPECT_NE(meridian.Out, base.Out);
+    EXPECT_NE(shift.Out, base.Out);
+    EXPECT_EQ(twd97.Out, twd97Base.Out);  // the shift lies between GRS67 and WGS84 only
+    // On the 119 degree meridian the Matsu point lies some 95 km east of the false easting.
+    const double easting = std::strtod(meridian.Out.c_str() + meridian.Out.find('\n') + 1, nullptr);
+    EXPECT_GT(easting, 340000);
+    EXPECT_LT(easting, 350000);
+}
+
+// --stages: every stage of the chain, as the single-point pages show it.
+struct StagesCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::vector<double> Expected;  // X Y Z lon lat [E N]
+    std::vector<double> Tolerance;
+};
+
+class CliStagesTest : public CliTest, public ::testing::WithParamInterface<StagesCase> {};
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::istringstream s(line);
+    std::vector<std::string> f;
+    for (std::string w; s >> w;) f.push_back(w);
+    return f;
+}
+
+TEST_P(CliStagesTest, WritesEveryStage) {
+    const StagesCase& c = GetParam();
+    std::vector<std::string> args = c.Args;
+    args.push_back("--stages");
+    Result r = Run(args, c.Input);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    ASSERT_EQ(r.Out.back(), '\n');
+    std::vector<std::string> fields = Fields(r.Out);
+    ASSERT_EQ(fields.size(), c.Expected.size()) << r.Out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_NEAR(std::strtod(fields[i].c_str(), nullptr), c.Expected[i], c.Tolerance[i])
+            << "field " << i << " of " << r.Out;
+    }
+}
+
+const std::vector<double> kTolWithGrid{1e-3, 1e-3, 1e-3, 1e-9, 1e-9, 1e-4, 1e-4};
+const std::vector<double> kTolNoGrid{1e-3, 1e-3, 1e-3, 1e-9, 1e-9};
+
+const StagesCase kStagesCases[] = {
+    {"Grs67ToWgs84",
+     {"grs67", "wgs84"},
+     kTm2,
+     {-3024639.513, 5035479.228, 2476909.643, 120.999878394, 23.000007648},
+     kTolNoGrid},
+    {"Grs67ToTwd97",
+     {"grs67", "twd97"},
+     kTm2,
+     {-3025391.489, 5035121.172, 2476730.636, 120.999878480, 23.000007810, 249987.5427,
+      2544283.9896},
+     kTolWithGrid},
+    {"Twd97ToWgs84",
+     {"twd97", "wgs84"},
+     kTm2,
+     {-3024626.820, 5035458.120, 2476909.185, 120.991792426, 23.001862198},
+     kTolNoGrid},
+    {"Twd97ToGrs67",
+     {"twd97", "grs67"},
+     kTm2,
+     {-3023874.820, 5035816.120, 2477088.185, 120.983706324, 23.003637099, 248329.7368,
+      2544694.7581},
+     kTolWithGrid},
+    {"Wgs84ToGrs67",
+     {"wgs84", "grs67"},
+     "121 23\n",
+     {-3025389.58948557, 5035093.81989769, 2476719.33009135, 120.991914121308, 23.0017753181922,
+      249171.1059, 2544488.5270},
+     {1e-8, 1e-8, 1e-8, 1e-12, 1e-12, 1e-4, 1e-4}},
+    {"Wgs84ToTwd97",
+     {"wgs84", "twd97"},
+     "121 23\n",
+     {-3025389.56593167, 5035093.76344683, 2476719.32382412, 121.000000086661, 23.0000001621043,
+      250000.0089, 2544283.1427},
+     {1e-8, 1e-8, 1e-8, 1e-12, 1e-12, 1e-4, 1e-4}},
+};
+
+INSTANTIATE_TEST_SUITE_P(SinglePointValues, CliStagesTest, ::testing::ValuesIn(kStagesCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CliTest, StagesTextIsThatOfTheSinglePointPages) {
+    // 15 significant digits of each stage's value; the GRS67-TWD97 grid values as the 64-bit
+    // floats the chain delivers.
+    Result r = Run({"grs67", "twd97", "--stages"}, kTm2 + "249158.6432479,2544489.3730125,250\n");
+    ASSERT_EQ(r.Status, 0);
+    std::string expected;
+    for (Extended height : {0.0L, 250.0L}) {
+        const ChainResult c =
+            Grs67ToTwd97(249158.6432479L, 2544489.3730125L, height, InputFormat::Tm2);
+        for (Extended v : {c.CartesianX, c.CartesianY, c.CartesianZ, c.Longitude, c.Latitude,
+                           c.Easting, c.Northing}) {
+            expected += FloatToStr(v) + ' ';
+        }
+        expected.back() = '\n';
+    }
+    EXPECT_EQ(r.Out, expected);
+    EXPECT_EQ(r.Out.substr(0, 18), "-3025391.48948846 ");
+
+    Result p = Run({"wgs84", "grs67", "--stages", "-p", "6"}, "121 23\n");
+    EXPECT_EQ(p.Out, "-3.02539E6 5.03509E6 2.47672E6 120.992 23.0018 249171 2.54449E6\n");
+}
+
+TEST_F(CliTest, FilesAreConvertedInOrderWithTheirOwnNamesAndLineNumbers) {
+    const std::string a = kData + "grs67_tm2.txt", b = kData + "grs67_tm2_bad_line2.txt";
+    Result r = Run({"grs67", "wgs84", a, "-", b}, "bad 1\n249158.6432479 2544489.3730125\n");
+    EXPECT_EQ(r.Out,
+              "120.999878 23.000008\n120.999878 23.000008\n"        // a
+              "\n120.999878 23.000008\n"                            // -
+              "120.999878 23.000008\n\n\n120.999878 23.000008\n");  // b
+    EXPECT_EQ(r.Err, "-:1: 'bad' is not a valid floating point value\n" + b +
+                         ":2: 'x2544489' is not a valid floating point value\n");
+    EXPECT_EQ(r.Status, 1);
+}
+
+TEST_F(CliTest, OutputFile) {
+    const std::string out = dir_ + "result.txt";
+    Result r = Run({"-o", out, "wgs84", "grs67"}, "121 23\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(ReadFile(out), "249171.11 2544488.53\n");
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    Result help = Run({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("usage: kestrome-convert FROM TO", 0), 0u);
+    Result version = Run({"wgs84", "--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out.rfind("kestrome-convert 1.", 0), 0u) << version.Out;
+    EXPECT_EQ(version.Out.back(), '\n');
+}
+
+// Usage errors: one line naming the fault, then the usage; nothing converted.
+struct UsageCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Message;
+};
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsageTest, ExitsWithTwo) {
+    const UsageCase& c = GetParam();
+    std::vector<std::string> args;
+    for (std::string a : c.Args) {
+        if (a.rfind("DIR", 0) == 0) a.replace(0, 3, dir_);
+        args.push_back(a);
+    }
+    const std::string input = kData + "grs67_tm2.txt";
+    const std::string copy = dir_ + "input.txt";
+    WriteFile(copy, ReadFile(input));
+    for (std::string& a : args) {
+        if (a == "INPUT") a = copy;
+    }
+    Result r = Run(args, "121 23\n");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    std::string message = c.Message;
+    if (message.find("DIR") != std::string::npos) message.replace(message.find("DIR"), 3, dir_);
+    if (message.find("INPUT") != std::string::npos) message.replace(message.find("INPUT"), 5, copy);
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), "kestrome-convert: " + message);
+    EXPECT_NE(r.Err.find("\nusage: kestrome-convert FROM TO"), std::string::npos);
+    EXPECT_EQ(ReadFile(copy), ReadFile(input));  // an input is never overwritten
+}
+
+const UsageCase kUsageCases[] = {
+    {"NoDatums", {}, "FROM and TO datums are needed"},
+    {"OneDatum", {"wgs84"}, "FROM and TO datums are needed"},
+    {"UnknownDatum", {"wgs72", "grs67"}, "unknown datum 'wgs72' (wgs84, grs67, twd67 or twd97)"},
+    {"SameDatum", {"grs67", "twd67"}, "FROM and TO are the same datum (grs67)"},
+    {"Wgs84InputIsLonLat",
+     {"wgs84", "grs67", "-i", "tm2"},
+     "a WGS84 source line holds longitude and latitude, not tm2"},
+    {"Wgs84HasNoGrid",
+     {"grs67", "wgs84", "-t", "tm2"},
+     "WGS84 has no tm2 coordinates; its target is lonlat"},
+    {"BadFormat", {"grs67", "wgs84", "-i", "utm"}, "-i: 'utm' is neither tm2 nor lonlat"},
+    {"BadMeridian",
+     {"grs67", "wgs84", "-m", "121E"},
+     "-m: '121E' is not a valid floating point value"},
+    {"MeridianTooLarge",
+     {"grs67", "wgs84", "-m", "1e400"},
+     "-m: '1e400' is not a valid floating point value"},
+    {"ShiftOfTwo", {"grs67", "wgs84", "-s", "-752,-358"}, "-s: '-752,-358' is not DX,DY,DZ"},
+    {"BadShift",
+     {"grs67", "wgs84", "--shift", "-752,x,-179"},
+     "--shift: 'x' is not a valid floating point value"},
+    {"PrecisionZero", {"grs67", "wgs84", "-p", "0"}, "-p: '0' is not a whole number from 1 to 18"},
+    {"PrecisionTooLarge",
+     {"grs67", "wgs84", "-p", "19"},
+     "-p: '19' is not a whole number from 1 to 18"},
+    {"JobsZero", {"grs67", "wgs84", "-j", "0"}, "-j: '0' is not a whole number from 1 to 1024"},
+    {"MissingValue", {"grs67", "wgs84", "-j"}, "-j needs a value"},
+    {"UnknownOption", {"grs67", "wgs84", "--fast"}, "unknown option '--fast'"},
+    {"FlagWithValue", {"grs67", "wgs84", "--stages=yes"}, "--stages takes no value"},
+    {"MissingFile", {"grs67", "wgs84", "-", "DIRnone.txt"}, "Cannot open file DIRnone.txt"},
+    {"DirectoryAsFile", {"grs67", "wgs84", "DIR"}, "Cannot open file DIR"},
+    {"OutputIsInput",
+     {"grs67", "wgs84", "INPUT", "-o", "INPUT"},
+     "output file INPUT is also an input file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, CliUsageTest, ::testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A long generated file, cut into many chunks: any number of workers gives the same text,
+// and every line is that of the batch pages for the same values.
+TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    std::string input, expected, expectedErr;
+    const BatchSettings settings{&Wgs84ToTwd97Chain, InputFormat::Tm2, true};
+    const int lines = 12000;
+    for (int i = 1; i <= lines; ++i) {
+        const uint32_t kind = next() % 100;
+        char first[32], second[32];
+        std::snprintf(first, sizeof first, "%.*f", static_cast<int>(next() % 10),
+                      119.5 + (next() % 2000000) / 1e6 * 2.5);
+        std::snprintf(second, sizeof second, "%.*f", static_cast<int>(next() % 10),
+                      21.8 + (next() % 2000000) / 1e6 * 3.6);
+        if (kind < 2) {
+            expected += "\n";  // a blank line
+        } else if (kind < 3) {
+            input += std::string(first) + "x " + second;
+            expected += "\n";
+            expectedErr += "-:" + std::to_string(i) + ": '" + first +
+                           "x' is not a valid floating point value\n";
+        } else if (kind < 4) {
+            input += first;  // a short line
+            expected += "\n";
+        } else if (kind < 10) {
+            input += std::string(first) + "," + second + ",150.5";
+            expected += BatchResultLine(settings, first, second, '.', 150.5L) + "\n";
+        } else {
+            input += std::string(first) + " " + second;
+            expected += BatchResultLine(settings, first, second, '.') + "\n";
+        }
+        // An LF right after a CR would join the CR's line end: a blank line after a CR-ended
+        // line ends in CR or CR LF.
+        std::string end = ends[next() % 3];
+        if (kind < 2 && end == "\n" && !input.empty() && input.back() == '\r') end = "\r\n";
+        input += end;
+    }
+    // A line end split across the read blocks must still count once.
+    ASSERT_GT(input.size(), 3u * 65536);
+
+    Result one = Run({"wgs84", "twd97", "-j", "1"}, input);
+    Result four = Run({"wgs84", "twd97", "--jobs", "4"}, input);
+    EXPECT_EQ(one.Status, 1);
+    EXPECT_EQ(one.Out, expected);
+    EXPECT_EQ(one.Err, expectedErr);
+    EXPECT_EQ(four.Status, 1);
+    EXPECT_EQ(four.Out, one.Out);
+    EXPECT_EQ(four.Err, one.Err);
+}
+
+// A CR LF or a NUL at the edge of a read block, and a line longer than a block.
+TEST_F(CliTest, BlockEdges) {
+    const std::string line = "121 23";
+    const std::string out = "249171.11 2544488.53\n";
+    for (size_t at : {65534u, 65535u, 65536u, 65537u, 131071u}) {
+        // Lines "121 23" padded with leading blanks so that a CR LF starts at byte `at`.
+        std::string text;
+        const size_t lines = 3;
+        const size_t padded = at - (lines - 1) * (line.size() + 2) - line.size();
+        for (size_t i = 0; i + 1 < lines; ++i) text += line + "\r\n";
+        text += std::string(padded, ' ') + line;
+        ASSERT_EQ(text.size(), at);
+        text += "\r\n" + line + "\r\n";
+        Result r = Run({"wgs84", "grs67", "-j", "2"}, text);
+        EXPECT_EQ(r.Out, out + out + out + out) << "CR LF at " << at;
+
+        std::string nul = text.substr(0, at) + '\0' + "\r\n" + line + "\r\n";
+        r = Run({"wgs84", "grs67"}, nul);
+        EXPECT_EQ(r.Out, out + out + out) << "NUL at " << at;
+    }
+    Result r = Run({"wgs84", "grs67"}, std::string(200000, ' ') + line + "\n" + line);
+    EXPECT_EQ(r.Out, out + out);
+}
+
+}  // namespace
+}  // namespace kestrome
