@@ -18,16 +18,33 @@ constexpr CartesianShape kGrs80{Grs80Ellipsoid.SemiMajorAxis, EccentricitySquare
 constexpr double kLatitudeTolerance = 0.001;
 
 // Radius of curvature in the prime vertical: a / sqrt(1 - sin phi * (sin phi * e2)).
-Ext PrimeVerticalRadius(const CartesianShape& shape, Ext phi) {
-    Ext t = Sin(phi) * shape.e2;
-    Ext u = Sin(phi) * t;
+Ext PrimeVerticalRadius(const CartesianShape& shape, Ext sinPhi) {
+    Ext t = sinPhi * shape.e2;
+    Ext u = sinPhi * t;
     Ext w = Ext(1) - u;
     return Ext(shape.a) / Sqrt(w);
 }
 
-// cos phi * (N + h), the distance from the polar axis.
+// X, Y, Z in the order of the separate functions: the latitude's sine, N, cos phi * (N + h),
+// then the longitude's cosine for X and sine for Y, and Z last.
+CartesianTriple GeodeticToCartesian(const CartesianShape& shape, Ext longitude, Ext latitude,
+                                    Ext height) {
+    Ext phi = latitude * DegToRad;
+    Ext lambda = longitude * DegToRad;
+    Ext sinPhi = Sin(phi);
+    Ext n = PrimeVerticalRadius(shape, sinPhi);
+    Ext radius = n + height;
+    Ext distance = Cos(phi) * radius;
+    Ext x = Cos(lambda) * distance;
+    Ext y = Sin(lambda) * distance;
+    Ext oneMinusE2 = Ext(1) - shape.e2;
+    Ext polar = (oneMinusE2 * n) + height;
+    Ext z = sinPhi * polar;
+    return {x.v, y.v, z.v};
+}
+
 Ext AxisDistance(const CartesianShape& shape, Ext phi, Ext height) {
-    Ext n = PrimeVerticalRadius(shape, phi);
+    Ext n = PrimeVerticalRadius(shape, Sin(phi));
     Ext radius = n + height;
     return Cos(phi) * radius;
 }
@@ -48,10 +65,11 @@ Extended GeodeticToY(const CartesianShape& shape, Ext longitude, Ext latitude, E
 
 Extended GeodeticToZ(const CartesianShape& shape, Ext latitude, Ext height) {
     Ext phi = latitude * DegToRad;
-    Ext n = PrimeVerticalRadius(shape, phi);
+    Ext sinPhi = Sin(phi);
+    Ext n = PrimeVerticalRadius(shape, sinPhi);
     Ext oneMinusE2 = Ext(1) - shape.e2;
     Ext polar = (oneMinusE2 * n) + height;
-    return (Sin(phi) * polar).v;
+    return (sinPhi * polar).v;
 }
 
 Extended CartesianToLatitude(const CartesianShape& shape, Ext x, Ext y, Ext z) {
@@ -61,9 +79,10 @@ Extended CartesianToLatitude(const CartesianShape& shape, Ext x, Ext y, Ext z) {
     Ext oneMinusE2 = Ext(1) - shape.e2;
     Ext phi = ArcTan(z / (oneMinusE2 * p));
     for (;;) {
-        Ext n = PrimeVerticalRadius(shape, phi);
+        Ext sinPhi = Sin(phi);
+        Ext n = PrimeVerticalRadius(shape, sinPhi);
         Ext e2n = Ext(shape.e2) * n;
-        Ext ratio = ((Sin(phi) * e2n) / z) + Ext(1);
+        Ext ratio = ((sinPhi * e2n) / z) + Ext(1);
         Ext r = ratio * (z / p);
         Ext next = ArcTan(r);
         Ext delta = Abs(next - phi);
@@ -95,6 +114,16 @@ Extended Grs80GeodeticToY(Extended lon, Extended lat, Extended h) {
     return GeodeticToY(kGrs80, lon, lat, h);
 }
 Extended Grs80GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kGrs80, lat, h); }
+
+CartesianTriple Grs67GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
+    return GeodeticToCartesian(kGrs67, lon, lat, h);
+}
+CartesianTriple Wgs84GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
+    return GeodeticToCartesian(kWgs84, lon, lat, h);
+}
+CartesianTriple Grs80GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
+    return GeodeticToCartesian(kGrs80, lon, lat, h);
+}
 
 Extended CartesianToLongitude(Extended x, Extended y) {
     Ext q = Ext(y) / Ext(x);

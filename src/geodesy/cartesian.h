@@ -1,7 +1,7 @@
 #pragma once
 // Geodetic <-> Earth-centred Cartesian conversion on the three ellipsoids.
 // Angles in decimal degrees, heights and coordinates in metres.
-#include "geodesy/arithmetic.h"
+#include "geodesy/coordinates.h"
 
 namespace kestrome {
 
@@ -19,5 +19,11 @@ Extended CartesianToLongitude(Extended x, Extended y);
 Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z);
 Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z);
 Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z);
+
+// X, Y and Z of one point in one pass: the same values as the three functions above, with
+// the quantities they share computed once.
+CartesianTriple Grs67GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
+CartesianTriple Wgs84GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
+CartesianTriple Grs80GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
 
 }  // namespace kestrome

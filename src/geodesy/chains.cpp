@@ -15,40 +15,24 @@ constexpr Extended kRY = Twd97FrameParameters.RY;
 constexpr Extended kRZ = Twd97FrameParameters.RZ;
 constexpr Extended kScale = Twd97FrameParameters.Scale;
 
-// Source longitude and latitude: as given, or from the source grid (longitude first, then
-// latitude from the same easting and northing).
-GeographicPoint SourceGeographic(Extended first, Extended second, InputFormat format,
-                                 Extended (*gridToLongitude)(Extended, Extended),
-                                 Extended (*gridToLatitude)(Extended, Extended)) {
-    if (format == InputFormat::LonLat) return {first, second};
-    Extended longitude = gridToLongitude(first, second);
-    Extended latitude = gridToLatitude(first, second);
-    return {longitude, latitude};
-}
+// Each stage computes the quantities that its steps share once (one footpoint search for
+// the longitude and latitude of a grid point, one sine of the latitude for X, Y and Z): the
+// same operations on the same values as calling the separate functions one by one.
 
 CartesianTriple Wgs84Geodetic(Extended lon, Extended lat, Extended h) {
-    Extended x = Wgs84GeodeticToX(lon, lat, h);
-    Extended y = Wgs84GeodeticToY(lon, lat, h);
-    Extended z = Wgs84GeodeticToZ(lat, h);
-    return {x, y, z};
+    return Wgs84GeodeticToCartesian(lon, lat, h);
 }
 
 CartesianTriple Grs67Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
-    GeographicPoint g =
-        SourceGeographic(first, second, format, Grs67Tm2ToLongitude, Grs67Tm2ToLatitude);
-    Extended x = Grs67GeodeticToX(g.Longitude, g.Latitude, h);
-    Extended y = Grs67GeodeticToY(g.Longitude, g.Latitude, h);
-    Extended z = Grs67GeodeticToZ(g.Latitude, h);
-    return {x, y, z};
+    GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
+                                                      : Grs67Tm2ToGeographic(first, second);
+    return Grs67GeodeticToCartesian(g.Longitude, g.Latitude, h);
 }
 
 CartesianTriple Twd97Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
-    GeographicPoint g =
-        SourceGeographic(first, second, format, Grs80Tm2ToLongitude, Grs80Tm2ToLatitude);
-    Extended x = Grs80GeodeticToX(g.Longitude, g.Latitude, h);
-    Extended y = Grs80GeodeticToY(g.Longitude, g.Latitude, h);
-    Extended z = Grs80GeodeticToZ(g.Latitude, h);
-    return {x, y, z};
+    GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
+                                                      : Grs80Tm2ToGeographic(first, second);
+    return Grs80GeodeticToCartesian(g.Longitude, g.Latitude, h);
 }
 
 GeographicPoint ToGeographic(const CartesianTriple& p,
@@ -59,15 +43,10 @@ GeographicPoint ToGeographic(const CartesianTriple& p,
 }
 
 GridPoint Grs67Grid(const GeographicPoint& g) {
-    Extended e = Grs67GeodeticToTm2E(g.Longitude, g.Latitude);
-    Extended n = Grs67GeodeticToTm2N(g.Longitude, g.Latitude);
-    return {e, n};
+    return Grs67GeodeticToTm2(g.Longitude, g.Latitude);
 }
-
 GridPoint Grs80Grid(const GeographicPoint& g) {
-    Extended e = Grs80GeodeticToTm2E(g.Longitude, g.Latitude);
-    Extended n = Grs80GeodeticToTm2N(g.Longitude, g.Latitude);
-    return {e, n};
+    return Grs80GeodeticToTm2(g.Longitude, g.Latitude);
 }
 
 // The chains between GRS67 and TWD97 deliver their grid values as 64-bit floats.

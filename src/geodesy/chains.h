@@ -2,22 +2,12 @@
 // The six datum conversions, whole or stage by stage. The WGS84 Cartesian frame is the hub:
 // GRS67 reaches it by the three-parameter shift of ConversionParameters, TWD97 by the
 // seven-parameter transformation Twd97FrameParameters.
-#include "geodesy/arithmetic.h"
+#include "geodesy/coordinates.h"
 
 namespace kestrome {
 
 enum class InputFormat { Tm2, LonLat };
 enum class Datum { Wgs84, Grs67, Twd97 };
-
-struct CartesianTriple {
-    Extended X, Y, Z;
-};
-struct GeographicPoint {
-    Extended Longitude, Latitude;  // degrees
-};
-struct GridPoint {
-    Extended Easting, Northing;  // metres
-};
 
 struct ChainResult {
     Extended CartesianX = 0, CartesianY = 0, CartesianZ = 0;  // the chain's reported triple

@@ -1,5 +1,8 @@
 #include "geodesy/tm2.h"
 
+#include <cmath>
+#include <limits>
+
 #include "geodesy/ellipsoid.h"
 
 namespace kestrome {
@@ -46,17 +49,24 @@ struct PrimeVertical {
     Ext nu;
     Ext w;
 };
-PrimeVertical PrimeVerticalRadius(const ProjectionShape& shape, Ext phi) {
-    Ext t = Sin(phi) * shape.e2;
-    Ext w = Ext(1) - Sin(phi) * t;
+PrimeVertical PrimeVerticalRadius(const ProjectionShape& shape, Ext sinPhi) {
+    Ext t = sinPhi * shape.e2;
+    Ext w = Ext(1) - sinPhi * t;
     return {Ext(shape.a) / Sqrt(w), w};
 }
 
 // Quantities shared by the easting and the northing at (longitude, latitude).
+// 10^4 times the sine of one arcsecond (the arcsecond from the 64-bit float 1/3600).
+const Ext kForwardArcsecondSine = Sin(Ext(kSecondsToDegreesDouble) * DegToRad) * Ext(10000);
+// The sine of one arcsecond (from the extended 1/60 twice).
+const Ext kInverseArcsecondSine = Sin(Ext(DegToRad) * Ext(kOneSixtieth) * Ext(kOneSixtieth));
+
 struct ForwardTerms {
     Ext p;  // longitude difference in units of 10^4 arcseconds
     Ext phi;
     Ext s;  // 10^4 times the sine of one arcsecond
+    Ext sinPhi;
+    Ext cosPhi;
     Ext nu;
     Ext eta2;
     Ext t;
@@ -67,16 +77,17 @@ ForwardTerms ShareForward(const ProjectionShape& shape, Ext longitude, Ext latit
     Ext deltaLambda = longitude - Ext(ConversionParameters.CentralMeridian);
     f.p = deltaLambda * Ext(60) * Ext(60) * Ext(kTenToMinus4);
     f.phi = latitude * DegToRad;
-    f.s = Sin(Ext(kSecondsToDegreesDouble) * DegToRad) * Ext(10000);
-    f.nu = PrimeVerticalRadius(shape, f.phi).nu;
-    f.eta2 = Cos(f.phi) * (Cos(f.phi) * shape.secondE2);
+    f.s = kForwardArcsecondSine;
+    f.sinPhi = Sin(f.phi);
+    f.nu = PrimeVerticalRadius(shape, f.sinPhi).nu;
+    f.cosPhi = Cos(f.phi);
+    f.eta2 = f.cosPhi * (f.cosPhi * shape.secondE2);
     f.t = Tan(f.phi);
     return f;
 }
 
-Extended GeodeticToEasting(const ProjectionShape& shape, Ext longitude, Ext latitude) {
-    ForwardTerms f = ShareForward(shape, longitude, latitude);
-    Ext c = Cos(f.phi);
+Extended EastingFromTerms(const ForwardTerms& f) {
+    Ext c = f.cosPhi;
     Ext c3 = c * c * c;
     Ext c5 = c3 * c * c;
     Ext s3 = f.s * f.s * f.s;
@@ -96,11 +107,10 @@ Extended GeodeticToEasting(const ProjectionShape& shape, Ext longitude, Ext lati
     return (sum * Ext(kScale) + Ext(kFalseEasting)).v;
 }
 
-Extended GeodeticToNorthing(const ProjectionShape& shape, Ext longitude, Ext latitude) {
-    ForwardTerms f = ShareForward(shape, longitude, latitude);
+Extended NorthingFromTerms(const ProjectionShape& shape, const ForwardTerms& f, Ext latitude) {
     Ext arc = shape.arc(latitude.v);
-    Ext sinPhi = Sin(f.phi);
-    Ext c = Cos(f.phi);
+    Ext sinPhi = f.sinPhi;
+    Ext c = f.cosPhi;
     Ext c3 = c * c * c;
     Ext c5 = c3 * c * c;
     Ext s2 = f.s * f.s;
@@ -125,33 +135,48 @@ Extended GeodeticToNorthing(const ProjectionShape& shape, Ext longitude, Ext lat
     return (sum * Ext(kScale)).v;
 }
 
+Extended GeodeticToEasting(const ProjectionShape& shape, Ext longitude, Ext latitude) {
+    return EastingFromTerms(ShareForward(shape, longitude, latitude));
+}
+
+Extended GeodeticToNorthing(const ProjectionShape& shape, Ext longitude, Ext latitude) {
+    return NorthingFromTerms(shape, ShareForward(shape, longitude, latitude), latitude);
+}
+
+GridPoint GeodeticToGrid(const ProjectionShape& shape, Ext longitude, Ext latitude) {
+    ForwardTerms f = ShareForward(shape, longitude, latitude);
+    Extended easting = EastingFromTerms(f);
+    Extended northing = NorthingFromTerms(shape, f, latitude);
+    return {easting, northing};
+}
+
 // Quantities at the footpoint latitude shared by the inverse latitude and longitude.
 struct InverseTerms {
     Ext phi1;
     Ext nu1;
     Ext w1;  // 1 - sin phi1 * (sin phi1 * e2)
+    Ext cosPhi1;
     Ext eta2;
     Ext t1;
     Ext sigma;  // sine of one arcsecond
     Ext q;      // reduced easting in units of 10^6 m
 };
 
-InverseTerms ShareInverse(const ProjectionShape& shape, Ext easting, Ext northing) {
+InverseTerms ShareInverse(const ProjectionShape& shape, Ext easting, Ext footpoint) {
     InverseTerms f;
-    Ext footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
     f.phi1 = footpoint * DegToRad;
-    PrimeVertical pv = PrimeVerticalRadius(shape, f.phi1);
+    PrimeVertical pv = PrimeVerticalRadius(shape, Sin(f.phi1));
     f.nu1 = pv.nu;
     f.w1 = pv.w;
-    f.eta2 = Cos(f.phi1) * (Cos(f.phi1) * shape.secondE2);
+    f.cosPhi1 = Cos(f.phi1);
+    f.eta2 = f.cosPhi1 * (f.cosPhi1 * shape.secondE2);
     f.t1 = Tan(f.phi1);
-    f.sigma = Sin(Ext(DegToRad) * Ext(kOneSixtieth) * Ext(kOneSixtieth));
+    f.sigma = kInverseArcsecondSine;
     f.q = (easting - Ext(kFalseEasting)) * Ext(kInverseScale) * Ext(kTenToMinus6);
     return f;
 }
 
-Extended Tm2ToLatitude(const ProjectionShape& shape, Ext easting, Ext northing) {
-    InverseTerms f = ShareInverse(shape, easting, northing);
+Extended LatitudeFromTerms(const ProjectionShape& shape, const InverseTerms& f) {
     Ext rho1 = f.nu1 * (Ext(1) - shape.e2) / f.w1;
     Ext nu3 = f.nu1 * f.nu1 * f.nu1;
     Ext nu5 = nu3 * f.nu1 * f.nu1;
@@ -174,9 +199,8 @@ Extended Tm2ToLatitude(const ProjectionShape& shape, Ext easting, Ext northing) 
     return (f.phi1 / DegToRad - correction * Ext(kOneThirtySixHundredth)).v;
 }
 
-Extended Tm2ToLongitude(const ProjectionShape& shape, Ext easting, Ext northing) {
-    InverseTerms f = ShareInverse(shape, easting, northing);
-    Ext c = Cos(f.phi1);
+Extended LongitudeFromTerms(const InverseTerms& f) {
+    Ext c = f.cosPhi1;
     Ext nu3 = f.nu1 * f.nu1 * f.nu1;
     Ext nu5 = nu3 * f.nu1 * f.nu1;
     Ext t2 = f.t1 * f.t1;
@@ -192,6 +216,24 @@ Extended Tm2ToLongitude(const ProjectionShape& shape, Ext easting, Ext northing)
     Ext seconds = g1 * f.q - g3 * q3;
     seconds = seconds + g5 * q5;
     return (seconds * Ext(kOneThirtySixHundredth) + Ext(ConversionParameters.CentralMeridian)).v;
+}
+
+Extended Tm2ToLatitude(const ProjectionShape& shape, Ext easting, Ext northing) {
+    Ext footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
+    return LatitudeFromTerms(shape, ShareInverse(shape, easting, footpoint));
+}
+
+Extended Tm2ToLongitude(const ProjectionShape& shape, Ext easting, Ext northing) {
+    Ext footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
+    return LongitudeFromTerms(ShareInverse(shape, easting, footpoint));
+}
+
+// Longitude first, then latitude, from one footpoint search.
+GeographicPoint Tm2ToGeographic(const ProjectionShape& shape, Ext easting, Ext footpoint) {
+    InverseTerms f = ShareInverse(shape, easting, footpoint);
+    Extended longitude = LongitudeFromTerms(f);
+    Extended latitude = LatitudeFromTerms(shape, f);
+    return {longitude, latitude};
 }
 
 // One bisection between lower and upper; reports whether the tolerance was met.
@@ -265,6 +307,151 @@ Extended Tm2FootpointLatitude(Extended northing, MeridianArcFunction meridianArc
     // Outside 21-26 degrees (Matsu lies at 26.0-26.4 N): search the whole range instead of
     // returning the clamped bound.
     return Bisect(target, meridianArc, kWideSearchLower, kWideSearchUpper, met);
+}
+
+namespace {
+
+// The meridian arc in 64-bit arithmetic with its slope (metres per degree), for estimating
+// where the extended arc meets a target. Within 1e-8 m of the extended arc for |latitude| <= 90.
+struct ArcEstimate {
+    double arc;
+    double slope;
+};
+
+constexpr double kDegToRadDouble = static_cast<double>(DegToRad);
+
+ArcEstimate Grs67ArcEstimate(double degrees) {
+    const double phi = degrees * kDegToRadDouble;
+    const double c[] = {16038.954908, 16.8334476, 0.021986052, 0.0000304};
+    const double sign[] = {-1, 1, -1, 1};
+    double arc = 111133.348783 * degrees, slope = 111133.348783;
+    for (int k = 0; k < 4; ++k) {
+        double m = 2.0 * (k + 1);
+        arc += sign[k] * c[k] * std::sin(m * phi);
+        slope += sign[k] * c[k] * m * std::cos(m * phi) * kDegToRadDouble;
+    }
+    return {arc, slope};
+}
+
+ArcEstimate Grs80ArcEstimate(double degrees) {
+    const Grs80ArcSeries& k = kGrs80Arc;
+    const double phi = degrees * kDegToRadDouble;
+    const double a = static_cast<double>(k.A);
+    const double c[] = {static_cast<double>(k.c2), static_cast<double>(k.c4),
+                        static_cast<double>(k.c6), static_cast<double>(k.c8)};
+    double arc = a * phi, slope = a;
+    for (int j = 0; j < 4; ++j) {
+        double m = 2.0 * (j + 1);
+        arc += a * c[j] * std::sin(m * phi);
+        slope += a * c[j] * m * std::cos(m * phi);
+    }
+    return {arc, slope * kDegToRadDouble};
+}
+
+// Both arcs rise by at least this much per degree everywhere (about 110573 at the equator).
+constexpr double kArcSlopeFloor = 110000;
+// Bound on |extended arc - 64-bit estimate| plus the rounding of the target, with room.
+constexpr double kEstimateError = 1e-7;
+
+struct FastArc {
+    MeridianArcFunction arc;
+    ArcEstimate (*estimate)(double degrees);
+    Extended arcAtSouthPole;
+    Extended arcAtNorthPole;
+};
+
+// Where the arc meets the target, and how far from there a midpoint must lie for the sign
+// of (arc - target) to be certain and its size beyond the tolerance.
+struct RootEstimate {
+    Extended root;
+    Extended margin;
+};
+
+RootEstimate EstimateRoot(const FastArc& fast, Ext target) {
+    constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
+    // Beyond the poles every midpoint of either search lies on one side of the target.
+    if (target.v > fast.arcAtNorthPole + 1) return {kInfinity, 0};
+    if (target.v < fast.arcAtSouthPole - 1) return {-kInfinity, 0};
+    const double t = static_cast<double>(target.v);
+    double root = t / 111133.348783;
+    for (int i = 0; i < 2; ++i) {
+        ArcEstimate e = fast.estimate(root);
+        root -= (e.arc - t) / e.slope;
+    }
+    double residual = std::fabs(fast.estimate(root).arc - t);
+    // The arc's slope is at least kArcSlopeFloor, so beyond this margin the extended arc differs
+    // from the target by more than twice the tolerance (1e-14 degree covers the roundings of
+    // root and midpoint).
+    double margin = (residual + kEstimateError + 2 * kArcTolerance) / kArcSlopeFloor + 1e-14;
+    return {root, margin};
+}
+
+// The bisection of Bisect, evaluating the arc only at midpoints within the margin of the root.
+Extended BisectNearRoot(Ext target, const FastArc& fast, const RootEstimate& root, Ext lower,
+                        Ext upper, bool& met) {
+    Ext mid;
+    for (int count = 0;;) {
+        mid = (lower + upper) * Ext(0.5);
+        bool above;
+        if (mid.v > root.root + root.margin) {
+            above = true;
+        } else if (mid.v < root.root - root.margin) {
+            above = false;
+        } else {
+            Ext d = Ext(fast.arc(mid.v)) - target;
+            if (Abs(d).v <= kArcTolerance) {
+                met = true;
+                return mid.v;
+            }
+            above = d > 0;
+        }
+        Ext& bound = above ? upper : lower;
+        // A pass that moves no bound repeats itself up to the pass limit, with the same midpoint.
+        if (bound == mid) break;
+        bound = mid;
+        if (++count > kSearchPassLimit) break;
+    }
+    met = false;
+    return mid.v;
+}
+
+Extended FastFootpoint(Extended northing, const FastArc& fast) {
+    Ext target = Ext(northing) * Ext(kInverseScale);
+    // Near the end of the 64-bit range the search's rounding of (arc - target) overflows at
+    // some midpoint; only the full search tells which fault comes first.
+    if (!(std::fabs(target.v) < 1e308L)) return Tm2FootpointLatitude(northing, fast.arc);
+    RootEstimate root = EstimateRoot(fast, target);
+    bool met = false;
+    Extended footpoint = BisectNearRoot(target, fast, root, kSearchLower, kSearchUpper, met);
+    if (met) return footpoint;
+    return BisectNearRoot(target, fast, root, kWideSearchLower, kWideSearchUpper, met);
+}
+
+const FastArc kGrs67FastArc{Grs67MeridianArc, Grs67ArcEstimate, Grs67MeridianArc(-90),
+                            Grs67MeridianArc(90)};
+const FastArc kGrs80FastArc{Grs80MeridianArc, Grs80ArcEstimate, Grs80MeridianArc(-90),
+                            Grs80MeridianArc(90)};
+
+}  // namespace
+
+Extended Grs67FootpointLatitude(Extended northing) {
+    return FastFootpoint(northing, kGrs67FastArc);
+}
+Extended Grs80FootpointLatitude(Extended northing) {
+    return FastFootpoint(northing, kGrs80FastArc);
+}
+
+GridPoint Grs67GeodeticToTm2(Extended lon, Extended lat) {
+    return GeodeticToGrid(kGrs67Shape, lon, lat);
+}
+GridPoint Grs80GeodeticToTm2(Extended lon, Extended lat) {
+    return GeodeticToGrid(kGrs80Shape, lon, lat);
+}
+GeographicPoint Grs67Tm2ToGeographic(Extended e, Extended n) {
+    return Tm2ToGeographic(kGrs67Shape, e, Grs67FootpointLatitude(n));
+}
+GeographicPoint Grs80Tm2ToGeographic(Extended e, Extended n) {
+    return Tm2ToGeographic(kGrs80Shape, e, Grs80FootpointLatitude(n));
 }
 
 Extended Grs67GeodeticToTm2E(Extended lon, Extended lat) {

@@ -1,7 +1,7 @@
 #pragma once
 // The TM2 grid (2-degree Transverse Mercator, k0 0.9999, false easting 250000 m) on GRS67 and
 // GRS80, both directions, about ConversionParameters.CentralMeridian.
-#include "geodesy/arithmetic.h"
+#include "geodesy/coordinates.h"
 
 namespace kestrome {
 
@@ -25,5 +25,19 @@ Extended Grs67Tm2ToLatitude(Extended easting, Extended northing);
 Extended Grs67Tm2ToLongitude(Extended easting, Extended northing);
 Extended Grs80Tm2ToLatitude(Extended easting, Extended northing);
 Extended Grs80Tm2ToLongitude(Extended easting, Extended northing);
+
+// Easting and northing, or longitude and latitude, of one point in one pass: the same values
+// as the separate functions, with the shared quantities (and the one footpoint latitude)
+// computed once.
+GridPoint Grs67GeodeticToTm2(Extended longitude, Extended latitude);
+GridPoint Grs80GeodeticToTm2(Extended longitude, Extended latitude);
+GeographicPoint Grs67Tm2ToGeographic(Extended easting, Extended northing);
+GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing);
+
+// The midpoint Tm2FootpointLatitude returns for this ellipsoid's arc, bit for bit, found with
+// a few arc evaluations: a root estimate settles every comparison far from the root, and only
+// the midpoints near it are evaluated.
+Extended Grs67FootpointLatitude(Extended northing);
+Extended Grs80FootpointLatitude(Extended northing);
 
 }  // namespace kestrome

@@ -1,0 +1,157 @@
+// The chains in use share repeated work and shorten the footpoint search; every digit and
+// every fault must stay what the straightforward evaluation gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "geodesy/chains.h"
+#include "geodesy/ellipsoid.h"
+#include "geodesy/reference_chains.h"
+#include "geodesy/tm2.h"
+
+namespace kestrome {
+namespace {
+
+// Everything a chain delivers, stage by stage, or the message of the stage that failed.
+struct Outcome {
+    std::string failure;
+    int stagesDone = 0;
+    ChainResult result;
+};
+
+Outcome RunStages(const ConversionChain& chain, Extended first, Extended second, Extended height,
+                  InputFormat format) {
+    Outcome o;
+    try {
+        CartesianTriple c = chain.CartesianStage(first, second, height, format);
+        o.result.CartesianX = c.X, o.result.CartesianY = c.Y, o.result.CartesianZ = c.Z;
+        o.stagesDone = 1;
+        GeographicPoint g = chain.GeographicStage(c);
+        o.result.Longitude = g.Longitude, o.result.Latitude = g.Latitude;
+        o.stagesDone = 2;
+        if (chain.HasGrid()) {
+            GridPoint p = chain.GridStage(g);
+            o.result.Easting = p.Easting, o.result.Northing = p.Northing;
+            o.stagesDone = 3;
+        }
+    } catch (const FloatingPointError& e) {
+        o.failure = e.what();
+    }
+    return o;
+}
+
+// Bitwise equality: NaN never occurs, and -0 and +0 must not be confused either.
+bool Same(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+::testing::AssertionResult SameOutcome(const Outcome& fast, const Outcome& reference) {
+    const ChainResult &f = fast.result, &r = reference.result;
+    if (fast.failure == reference.failure && fast.stagesDone == reference.stagesDone &&
+        Same(f.CartesianX, r.CartesianX) && Same(f.CartesianY, r.CartesianY) &&
+        Same(f.CartesianZ, r.CartesianZ) && Same(f.Longitude, r.Longitude) &&
+        Same(f.Latitude, r.Latitude) && Same(f.Easting, r.Easting) && Same(f.Northing, r.Northing))
+        return ::testing::AssertionSuccess();
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "fast [%s] %d stages lon %.21Lg lat %.21Lg E %.21Lg N %.21Lg; reference [%s] %d "
+                  "stages lon %.21Lg lat %.21Lg E %.21Lg N %.21Lg",
+                  fast.failure.c_str(), fast.stagesDone, f.Longitude, f.Latitude, f.Easting,
+                  f.Northing, reference.failure.c_str(), reference.stagesDone, r.Longitude,
+                  r.Latitude, r.Easting, r.Northing);
+    return ::testing::AssertionFailure() << text;
+}
+
+// Points across Taiwan and its islands, beyond it, and a few that fault.
+TEST(FastPathTest, AllChainsMatchTheReferenceBitForBit) {
+    std::mt19937_64 random(20081225);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const Datum datums[] = {Datum::Wgs84, Datum::Grs67, Datum::Twd97};
+    int compared = 0;
+    for (double centralMeridian : {121.0, 119.0})
+        for (Datum source : datums)
+            for (Datum target : datums) {
+                const ConversionChain* fast = FindChain(source, target);
+                if (!fast) continue;
+                const ConversionChain* reference = FindReferenceChain(source, target);
+                ASSERT_NE(reference, nullptr);
+                for (int i = 0; i < 250; ++i) {
+                    ConversionParameters.CentralMeridian = centralMeridian;
+                    ConversionParameters.DX = -752 + 40 * (unit(random) - 0.5);
+                    ConversionParameters.DY = -358 + 40 * (unit(random) - 0.5);
+                    ConversionParameters.DZ = -179 + 40 * (unit(random) - 0.5);
+                    InputFormat format = i % 3 == 0 ? InputFormat::LonLat : InputFormat::Tm2;
+                    Extended first, second, height = i % 5 == 0 ? 0 : 4000 * unit(random) - 100;
+                    if (source == Datum::Wgs84 || format == InputFormat::LonLat) {
+                        bool wide = i % 8 == 0;
+                        first = wide ? 360 * unit(random) - 180 : 118 + 5 * unit(random);
+                        second = wide ? 180 * unit(random) - 90 : 21 + 5.5 * unit(random);
+                    } else {
+                        bool wide = i % 8 == 0;
+                        first = wide ? 4e6 * unit(random) - 2e6 : 150000 + 200000 * unit(random);
+                        second = wide ? 2.4e7 * unit(random) - 1.2e7 : 2.3e6 + 6.5e5 * unit(random);
+                    }
+                    SCOPED_TRACE(::testing::Message() << fast->Name << " " << double(first) << " "
+                                                      << double(second) << " " << double(height));
+                    EXPECT_TRUE(SameOutcome(RunStages(*fast, first, second, height, format),
+                                            RunStages(*reference, first, second, height, format)));
+                    ++compared;
+                }
+            }
+    ConversionParameters = ConversionParametersRecord{};
+    EXPECT_GT(compared, 0);
+}
+
+struct EdgeInput {
+    const char* name;
+    Datum source, target;
+    Extended first, second, height;
+    InputFormat format;
+    double dz;
+};
+void PrintTo(const EdgeInput& e, std::ostream* os) { *os << e.name; }
+
+class FastPathEdges : public ::testing::TestWithParam<EdgeInput> {};
+
+// Out-of-band northings, the poles, the equator fault, overflows and zero inputs.
+TEST_P(FastPathEdges, MatchTheReference) {
+    const EdgeInput& e = GetParam();
+    ConversionParameters.DZ = e.dz;
+    Outcome fast = RunStages(*FindChain(e.source, e.target), e.first, e.second, e.height, e.format);
+    Outcome reference =
+        RunStages(*FindReferenceChain(e.source, e.target), e.first, e.second, e.height, e.format);
+    ConversionParameters = ConversionParametersRecord{};
+    EXPECT_TRUE(SameOutcome(fast, reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, FastPathEdges,
+    ::testing::Values(
+        EdgeInput{"NorthingBeyondBand", Datum::Grs67, Datum::Twd97, 250000, 3000000, 0,
+                  InputFormat::Tm2, -179},
+        EdgeInput{"NorthingBelowBand", Datum::Twd97, Datum::Grs67, 260000, 2000000, 0,
+                  InputFormat::Tm2, -179},
+        EdgeInput{"MatsuNorthing", Datum::Twd97, Datum::Wgs84, 245000, 2895000, 12,
+                  InputFormat::Tm2, -179},
+        EdgeInput{"NorthingBeyondThePole", Datum::Grs67, Datum::Wgs84, 250000, 3e7, 0,
+                  InputFormat::Tm2, -179},
+        EdgeInput{"HugeNorthing", Datum::Grs67, Datum::Wgs84, 250000, 1e300L, 0, InputFormat::Tm2,
+                  -179},
+        EdgeInput{"NorthingOverflows", Datum::Grs67, Datum::Wgs84, 250000, 1.1e4932L, 0,
+                  InputFormat::Tm2, -179},
+        EdgeInput{"HugeEasting", Datum::Twd97, Datum::Wgs84, 1e2000L, 2544489, 0, InputFormat::Tm2,
+                  -179},
+        EdgeInput{"ZeroGrid", Datum::Grs67, Datum::Twd97, 0, 0, 0, InputFormat::Tm2, -179},
+        EdgeInput{"EquatorZeroShift", Datum::Grs67, Datum::Wgs84, 121, 0, 0, InputFormat::LonLat,
+                  0},
+        EdgeInput{"EquatorFromWgs84", Datum::Wgs84, Datum::Grs67, 121, 0, 0, InputFormat::LonLat,
+                  0},
+        EdgeInput{"NorthPole", Datum::Wgs84, Datum::Twd97, 121, 90, 0, InputFormat::LonLat, -179},
+        EdgeInput{"LongitudeBeyondDoubleRange", Datum::Wgs84, Datum::Twd97, 1e4000L, 23, 0,
+                  InputFormat::LonLat, -179},
+        EdgeInput{"ArcBeyondRange", Datum::Twd97, Datum::Grs67, 121, 1e20L, 0, InputFormat::LonLat,
+                  -179}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrome
