@@ -31,6 +31,7 @@ namespace {
 struct RunResult {
     double Seconds = 0;
     long MaxRssKiB = 0;
+    double CpuSeconds = 0;  // user and system time of the process and its threads
     int Status = -1;
 };
 
@@ -57,6 +58,8 @@ RunResult Run(const std::vector<std::string>& args, const std::string& outPath) 
     wait4(pid, &status, 0, &usage);
     r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.MaxRssKiB = usage.ru_maxrss;
+    r.CpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                   usage.ru_stime.tv_usec / 1e6;
     r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     posix_spawn_file_actions_destroy(&actions);
     return r;
@@ -156,14 +159,16 @@ int main(int argc, char** argv) {
              "+x_0=250000", "+ellps=GRS80", "+towgs84=0,0,0", "-f", "%.3f", input},
             theirs);
 
-    std::printf("kestrome-convert:   %8.3f s  (%u jobs, exit %d, peak memory %ld KiB)\n", k.Seconds,
-                jobs, k.Status, k.MaxRssKiB);
-    std::printf("cs2cs:              %8.3f s  (1 thread, exit %d, peak memory %ld KiB)\n",
-                c.Seconds, c.Status, c.MaxRssKiB);
+    std::printf(
+        "kestrome-convert: %8.3f s wall, %8.3f s CPU (%u jobs, exit %d, peak memory %ld KiB)\n",
+        k.Seconds, k.CpuSeconds, jobs, k.Status, k.MaxRssKiB);
+    std::printf(
+        "cs2cs:            %8.3f s wall, %8.3f s CPU (1 thread, exit %d, peak memory %ld KiB)\n",
+        c.Seconds, c.CpuSeconds, c.Status, c.MaxRssKiB);
     if (c.Seconds > 0)
-        std::printf("ratio:              %8.2f  (kestrome-convert time / cs2cs time)\n",
+        std::printf("ratio:            %8.2f  (kestrome-convert wall time / cs2cs wall time)\n",
                     k.Seconds / c.Seconds);
-    std::printf("throughput:         %8.0f points/s kestrome-convert, %.0f points/s cs2cs\n",
+    std::printf("throughput:       %8.0f points/s kestrome-convert, %.0f points/s cs2cs\n",
                 points / k.Seconds, points / c.Seconds);
     Compare(ours, theirs, points);
 
