@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "app/form_builders.h"
 #include "app/link_label.h"
 #include "app/locale_separator.h"
+#include "app/multi_row_tabs.h"
 #include "geodesy/ellipsoid.h"
 #include "pages/batch.h"
 
@@ -55,6 +55,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     layout->addWidget(GroupBox13);
 
     SetupPages();
+    auto* tabs = new MultiRowTabs(PageControl1, this);
+    tabs->setObjectName(QStringLiteral("PageControl1Tabs"));
+    layout->addWidget(tabs);
     layout->addWidget(PageControl1, 1);
 
     SetupSinglePointPages();
@@ -108,7 +111,6 @@ void TForm1::SetupParameterBar() {
 void TForm1::SetupPages() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->tabBar()->setExpanding(false);
 
     struct Page {
         QWidget* TForm1::*member;

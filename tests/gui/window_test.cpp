@@ -9,6 +9,7 @@
 
 #include "app/error_report.h"
 #include "app/locale_separator.h"
+#include "app/multi_row_tabs.h"
 #include "geodesy/errors.h"
 #include "gui_test_support.h"
 
@@ -76,6 +77,26 @@ class WindowTest : public QObject {
         QCOMPARE(pages->count(), 13);
         QCOMPARE(pages->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(pages->tabText(index), caption);
+    }
+
+    // The captions do not fit on one row at the window's width: the tabs wrap, every tab
+    // stays on screen, and clicking one shows its page.
+    void tabsWrapOntoRowsAndSwitchPages() {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pages = Control<QTabWidget>(window, "PageControl1");
+        auto* tabs = Control<kestrome::MultiRowTabs>(window, "PageControl1Tabs");
+        QVERIFY(tabs->rowCount() > 1);
+        for (int i = 0; i < pages->count(); ++i) {
+            const QRect rect = tabs->tabRect(i);
+            QVERIFY(!rect.isEmpty());
+            QVERIFY(tabs->rect().contains(rect));
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, rect.center());
+            QCOMPARE(pages->currentIndex(), i);
+            // The row of the current tab sits next to the pages.
+            QCOMPARE(tabs->tabRect(i).bottom(), tabs->rect().bottom());
+        }
     }
 
     void parameterBarDefaults_data() {
