@@ -59,6 +59,11 @@ inline double NarrowToDouble(Extended x) {
     return d;
 }
 
+// Extended sine and cosine of a 64-bit argument, within one unit in the last place; the
+// engine's Sin and Cos use them.
+Extended ExtendedSine(double x);
+Extended ExtendedCosine(double x);
+
 // The elementary functions of the arithmetic rules.
 Ext Sin(Ext x);
 Ext Cos(Ext x);
