@@ -387,32 +387,35 @@ RootEstimate EstimateRoot(const FastArc& fast, Ext target) {
 }
 
 // The bisection of Bisect, evaluating the arc only at midpoints within the margin of the root.
-Extended BisectNearRoot(Ext target, const FastArc& fast, const RootEstimate& root, Ext lower,
-                        Ext upper, bool& met) {
-    Ext mid;
+Extended BisectNearRoot(Ext target, const FastArc& fast, const RootEstimate& root,
+                        Extended lower, Extended upper, bool& met) {
+    // Bounds and midpoints stay within [-90, 90]: their arithmetic cannot fault.
+    const Extended certainlyAbove = root.root + root.margin;
+    const Extended certainlyBelow = root.root - root.margin;
+    Extended mid = 0;
     for (int count = 0;;) {
-        mid = (lower + upper) * Ext(0.5);
+        mid = (lower + upper) * 0.5L;
         bool above;
-        if (mid.v > root.root + root.margin) {
+        if (mid > certainlyAbove) {
             above = true;
-        } else if (mid.v < root.root - root.margin) {
+        } else if (mid < certainlyBelow) {
             above = false;
         } else {
-            Ext d = Ext(fast.arc(mid.v)) - target;
+            Ext d = Ext(fast.arc(mid)) - target;
             if (Abs(d).v <= kArcTolerance) {
                 met = true;
-                return mid.v;
+                return mid;
             }
             above = d > 0;
         }
-        Ext& bound = above ? upper : lower;
+        Extended& bound = above ? upper : lower;
         // A pass that moves no bound repeats itself up to the pass limit, with the same midpoint.
         if (bound == mid) break;
         bound = mid;
         if (++count > kSearchPassLimit) break;
     }
     met = false;
-    return mid.v;
+    return mid;
 }
 
 Extended FastFootpoint(Extended northing, const FastArc& fast) {
