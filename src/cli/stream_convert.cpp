@@ -255,6 +255,7 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name) {
     std::string carry;    // the start of a line whose end is not read yet
     bool skipLf = false;  // the last block ended in CR: an LF next belongs to it
     bool atEnd = false;
+    bool atFileStart = true;
     while (!atEnd) {
         std::unique_ptr<Chunk> chunk = s.TakeChunk();
         std::string& buf = chunk->Input;
@@ -279,6 +280,17 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name) {
                 break;
             }
             size_t from = old;
+            if (atFileStart) {
+                // A byte order mark, as Windows editors write, is not part of the first value.
+                constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+                std::string_view head(buf.data(), std::min(buf.size(), kByteOrderMark.size()));
+                if (head.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(head))
+                    continue;  // too short to tell yet
+                atFileStart = false;
+                if (head == kByteOrderMark) buf.erase(0, kByteOrderMark.size());
+                from = 0;
+                if (buf.empty()) continue;
+            }
             if (skipLf) {
                 skipLf = false;
                 if (buf[old] == '\n') buf.erase(old, 1);

@@ -197,6 +197,14 @@ const ConvertCase kConvertCases[] = {
      "",
      0},
     {"Empty", {"wgs84", "grs67"}, "", "", "", 0},
+    // A byte order mark from a Windows editor is not part of the first value.
+    {"ByteOrderMark",
+     {"wgs84", "grs67"},
+     "\xEF\xBB\xBF"
+     "121 23\n",
+     "249171.11 2544488.53\n",
+     "",
+     0},
     // Parameters.
     {"DefaultParametersGiven",
      {"wgs84", "grs67", "-m", "121", "-s", "-752,-358,-179"},
