@@ -62,8 +62,10 @@ bool Same(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
     return ::testing::AssertionFailure() << text;
 }
 
-// Points across Taiwan and its islands, beyond it, and a few that fault.
-TEST(FastPathTest, AllChainsMatchTheReferenceBitForBit) {
+// Random points across Taiwan and its islands and (one in `wideEvery`) far beyond them, through
+// every chain with both central meridians and shifts near the default; returns how many were
+// compared.
+int CompareRandomPoints(int perChain, int wideEvery) {
     std::mt19937_64 random(20081225);
     std::uniform_real_distribution<double> unit(0, 1);
     const Datum datums[] = {Datum::Wgs84, Datum::Grs67, Datum::Twd97};
@@ -74,20 +76,20 @@ TEST(FastPathTest, AllChainsMatchTheReferenceBitForBit) {
                 const ConversionChain* fast = FindChain(source, target);
                 if (!fast) continue;
                 const ConversionChain* reference = FindReferenceChain(source, target);
-                ASSERT_NE(reference, nullptr);
-                for (int i = 0; i < 250; ++i) {
+                EXPECT_NE(reference, nullptr);
+                if (!reference) continue;
+                for (int i = 0; i < perChain; ++i) {
                     ConversionParameters.CentralMeridian = centralMeridian;
                     ConversionParameters.DX = -752 + 40 * (unit(random) - 0.5);
                     ConversionParameters.DY = -358 + 40 * (unit(random) - 0.5);
                     ConversionParameters.DZ = -179 + 40 * (unit(random) - 0.5);
                     InputFormat format = i % 3 == 0 ? InputFormat::LonLat : InputFormat::Tm2;
                     Extended first, second, height = i % 5 == 0 ? 0 : 4000 * unit(random) - 100;
+                    bool wide = i % wideEvery == 0;
                     if (source == Datum::Wgs84 || format == InputFormat::LonLat) {
-                        bool wide = i % 8 == 0;
                         first = wide ? 360 * unit(random) - 180 : 118 + 5 * unit(random);
                         second = wide ? 180 * unit(random) - 90 : 21 + 5.5 * unit(random);
                     } else {
-                        bool wide = i % 8 == 0;
                         first = wide ? 4e6 * unit(random) - 2e6 : 150000 + 200000 * unit(random);
                         second = wide ? 2.4e7 * unit(random) - 1.2e7 : 2.3e6 + 6.5e5 * unit(random);
                     }
@@ -99,8 +101,16 @@ TEST(FastPathTest, AllChainsMatchTheReferenceBitForBit) {
                 }
             }
     ConversionParameters = ConversionParametersRecord{};
-    EXPECT_GT(compared, 0);
+    return compared;
 }
+
+TEST(FastPathTest, AllChainsMatchTheReferenceBitForBit) {
+    EXPECT_EQ(CompareRandomPoints(250, 8), 3000);
+}
+
+// Hundreds of thousands of points; outside the default suite (a few minutes). Run with
+// --gtest_also_run_disabled_tests --gtest_filter='*LongComparison*'.
+TEST(FastPathTest, DISABLED_LongComparison) { EXPECT_EQ(CompareRandomPoints(25000, 100), 300000); }
 
 struct EdgeInput {
     const char* name;
