@@ -1,5 +1,6 @@
 #include "pages/batch.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -121,6 +122,15 @@ QPlainTextEdit* PlaceResultBox(QWidget* parent, const char* name, int left, int 
     return memo;
 }
 
+// A large file takes a second or more on the one GUI thread: the wait cursor shows it.
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 }  // namespace
 
 BatchSettings BatchPage::Settings() const {
@@ -135,10 +145,12 @@ BatchSettings BatchPage::Settings() const {
 }
 
 void BatchPage::LoadFile(const QString& fileName) {
+    const BusyCursor busy;
     Model->SetRows(kestrome::ReadPointFile(fileName));
 }
 
 void BatchPage::Compute() {
+    const BusyCursor busy;
     Memo->clear();
     const BatchSettings settings = Settings();
     const char separator = kestrome::DecimalSeparator();
