@@ -25,6 +25,7 @@ PointRows::PointRows(const std::vector<PointRow>& rows) {
 PointRows PointRows::Empty(std::size_t count) {
     PointRows rows;
     rows.offsets_.assign(2 * count, 0);
+    rows.numbered_ = false;
     return rows;
 }
 
@@ -67,6 +68,7 @@ QVariant PointGridModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case 0:
+                    if (!rows_.Numbered()) return QString();
                     return QString::number(index.row() + 1);
                 case 1: {
                     const std::string_view v = rows_.First(row);

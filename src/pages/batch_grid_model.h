@@ -21,8 +21,10 @@ class PointRows {
   public:
     PointRows() = default;
     explicit PointRows(const std::vector<PointRow>& rows);
-    // `count` rows whose values are all empty.
+    // `count` rows whose cells are all empty, row numbers included: the grid before any load.
     static PointRows Empty(std::size_t count);
+    // Rows from a file carry their numbers; the empty rows of a fresh grid do not.
+    bool Numbered() const { return numbered_; }
 
     std::size_t size() const { return offsets_.size() / 2; }
     bool empty() const { return offsets_.empty(); }
@@ -40,6 +42,7 @@ class PointRows {
 
     std::string text_;                    // every value, one after the other
     std::vector<std::uint64_t> offsets_;  // end of value i in text_
+    bool numbered_ = true;
 };
 
 // Reads the file whole and splits it into rows, one per line: the first and second item of the

@@ -3,6 +3,7 @@
 // later stage leaves the earlier stages' results on screen. The "h" edits are never written.
 #include "pages/single_point.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,8 @@ void WriteSample(const QGroupBox* radioGroup, QLineEdit* first, QLineEdit* secon
     const bool tm2 = ItemIndex(radioGroup) == 0;
     first->setText(QString::fromLatin1(tm2 ? kSampleEasting : kSampleLongitude));
     second->setText(QString::fromLatin1(tm2 ? kSampleNorthing : kSampleLatitude));
+    first->setCursorPosition(0);
+    second->setCursorPosition(0);
 }
 
 }  // namespace
@@ -110,6 +113,9 @@ void TForm1::SetupSinglePointPages() {
     auto edit = [&](QWidget* page, const char* name, const char* value, int left, int top) {
         QLineEdit* e = PlaceEdit(page, name, QString::fromUtf8(value), left, top);
         e->setFont(text);
+        // A sample point wider than its edit shows its leading digits, not its last ones.
+        if (QFontMetrics(text).horizontalAdvance(e->text()) > e->width() - 8)
+            e->setCursorPosition(0);
         return e;
     };
     auto label = [&](QWidget* page, const char* name, const char* caption, int left, int top) {

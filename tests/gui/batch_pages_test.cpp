@@ -237,7 +237,7 @@ class BatchPagesTest : public QObject {
         QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         const QAbstractItemModel* model = grid->model();
         QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
-        QCOMPARE(GridRows(names), (QStringList{"1||", "2||"}));  // two empty data rows
+        QCOMPARE(GridRows(names), (QStringList{"||", "||"}));  // two empty data rows
 
         auto checkGroup = [&](const char* name, const QString& caption, const QStringList& items,
                               const QRect& place) {
@@ -324,7 +324,7 @@ class BatchPagesTest : public QObject {
         QCOMPARE(GridRows(names), rows);
         // The other pages' grids are untouched.
         for (const PageNames& other : kPages)
-            if (&other != &names) QCOMPARE(GridRows(other), (QStringList{"1||", "2||"}));
+            if (&other != &names) QCOMPARE(GridRows(other), (QStringList{"||", "||"}));
     }
 
     // The result list of a file on a page with its choices; errors keep the earlier lines.
@@ -445,7 +445,7 @@ class BatchPagesTest : public QObject {
     void openDialog() {
         const PageNames& first = Page(QStringLiteral("WGS84>GRS67"));
         const PageNames& second = Page(QStringLiteral("GRS67>TWD97"));
-        const QStringList fresh{"1||", "2||"};
+        const QStringList fresh{"||", "||"};
         auto* dialog = Find<QFileDialog>("OpenDialog1");
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
 
