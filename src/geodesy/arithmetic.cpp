@@ -89,10 +89,9 @@ Extended CosineKernel(Extended y0, Extended y1) {
     return r + ((rError - halfLo) + tail);
 }
 
-Extended SineOf(double x) {
-    if (!(std::fabs(x) < kReductionLimit)) return sinl(x);
-    Reduced r = Reduce(x);
-    switch (r.quadrant & 3) {
+// sin(y + quarterTurns * pi/2) for the reduced y = y0 + y1; the cosine is a quarter turn on.
+Extended SineAfterQuarterTurns(const Reduced& r, long quarterTurns) {
+    switch ((r.quadrant + quarterTurns) & 3) {
         case 0:
             return SineKernel(r.y0, r.y1);
         case 1:
@@ -104,19 +103,14 @@ Extended SineOf(double x) {
     }
 }
 
+Extended SineOf(double x) {
+    if (!(std::fabs(x) < kReductionLimit)) return sinl(x);
+    return SineAfterQuarterTurns(Reduce(x), 0);
+}
+
 Extended CosineOf(double x) {
     if (!(std::fabs(x) < kReductionLimit)) return cosl(x);
-    Reduced r = Reduce(x);
-    switch (r.quadrant & 3) {
-        case 0:
-            return CosineKernel(r.y0, r.y1);
-        case 1:
-            return -SineKernel(r.y0, r.y1);
-        case 2:
-            return -CosineKernel(r.y0, r.y1);
-        default:
-            return SineKernel(r.y0, r.y1);
-    }
+    return SineAfterQuarterTurns(Reduce(x), 1);
 }
 
 }  // namespace
