@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kestrome needs to build, run and test, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
+packages=(cmake ninja-build g++ pkg-config libgtest-dev
           qt6-base-dev libproj-dev proj-bin fonts-arphic-uming locales)
 missing=()
 for p in "${packages[@]}"; do
