@@ -56,12 +56,18 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, const QString& capti
     return button;
 }
 
+QGroupBox* PlaceGroupBox(QWidget* parent, const char* name, const QString& caption, int left,
+                         int top, int width, int height) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(left, top, width, height);
+    return box;
+}
+
 QGroupBox* PlaceRadioGroup(QWidget* parent, const char* name, const QString& caption,
                            const QStringList& items, int selected, int left, int top, int width,
                            int height) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(left, top, width, height);
+    QGroupBox* group = PlaceGroupBox(parent, name, caption, left, top, width, height);
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(0);

@@ -30,6 +30,8 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, const QString& capti
                          int top, int width, int height);
 // A radio group: a group box holding one radio button per item, in item order, named
 // NAME_ItemN; item `selected` is checked (none when negative).
+QGroupBox* PlaceGroupBox(QWidget* parent, const char* name, const QString& caption, int left,
+                         int top, int width, int height);
 QGroupBox* PlaceRadioGroup(QWidget* parent, const char* name, const QString& caption,
                            const QStringList& items, int selected, int left, int top, int width,
                            int height);

@@ -18,6 +18,7 @@
 using kestrome::BatchSettings;
 using kestrome::ConversionChain;
 using kestrome::InputFormat;
+using kestrome::PlaceGroupBox;
 using kestrome::PointGridModel;
 using kestrome::PointRows;
 
@@ -78,14 +79,6 @@ QStringList ChoiceItems(const char* datum) {
     const QString name = QString::fromUtf8(datum);
     return {QStringLiteral("１．") + name + QStringLiteral("　ＴＭ２"),
             QStringLiteral("２．") + name + QStringLiteral("　經緯度")};
-}
-
-QGroupBox* PlaceGroupBox(QWidget* parent, const char* name, const QString& caption, int left,
-                         int top, int width, int height) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(left, top, width, height);
-    return box;
 }
 
 QTableView* PlaceGrid(QWidget* parent, const char* name, PointGridModel* model, int left, int top,
