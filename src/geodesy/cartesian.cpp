@@ -25,6 +25,13 @@ Ext PrimeVerticalRadius(const CartesianShape& shape, Ext sinPhi) {
     return Ext(shape.a) / Sqrt(w);
 }
 
+// Z = sin phi * ((1 - e2) * N + h).
+Ext PolarZ(const CartesianShape& shape, Ext sinPhi, Ext n, Ext height) {
+    Ext oneMinusE2 = Ext(1) - shape.e2;
+    Ext polar = (oneMinusE2 * n) + height;
+    return sinPhi * polar;
+}
+
 // X, Y, Z in the order of the separate functions: the latitude's sine, N, cos phi * (N + h),
 // then the longitude's cosine for X and sine for Y, and Z last.
 CartesianTriple GeodeticToCartesian(const CartesianShape& shape, Ext longitude, Ext latitude,
@@ -37,9 +44,7 @@ CartesianTriple GeodeticToCartesian(const CartesianShape& shape, Ext longitude, 
     Ext distance = Cos(phi) * radius;
     Ext x = Cos(lambda) * distance;
     Ext y = Sin(lambda) * distance;
-    Ext oneMinusE2 = Ext(1) - shape.e2;
-    Ext polar = (oneMinusE2 * n) + height;
-    Ext z = sinPhi * polar;
+    Ext z = PolarZ(shape, sinPhi, n, height);
     return {x.v, y.v, z.v};
 }
 
@@ -49,27 +54,20 @@ Ext AxisDistance(const CartesianShape& shape, Ext phi, Ext height) {
     return Cos(phi) * radius;
 }
 
-Extended GeodeticToX(const CartesianShape& shape, Ext longitude, Ext latitude, Ext height) {
+// X (with the longitude's cosine) or Y (with its sine).
+Extended GeodeticToEquatorial(const CartesianShape& shape, Ext longitude, Ext latitude, Ext height,
+                              Ext (*longitudeFactor)(Ext)) {
     Ext phi = latitude * DegToRad;
     Ext lambda = longitude * DegToRad;
     Ext distance = AxisDistance(shape, phi, height);
-    return (Cos(lambda) * distance).v;
-}
-
-Extended GeodeticToY(const CartesianShape& shape, Ext longitude, Ext latitude, Ext height) {
-    Ext phi = latitude * DegToRad;
-    Ext lambda = longitude * DegToRad;
-    Ext distance = AxisDistance(shape, phi, height);
-    return (Sin(lambda) * distance).v;
+    return (longitudeFactor(lambda) * distance).v;
 }
 
 Extended GeodeticToZ(const CartesianShape& shape, Ext latitude, Ext height) {
     Ext phi = latitude * DegToRad;
     Ext sinPhi = Sin(phi);
     Ext n = PrimeVerticalRadius(shape, sinPhi);
-    Ext oneMinusE2 = Ext(1) - shape.e2;
-    Ext polar = (oneMinusE2 * n) + height;
-    return (sinPhi * polar).v;
+    return PolarZ(shape, sinPhi, n, height).v;
 }
 
 Extended CartesianToLatitude(const CartesianShape& shape, Ext x, Ext y, Ext z) {
@@ -94,24 +92,24 @@ Extended CartesianToLatitude(const CartesianShape& shape, Ext x, Ext y, Ext z) {
 }  // namespace
 
 Extended Grs67GeodeticToX(Extended lon, Extended lat, Extended h) {
-    return GeodeticToX(kGrs67, lon, lat, h);
+    return GeodeticToEquatorial(kGrs67, lon, lat, h, Cos);
 }
 Extended Grs67GeodeticToY(Extended lon, Extended lat, Extended h) {
-    return GeodeticToY(kGrs67, lon, lat, h);
+    return GeodeticToEquatorial(kGrs67, lon, lat, h, Sin);
 }
 Extended Grs67GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kGrs67, lat, h); }
 Extended Wgs84GeodeticToX(Extended lon, Extended lat, Extended h) {
-    return GeodeticToX(kWgs84, lon, lat, h);
+    return GeodeticToEquatorial(kWgs84, lon, lat, h, Cos);
 }
 Extended Wgs84GeodeticToY(Extended lon, Extended lat, Extended h) {
-    return GeodeticToY(kWgs84, lon, lat, h);
+    return GeodeticToEquatorial(kWgs84, lon, lat, h, Sin);
 }
 Extended Wgs84GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kWgs84, lat, h); }
 Extended Grs80GeodeticToX(Extended lon, Extended lat, Extended h) {
-    return GeodeticToX(kGrs80, lon, lat, h);
+    return GeodeticToEquatorial(kGrs80, lon, lat, h, Cos);
 }
 Extended Grs80GeodeticToY(Extended lon, Extended lat, Extended h) {
-    return GeodeticToY(kGrs80, lon, lat, h);
+    return GeodeticToEquatorial(kGrs80, lon, lat, h, Sin);
 }
 Extended Grs80GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kGrs80, lat, h); }
 
