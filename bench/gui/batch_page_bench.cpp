@@ -9,13 +9,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +20,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "app/result_box.h"
 #include "pages/batch_grid_model.h"
 #include "text/batch_line.h"
 
@@ -115,14 +113,15 @@ int main(int argc, char** argv) {
                 timer.elapsed() / 1000.0, bytes / 1e6);
 
     // Compute: "計算" with TM2 in and TM2 out, until the result list is painted.
-    auto* memo = Find<QPlainTextEdit>(window, "Memo4");
+    auto* memo = Find<kestrome::ResultBox>(window, "Memo4");
     timer.restart();
     Find<QPushButton>(window, "Button8")->click();
     memo->repaint();
     QApplication::processEvents();
     const double computeSeconds = timer.elapsed() / 1000.0;
-    std::printf("compute: %.2f s, %d result lines, RSS %.0f MB, peak RSS %.0f MB\n", computeSeconds,
-                memo->blockCount() - 1, CurrentRssMegabytes(), PeakRssMegabytes());
-    std::printf("first result line: %s\n", qPrintable(memo->document()->firstBlock().text()));
-    return memo->blockCount() - 1 == lines ? 0 : 1;
+    std::printf("compute: %.2f s, %ld result lines, RSS %.0f MB, peak RSS %.0f MB\n", computeSeconds,
+                static_cast<long>(memo->LineCount()) - 1, CurrentRssMegabytes(),
+                PeakRssMegabytes());
+    std::printf("first result line: %s\n", qPrintable(memo->LineText(0)));
+    return static_cast<long>(memo->LineCount()) - 1 == lines ? 0 : 1;
 }

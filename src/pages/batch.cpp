@@ -6,13 +6,13 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <string>
 
 #include "app/form_builders.h"
 #include "app/locale_separator.h"
+#include "app/result_box.h"
 #include "pages/batch_grid_model.h"
 
 using kestrome::BatchSettings;
@@ -104,12 +104,11 @@ QTableView* PlaceGrid(QWidget* parent, const char* name, PointGridModel* model, 
     return grid;
 }
 
-QPlainTextEdit* PlaceResultBox(QWidget* parent, const char* name, int left, int top, int width,
-                               int height) {
-    auto* memo = new QPlainTextEdit(parent);
+kestrome::ResultBox* PlaceResultBox(QWidget* parent, const char* name, int left, int top, int width,
+                                    int height) {
+    auto* memo = new kestrome::ResultBox(parent);
     memo->setObjectName(QString::fromLatin1(name));
     memo->setGeometry(left, top, width, height);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return memo;
@@ -142,21 +141,21 @@ void BatchPage::LoadFile(const QString& fileName) {
     Model->SetRows(kestrome::ReadPointFile(fileName));
 }
 
+void BatchPage::LoadBytes(std::string_view bytes) {
+    const BusyCursor busy;
+    Model->SetRows(kestrome::SplitPointRows(bytes));
+}
+
 void BatchPage::Compute() {
     const BusyCursor busy;
-    Memo->clear();
+    Memo->Clear();
     const BatchSettings settings = Settings();
     const char separator = kestrome::DecimalSeparator();
     const PointRows& rows = Model->Rows();
-    // The whole list is built first and shown in one call: a million appends to the box would
-    // take minutes.
+    // The whole list is built first and handed to the box in one piece.
     std::string text;
     text.reserve(rows.size() * 24);
-    auto show = [&] {
-        if (!text.empty())
-            Memo->setPlainText(
-                QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    };
+    auto show = [&] { Memo->SetText(std::move(text)); };
     try {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             text += kestrome::BatchResultLine(settings, rows.First(r), rows.Second(r), separator);

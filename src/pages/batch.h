@@ -7,19 +7,20 @@
 // from BatchResultLine, shared with kestrome-convert, so both write the same text.
 #include <QString>
 #include <array>
+#include <string_view>
 
 #include "app/Unit1.h"
 #include "text/batch_line.h"
 
 class QFileDialog;
 class QGroupBox;
-class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
 namespace kestrome {
 class PointGridModel;
-}
+class ResultBox;
+}  // namespace kestrome
 
 // One batch page's controls and what it converts.
 struct BatchPage {
@@ -40,7 +41,7 @@ struct BatchPage {
     // Computing: the "計算" button and the "Result結果" group with its result box.
     QPushButton* ComputeButton = nullptr;
     QGroupBox* ResultGroup = nullptr;
-    QPlainTextEdit* Memo = nullptr;
+    kestrome::ResultBox* Memo = nullptr;
 
     // The chain with the choices selected now.
     kestrome::BatchSettings Settings() const;
@@ -48,6 +49,9 @@ struct BatchPage {
     // Replaces the grid's rows by those of the file. Throws FileError ("Cannot open file
     // NAME") when the file cannot be read; the grid is then unchanged.
     void LoadFile(const QString& fileName);
+    // Replaces the grid's rows by those of a point file's bytes (dropped or pasted text), read
+    // by the same rules as a file.
+    void LoadBytes(std::string_view bytes);
 
     // Replaces the result list by one line per grid row. A row that fails (ConversionError,
     // FloatingPointError) ends the run: the lines of the rows before it are shown and the

@@ -35,11 +35,11 @@ PointRows ReadPointFile(const QString& fileName) {
     QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) throw FileError(fileName.toStdString());
     file.close();
-    std::vector<PointRow> rows =
-        SplitPointFile(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-    text = QByteArray();
-    return PointRows(rows);
+    return SplitPointRows(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
+
+PointRows SplitPointRows(std::string_view bytes) { return PointRows(SplitPointFile(bytes)); }
 
 PointGridModel::PointGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -49,6 +49,8 @@ class PointRows {
 // line, empty where the line has fewer. Throws FileError ("Cannot open file NAME") when the file
 // cannot be read.
 PointRows ReadPointFile(const QString& fileName);
+// The rows of a point file's bytes.
+PointRows SplitPointRows(std::string_view bytes);
 
 // Three columns: the row number (1, 2, ...), the first value and the second value. The header
 // row is blank; no cell is editable.

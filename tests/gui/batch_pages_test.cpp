@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +23,7 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "app/result_box.h"
 #include "geodesy/ellipsoid.h"
 
 namespace {
@@ -270,12 +270,10 @@ class BatchPagesTest : public QObject {
         QCOMPARE(resultGroup->title(), QStringLiteral("Result結果"));
         QCOMPARE(resultGroup->geometry(),
                  twoChoices ? QRect(296, 56, 281, 305) : QRect(296, 52, 281, 269));
-        auto* memo = Find<QPlainTextEdit>(names.Memo);
+        auto* memo = Find<kestrome::ResultBox>(names.Memo);
         QCOMPARE(memo->parentWidget(), resultGroup);
         QCOMPARE(memo->geometry(), QRect(16, 16, 249, twoChoices ? 281 : 241));
-        QVERIFY(!memo->isReadOnly());
-        QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-        QVERIFY(memo->toPlainText().isEmpty());
+        QVERIFY(memo->Text().isEmpty());
     }
 
     // What a file puts into the grid: one row per line, values as split, header blank.
@@ -428,16 +426,16 @@ class BatchPagesTest : public QObject {
         if (names.InputGroup) Choose(Find<QGroupBox>(names.InputGroup), input);
         if (names.OutputGroup) Choose(Find<QGroupBox>(names.OutputGroup), output);
 
-        auto* memo = Find<QPlainTextEdit>(names.Memo);
-        memo->setPlainText(QStringLiteral("left from before\n"));  // every run clears the box
+        auto* memo = Find<kestrome::ResultBox>(names.Memo);
+        memo->SetText(QStringLiteral("left from before\n"));  // every run clears the box
         const QStringList messages = Compute(names);
-        QCOMPARE(memo->toPlainText(), text);
+        QCOMPARE(memo->Text(), text);
         QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(GridRows(names), gridBefore);  // computing never changes the grid
 
         // A second click replaces the list with the same one.
         Compute(names);
-        QCOMPARE(memo->toPlainText(), text);
+        QCOMPARE(memo->Text(), text);
     }
 
     // The shared dialog: cancel changes nothing, the last chosen file is offered on every
@@ -538,17 +536,17 @@ class BatchPagesTest : public QObject {
         QCOMPARE(Load(names, path), QStringList());
         if (names.InputGroup) Choose(Find<QGroupBox>(names.InputGroup), input);
         if (names.OutputGroup) Choose(Find<QGroupBox>(names.OutputGroup), output);
-        auto* memo = Find<QPlainTextEdit>(names.Memo);
+        auto* memo = Find<kestrome::ResultBox>(names.Memo);
         QCOMPARE(Compute(names), QStringList());
-        const QString atDefault = memo->toPlainText();
+        const QString atDefault = memo->Text();
         if (meridian.isEmpty()) {
             QCOMPARE(atDefault, expected);
         } else {
             // The parameters are read at every run: the same grid gives the new results.
             Find<QLineEdit>("LabeledEdit1")->setText(meridian);
             QCOMPARE(Compute(names), QStringList());
-            QCOMPARE(memo->toPlainText(), expected);
-            QVERIFY(memo->toPlainText() != atDefault);
+            QCOMPARE(memo->Text(), expected);
+            QVERIFY(memo->Text() != atDefault);
         }
     }
 };

@@ -1,0 +1,98 @@
+#pragma once
+// The result box of a batch page: a multi-line text box over one text buffer.
+//
+// A result list may hold millions of lines. A QPlainTextEdit builds a text block per line,
+// which takes seconds and hundreds of megabytes for a million lines, so the box keeps the text
+// as one byte buffer with a sparse index of line starts and paints only the lines in view. The
+// user selects (mouse, Shift + keys, Ctrl+A), copies (Ctrl+C, context menu) and scrolls as in
+// any text box. The first edit (typing, Delete, paste, cut) hands the text to a QPlainTextEdit
+// laid over the box, so the box stays editable; the next SetText drops that editor again.
+#include <QAbstractScrollArea>
+#include <QString>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMenu;
+class QPlainTextEdit;
+
+namespace kestrome {
+
+class ResultBox : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    explicit ResultBox(QWidget* parent = nullptr);
+    ~ResultBox() override;
+
+    // Replaces the whole text. Lines end at '\n'; the bytes are shown as Latin-1 (the results
+    // are ASCII). Clears the selection and scrolls to the top.
+    void SetText(std::string text);
+    void SetText(const QString& text);
+    void Clear();
+
+    // The whole text as the user sees it, edits included.
+    QString Text() const;
+    bool IsEmpty() const;
+    // Lines as a text box counts them: a text ending in '\n' has an empty last line.
+    std::size_t LineCount() const;
+    // Line `line` (from 0) without its line end.
+    QString LineText(std::size_t line) const;
+
+    QString SelectedText() const;
+    void SelectAll();
+    // Puts the selection on the clipboard; nothing when nothing is selected.
+    void Copy() const;
+
+    // The editor that took over after the first edit, or null while the box shows its buffer.
+    QPlainTextEdit* Editor() const { return editor_; }
+
+  signals:
+    // Emitted with the box's context menu (Copy, Select All) just before it is shown, so that
+    // a page can add its own commands to it.
+    void ContextMenuAboutToShow(QMenu* menu);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+  private:
+    std::size_t LineStart(std::size_t line) const;
+    std::string_view Line(std::size_t line) const;
+    std::size_t LineOf(std::size_t offset) const;
+    std::size_t OffsetAt(const QPoint& viewportPoint) const;
+    int LineHeight() const;
+    int TextLeft() const;
+    void UpdateScrollBars();
+    void MoveCursor(std::size_t offset, bool keepAnchor);
+    void EnsureCursorVisible();
+    void PublishSelection() const;
+    void ShowMenu(QMenu* menu, const QPoint& globalPos);
+    // Hands the text, the selection and the scroll position to a QPlainTextEdit over the box
+    // and passes `event` on to it.
+    void BeginEditing(QEvent* event);
+    void EndEditing();
+
+    std::string text_;
+    // Start of every line whose number is a multiple of kIndexStep; the lines between are
+    // found by scanning, so the index costs a few bytes per hundred lines.
+    static constexpr std::size_t kIndexStep = 64;
+    std::vector<std::size_t> index_;
+    std::size_t lineCount_ = 1;
+    int widestLine_ = 0;  // pixels
+    std::size_t anchor_ = 0, position_ = 0;
+    bool selecting_ = false;
+    QPlainTextEdit* editor_ = nullptr;
+};
+
+}  // namespace kestrome
