@@ -8,12 +8,15 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "app/form_builders.h"
 #include "app/locale_separator.h"
 #include "app/result_box.h"
 #include "pages/batch_grid_model.h"
+#include "text/ordered_chunks.h"
 
 using kestrome::BatchSettings;
 using kestrome::ConversionChain;
@@ -114,6 +117,10 @@ kestrome::ResultBox* PlaceResultBox(QWidget* parent, const char* name, int left,
     return memo;
 }
 
+// Small enough that the cores share the work evenly, large enough that handing out a chunk
+// costs nothing next to converting it.
+constexpr std::size_t kRowsPerChunk = 4096;
+
 // A large file takes a second or more on the one GUI thread: the wait cursor shows it.
 class BusyCursor {
   public:
@@ -152,20 +159,19 @@ void BatchPage::Compute() {
     const BatchSettings settings = Settings();
     const char separator = kestrome::DecimalSeparator();
     const PointRows& rows = Model->Rows();
-    // The whole list is built first and handed to the box in one piece.
-    std::string text;
-    text.reserve(rows.size() * 24);
-    auto show = [&] { Memo->SetText(std::move(text)); };
-    try {
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            text += kestrome::BatchResultLine(settings, rows.First(r), rows.Second(r), separator);
-            text += '\n';
-        }
-    } catch (...) {
-        show();
-        throw;
-    }
-    show();
+    // Every core converts chunks of rows; the lines are joined in row order up to the first
+    // row that fails, whose error is then raised, as the plain loop over the rows would.
+    kestrome::OrderedText result = kestrome::ConvertInOrder(
+        rows.size(), kRowsPerChunk, std::max(1u, std::thread::hardware_concurrency()),
+        [&](std::size_t begin, std::size_t end, std::string& out) {
+            for (std::size_t r = begin; r < end; ++r) {
+                out += kestrome::BatchResultLine(settings, rows.First(r), rows.Second(r),
+                                                 separator);
+                out += '\n';
+            }
+        });
+    Memo->SetText(std::move(result.Text));
+    if (result.Error) std::rethrow_exception(result.Error);
 }
 
 void BatchPages::Load(BatchPage& page) {
