@@ -15,6 +15,7 @@
 #include "app/link_label.h"
 #include "app/locale_separator.h"
 #include "app/multi_row_tabs.h"
+#include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "pages/batch.h"
 
@@ -31,9 +32,10 @@ namespace {
 const char* const kWebPage = "https://www.example.org/kestrome";
 const char* const kMailAddress = "mailto:kestrome@example.org";
 
-// Parses a parameter bar text and stores it; on an error the field keeps its value.
-void StoreParameter(const QLineEdit* edit, double& field) {
-    field = NarrowToDouble(ReadNumber(edit->text()));
+// Parses a parameter bar text and stores it when it lies within the parameter's bounds; on an
+// error the field keeps its value.
+void StoreParameter(const QLineEdit* edit, double& field, Parameter parameter) {
+    field = CheckedParameter(parameter, NarrowToDouble(ReadNumber(edit->text())));
 }
 
 }  // namespace
@@ -198,16 +200,19 @@ void TForm1::SetupAboutPage() {
 }
 
 void TForm1::LabeledEdit1Change() {
-    Guarded([&] { StoreParameter(LabeledEdit1, ConversionParameters.CentralMeridian); });
+    Guarded([&] {
+        StoreParameter(LabeledEdit1, ConversionParameters.CentralMeridian,
+                       Parameter::CentralMeridian);
+    });
 }
 void TForm1::LabeledEdit2Change() {
-    Guarded([&] { StoreParameter(LabeledEdit2, ConversionParameters.DX); });
+    Guarded([&] { StoreParameter(LabeledEdit2, ConversionParameters.DX, Parameter::DX); });
 }
 void TForm1::LabeledEdit3Change() {
-    Guarded([&] { StoreParameter(LabeledEdit3, ConversionParameters.DY); });
+    Guarded([&] { StoreParameter(LabeledEdit3, ConversionParameters.DY, Parameter::DY); });
 }
 void TForm1::LabeledEdit4Change() {
-    Guarded([&] { StoreParameter(LabeledEdit4, ConversionParameters.DZ); });
+    Guarded([&] { StoreParameter(LabeledEdit4, ConversionParameters.DZ, Parameter::DZ); });
 }
 
 // Opening a link is best effort: a desktop without a browser or mail program shows nothing.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "text/number_text.h"
 
@@ -46,12 +47,13 @@ bool ParseFormat(const std::string& option, std::string_view text) {
     throw UsageError(option + ": '" + std::string(text) + "' is neither tm2 nor lonlat");
 }
 
-// A number as the parameter bar reads it: StrToFloat with '.', stored as a 64-bit float.
-double ParseParameter(const std::string& option, std::string_view text) {
+// A number as the parameter bar reads it: StrToFloat with '.', stored as a 64-bit float, within
+// the parameter's bounds.
+double ParseParameter(const std::string& option, std::string_view text, Parameter parameter) {
     try {
         const double value = static_cast<double>(StrToFloat(text, '.'));
         if (!std::isfinite(value)) throw ConversionError(std::string(text));
-        return value;
+        return CheckedParameter(parameter, value);
     } catch (const Error& e) {
         throw UsageError(option + ": " + e.what());
     }
@@ -79,8 +81,9 @@ const char* UsageText() {
            "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
            "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
            "tm2)\n"
-           "  -m, --central-meridian DEG default 121\n"
-           "  -s, --shift DX,DY,DZ       default -752,-358,-179\n"
+           "  -m, --central-meridian DEG default 121 (-180 to 180)\n"
+           "  -s, --shift DX,DY,DZ       default -752,-358,-179; metres, each -10000 to\n"
+           "                             10000\n"
            "  -p, --precision N          N significant digits (1-18) for every number written\n"
            "      --stages               write the whole chain: X Y Z longitude latitude, then\n"
            "                             easting northing for a GRS67 or TWD97 target, 15\n"
@@ -147,7 +150,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "-t" || name == "--target") {
             targetTm2 = ParseFormat(name, value());
         } else if (name == "-m" || name == "--central-meridian") {
-            o.CentralMeridian = ParseParameter(name, value());
+            o.CentralMeridian = ParseParameter(name, value(), Parameter::CentralMeridian);
         } else if (name == "-s" || name == "--shift") {
             const std::string text = value();
             std::vector<std::string_view> parts;
@@ -158,9 +161,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
             }
             parts.push_back(rest);
             if (parts.size() != 3) throw UsageError(name + ": '" + text + "' is not DX,DY,DZ");
-            o.DX = ParseParameter(name, parts[0]);
-            o.DY = ParseParameter(name, parts[1]);
-            o.DZ = ParseParameter(name, parts[2]);
+            o.DX = ParseParameter(name, parts[0], Parameter::DX);
+            o.DY = ParseParameter(name, parts[1], Parameter::DY);
+            o.DZ = ParseParameter(name, parts[2], Parameter::DZ);
         } else if (name == "-p" || name == "--precision") {
             o.Precision = ParseCount(name, value(), 1, 18);
         } else if (name == "-j" || name == "--jobs") {

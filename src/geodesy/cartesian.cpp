@@ -1,5 +1,6 @@
 #include "geodesy/cartesian.h"
 
+#include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 
 namespace kestrome {
@@ -36,6 +37,7 @@ Ext PolarZ(const CartesianShape& shape, Ext sinPhi, Ext n, Ext height) {
 // then the longitude's cosine for X and sine for Y, and Z last.
 CartesianTriple GeodeticToCartesian(const CartesianShape& shape, Ext longitude, Ext latitude,
                                     Ext height) {
+    CheckLatitude(latitude.v);
     Ext phi = latitude * DegToRad;
     Ext lambda = longitude * DegToRad;
     Ext sinPhi = Sin(phi);
@@ -57,6 +59,7 @@ Ext AxisDistance(const CartesianShape& shape, Ext phi, Ext height) {
 // X (with the longitude's cosine) or Y (with its sine).
 Extended GeodeticToEquatorial(const CartesianShape& shape, Ext longitude, Ext latitude, Ext height,
                               Ext (*longitudeFactor)(Ext)) {
+    CheckLatitude(latitude.v);
     Ext phi = latitude * DegToRad;
     Ext lambda = longitude * DegToRad;
     Ext distance = AxisDistance(shape, phi, height);
@@ -64,6 +67,7 @@ Extended GeodeticToEquatorial(const CartesianShape& shape, Ext longitude, Ext la
 }
 
 Extended GeodeticToZ(const CartesianShape& shape, Ext latitude, Ext height) {
+    CheckLatitude(latitude.v);
     Ext phi = latitude * DegToRad;
     Ext sinPhi = Sin(phi);
     Ext n = PrimeVerticalRadius(shape, sinPhi);

@@ -1,5 +1,6 @@
 #pragma once
-// Geodetic <-> Earth-centred Cartesian conversion on the three ellipsoids.
+// Geodetic <-> Earth-centred Cartesian conversion on the three ellipsoids. A latitude beyond
+// -90..90 is a RangeError.
 // Angles in decimal degrees, heights and coordinates in metres.
 #include "geodesy/coordinates.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 
 namespace kestrome {
@@ -73,6 +74,8 @@ struct ForwardTerms {
 };
 
 ForwardTerms ShareForward(const ProjectionShape& shape, Ext longitude, Ext latitude) {
+    CheckLatitude(latitude.v);
+    CheckGridLongitude(longitude.v);
     ForwardTerms f;
     Ext deltaLambda = longitude - Ext(ConversionParameters.CentralMeridian);
     f.p = deltaLambda * Ext(60) * Ext(60) * Ext(kTenToMinus4);
@@ -196,7 +199,9 @@ Extended LatitudeFromTerms(const ProjectionShape& shape, const InverseTerms& f) 
     Ext q6 = q4 * f.q * f.q;
     Ext correction = l2 * q2 - l4 * q4;
     correction = correction + l6 * q6;
-    return (f.phi1 / DegToRad - correction * Ext(kOneThirtySixHundredth)).v;
+    const Extended latitude = (f.phi1 / DegToRad - correction * Ext(kOneThirtySixHundredth)).v;
+    CheckLatitude(latitude);
+    return latitude;
 }
 
 Extended LongitudeFromTerms(const InverseTerms& f) {
@@ -215,7 +220,10 @@ Extended LongitudeFromTerms(const InverseTerms& f) {
     Ext q5 = q3 * f.q * f.q;
     Ext seconds = g1 * f.q - g3 * q3;
     seconds = seconds + g5 * q5;
-    return (seconds * Ext(kOneThirtySixHundredth) + Ext(ConversionParameters.CentralMeridian)).v;
+    const Extended longitude =
+        (seconds * Ext(kOneThirtySixHundredth) + Ext(ConversionParameters.CentralMeridian)).v;
+    CheckGridLongitude(longitude);
+    return longitude;
 }
 
 Extended Tm2ToLatitude(const ProjectionShape& shape, Ext easting, Ext northing) {
@@ -301,6 +309,7 @@ Extended Grs80MeridianArc(Extended latitude) {
 
 Extended Tm2FootpointLatitude(Extended northing, MeridianArcFunction meridianArc) {
     Ext target = Ext(northing) * Ext(kInverseScale);
+    CheckFootpointNorthing(northing, target.v, meridianArc(-90), meridianArc(90));
     bool met = false;
     Extended footpoint = Bisect(target, meridianArc, kSearchLower, kSearchUpper, met);
     if (met) return footpoint;
@@ -420,9 +429,8 @@ Extended BisectNearRoot(Ext target, const FastArc& fast, const RootEstimate& roo
 
 Extended FastFootpoint(Extended northing, const FastArc& fast) {
     Ext target = Ext(northing) * Ext(kInverseScale);
-    // Near the end of the 64-bit range the search's rounding of (arc - target) overflows at
-    // some midpoint; only the full search tells which fault comes first.
-    if (!(std::fabs(target.v) < 1e308L)) return Tm2FootpointLatitude(northing, fast.arc);
+    // Before any search: a target beyond the poles would otherwise take the full search.
+    CheckFootpointNorthing(northing, target.v, fast.arcAtSouthPole, fast.arcAtNorthPole);
     RootEstimate root = EstimateRoot(fast, target);
     bool met = false;
     Extended footpoint = BisectNearRoot(target, fast, root, kSearchLower, kSearchUpper, met);

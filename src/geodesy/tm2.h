@@ -1,6 +1,8 @@
 #pragma once
 // The TM2 grid (2-degree Transverse Mercator, k0 0.9999, false easting 250000 m) on GRS67 and
-// GRS80, both directions, about ConversionParameters.CentralMeridian.
+// GRS80, both directions, about ConversionParameters.CentralMeridian. A latitude beyond -90..90
+// or a longitude more than 90 degrees from the central meridian, given or computed, is a
+// RangeError (geodesy/bounds.h).
 #include "geodesy/coordinates.h"
 
 namespace kestrome {
@@ -18,7 +20,8 @@ using MeridianArcFunction = Extended (*)(Extended latitude);
 
 // Bisection for the latitude (degrees) on the central meridian whose arc equals
 // northing / 0.9999: first between 21 and 26 degrees; when that search ends without
-// meeting its tolerance, once more between -90 and 90 degrees.
+// meeting its tolerance, once more between -90 and 90 degrees. A northing beyond the arc at a
+// pole is a RangeError, found before any search.
 Extended Tm2FootpointLatitude(Extended northing, MeridianArcFunction meridianArc);
 
 Extended Grs67Tm2ToLatitude(Extended easting, Extended northing);

@@ -36,7 +36,7 @@ Outcome RunStages(const ConversionChain& chain, Extended first, Extended second,
             o.result.Easting = p.Easting, o.result.Northing = p.Northing;
             o.stagesDone = 3;
         }
-    } catch (const FloatingPointError& e) {
+    } catch (const Error& e) {  // floating-point faults and values out of range
         o.failure = e.what();
     }
     return o;

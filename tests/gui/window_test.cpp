@@ -148,6 +148,14 @@ class WindowTest : public QObject {
         QTest::newRow("dZ with letters")
             << "LabeledEdit4" << 3 << "0x" << QList<double>{0, 0}
             << QStringList{"'0x' is not a valid floating point value."};
+        // Values beyond the bounds are refused like bad text: the last value within them stays.
+        QTest::newRow("meridian beyond 180")
+            << "LabeledEdit1" << 0 << "1800" << QList<double>{1, 18, 180, 180}
+            << QStringList{"Central meridian 1800 is out of range (-180 to 180)"};
+        QTest::newRow("dX beyond 10 km")
+            << "LabeledEdit2" << 1 << "-20000" << QList<double>{-752, -2, -20, -200, -2000, -2000}
+            << QStringList{"'-' is not a valid floating point value.",
+                           "Shift dX -20000 is out of range (-10000 to 10000)"};
     }
     void parameterBarStoresEachTypedText() {
         QFETCH(QString, edit);
