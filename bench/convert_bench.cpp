@@ -1,13 +1,18 @@
-// kestrome-convert against PROJ's cs2cs on the same jobs: generated files of points across
-// Taiwan converted in each of the six directions (TM2 in and out where the datum has a grid,
-// longitude/latitude for WGS84). Prints both wall times, their ratio, the peak memory of each
-// run and how far the two results lie apart.
+// kestrome-convert against PROJ on the same jobs: generated files of points across Taiwan
+// converted in each of the six directions (TM2 in and out where the datum has a grid,
+// longitude/latitude for WGS84). The programs compared, whole process each (read, parse,
+// convert, format, write):
+//   - kestrome-convert -j1 and -j2;
+//   - PROJ's cs2cs;
+//   - proj_convert (bench/peer): PROJ's C API, from_chars, proj_trans_generic, to_chars.
+// They run alternately, REPEATS times each; the table shows the median wall times, the ratios
+// of kestrome -j1 to each PROJ program, of -j2 to half of -j1, and below each direction the
+// peak memory and how far kestrome's results lie from PROJ's.
 //
-//   convert_bench [POINTS] [--jobs N] [--only FROM-TO] [--keep]
+//   convert_bench [POINTS] [--repeats N] [--only FROM-TO] [--keep]
 //
-// POINTS defaults to 1000000; --jobs is passed to kestrome-convert (default: all cores);
-// --only runs one direction (e.g. grs67-twd97); --keep leaves the files in the temporary
-// directory.
+// POINTS defaults to 1000000, REPEATS to 3; --only runs one direction (e.g. grs67-twd97);
+// --keep leaves the files in the temporary directory.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -23,10 +28,13 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
+
+#ifndef PROJ_CONVERT
+#define PROJ_CONVERT "proj_convert"  // built without PROJ: looked up on PATH
+#endif
 
 namespace {
 
@@ -122,7 +130,9 @@ void Compare(const std::string& ours, const std::string& theirs, long points, bo
         std::printf("%.3f / %.3f m\n", maxE, maxN);
 }
 
-// One direction: the datums for kestrome-convert and the two coordinate systems for cs2cs.
+// One direction: the datums for kestrome-convert and proj_convert, the two coordinate systems
+// for cs2cs. TWD97 carries a small non-zero shift, so PROJ runs the Cartesian steps as
+// kestrome does.
 struct Direction {
     const char* from;
     const char* to;
@@ -133,7 +143,7 @@ struct Direction {
 const char* const kGrs67Grid =
     "+proj=tmerc +lon_0=121 +k=0.9999 +x_0=250000 +ellps=aust_SA +towgs84=-752,-358,-179";
 const char* const kTwd97Grid =
-    "+proj=tmerc +lon_0=121 +k=0.9999 +x_0=250000 +ellps=GRS80 +towgs84=0,0,0";
+    "+proj=tmerc +lon_0=121 +k=0.9999 +x_0=250000 +ellps=GRS80 +towgs84=0.0067,0.0061,-0.0185";
 const char* const kWgs84Geographic = "+proj=longlat +ellps=WGS84 +towgs84=0,0,0";
 
 const Direction kDirections[] = {
@@ -157,19 +167,22 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long points = 1000000;
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    int repeats = 3;
     bool keep = false;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--jobs" && i + 1 < argc) {
-            jobs = static_cast<unsigned>(std::atoi(argv[++i]));
-        } else if (arg.rfind("--jobs=", 0) == 0) {
-            jobs = static_cast<unsigned>(std::atoi(arg.c_str() + 7));
+        if (arg == "--repeats" && i + 1 < argc) {
+            repeats = std::atoi(argv[++i]);
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else if (arg == "--keep") {
@@ -177,13 +190,13 @@ int main(int argc, char** argv) {
         } else if (!arg.empty() && arg[0] != '-') {
             points = std::atol(arg.c_str());
         } else {
-            std::fprintf(stderr, "usage: %s [POINTS] [--jobs N] [--only FROM-TO] [--keep]\n",
+            std::fprintf(stderr, "usage: %s [POINTS] [--repeats N] [--only FROM-TO] [--keep]\n",
                          argv[0]);
             return 2;
         }
     }
-    if (points <= 0 || jobs == 0) {
-        std::fprintf(stderr, "POINTS and --jobs must be positive\n");
+    if (points <= 0 || repeats <= 0) {
+        std::fprintf(stderr, "POINTS and --repeats must be positive\n");
         return 2;
     }
 
@@ -196,14 +209,16 @@ int main(int argc, char** argv) {
     const std::string gridInput = dir + "/tm2.txt";
     const std::string geographicInput = dir + "/lonlat.txt";
     const std::string ours = dir + "/kestrome.txt";
-    const std::string theirs = dir + "/cs2cs.txt";
+    const std::string theirs = dir + "/proj.txt";
 
     std::printf("generating %ld TM2 and %ld longitude/latitude points in %s\n", points, points,
                 dir.c_str());
     Generate(gridInput, points, false);
     Generate(geographicInput, points, true);
-    std::printf("%-14s %10s %10s %7s   (kestrome-convert with %u jobs)\n", "direction", "kestrome",
-                "cs2cs", "ratio", jobs);
+    std::printf("medians of %d alternated runs, wall seconds per run of %ld points\n", repeats,
+                points);
+    std::printf("%-12s %8s %8s %8s %8s   %9s %10s %12s\n", "direction", "k -j1", "k -j2", "cs2cs",
+                "PROJ", "j1/cs2cs", "j1/PROJ", "j2/(j1/2)");
 
     bool allRan = true;
     for (const Direction& d : kDirections) {
@@ -213,28 +228,41 @@ int main(int argc, char** argv) {
         const bool toWgs84 = std::string(d.to) == "wgs84";
         const std::string& input = fromWgs84 ? geographicInput : gridInput;
 
-        const RunResult k =
-            Run({KESTROME_CONVERT, d.from, d.to, "-j", std::to_string(jobs), input}, ours);
         std::vector<std::string> cs2cs = Words(d.projFrom);
         cs2cs.insert(cs2cs.begin(), "cs2cs");
         cs2cs.push_back("+to");
         for (const std::string& w : Words(d.projTo)) cs2cs.push_back(w);
         cs2cs.insert(cs2cs.end(), {"-f", toWgs84 ? "%.9f" : "%.3f", input});
-        const RunResult c = Run(cs2cs, theirs);
-
-        std::printf(
-            "%-14s %8.3f s %8.3f s %7.2f   kestrome %.3f s CPU, %ld KiB; cs2cs %ld KiB; exit "
-            "%d/%d\n",
-            name.c_str(), k.Seconds, c.Seconds, c.Seconds > 0 ? k.Seconds / c.Seconds : 0,
-            k.CpuSeconds, k.MaxRssKiB, c.MaxRssKiB, k.Status, c.Status);
+        const std::vector<std::vector<std::string>> programs = {
+            {KESTROME_CONVERT, d.from, d.to, "-j", "1", input},
+            {KESTROME_CONVERT, d.from, d.to, "-j", "2", input},
+            cs2cs,
+            {PROJ_CONVERT, d.from, d.to, input},
+        };
+        const std::string outputs[] = {ours, ours, dir + "/cs2cs.txt", theirs};
+        std::vector<double> seconds[4];
+        RunResult last[4];
+        for (int r = 0; r < repeats; ++r)
+            for (int p = 0; p < 4; ++p) {
+                last[p] = Run(programs[p], outputs[p]);
+                seconds[p].push_back(last[p].Seconds);
+                allRan = allRan && last[p].Status == 0;
+            }
+        const double j1 = Median(seconds[0]), j2 = Median(seconds[1]), c = Median(seconds[2]),
+                     peer = Median(seconds[3]);
+        std::printf("%-12s %8.3f %8.3f %8.3f %8.3f   %9.2f %10.2f %12.2f\n", name.c_str(), j1, j2,
+                    c, peer, c > 0 ? j1 / c : 0, peer > 0 ? j1 / peer : 0,
+                    j1 > 0 ? j2 / (j1 / 2) : 0);
+        std::printf("  peak KiB: -j1 %ld, -j2 %ld, cs2cs %ld, PROJ %ld; exit %d/%d/%d/%d\n",
+                    last[0].MaxRssKiB, last[1].MaxRssKiB, last[2].MaxRssKiB, last[3].MaxRssKiB,
+                    last[0].Status, last[1].Status, last[2].Status, last[3].Status);
         Compare(ours, theirs, points, toWgs84);
-        allRan = allRan && k.Status == 0 && c.Status == 0;
     }
 
     if (keep) {
         std::printf("files kept in %s\n", dir.c_str());
     } else {
-        for (const std::string& f : {gridInput, geographicInput, ours, theirs})
+        for (const std::string& f : {gridInput, geographicInput, ours, theirs, dir + "/cs2cs.txt"})
             std::remove(f.c_str());
         rmdir(dir.c_str());
     }
