@@ -20,16 +20,19 @@ LineConverter::LineConverter(const BatchSettings& settings, bool stages)
     : settings_(settings), stages_(stages) {}
 
 void LineConverter::Convert(std::string_view line, std::string& out) const {
-    const std::vector<std::string> items = SplitItems(line);
-    if (items.size() < 2 || items[0].empty() || items[1].empty()) return;
+    std::string_view items[3];
+    std::string quoted;  // allocates only for a line with quotes
+    const size_t count = SplitItemViews(line, items, 3, quoted);
+    if (count < 2 || items[0].empty() || items[1].empty()) return;
     const Extended first = StrToFloat(items[0], '.');
     const Extended second = StrToFloat(items[1], '.');
     Extended height = 0;
-    if (items.size() > 2 && !items[2].empty()) height = StrToFloat(items[2], '.');
+    if (count > 2 && !items[2].empty()) height = StrToFloat(items[2], '.');
     if (stages_) {
         WriteStages(first, second, height, out);
     } else {
-        out += BatchResultForValues(settings_, first, second, height, '.');
+        char text[kMaxBatchResultLength];
+        out.append(text, BatchResultChars(text, settings_, first, second, height, '.'));
     }
 }
 

@@ -1,7 +1,5 @@
 #include "text/batch_line.h"
 
-#include "text/number_text.h"
-
 namespace kestrome {
 
 bool BatchWritesGrid(const BatchSettings& settings) {
@@ -15,8 +13,8 @@ OutputPrecision BatchPrecision(const BatchSettings& settings) {
     return {9, 10};  // TM2 between GRS67 and TWD97
 }
 
-std::string BatchResultForValues(const BatchSettings& settings, Extended first, Extended second,
-                                 Extended height, char decimalSeparator) {
+char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
+                       Extended height, char decimalSeparator) {
     const ConversionChain& chain = *settings.Chain;
     const CartesianTriple reported = chain.CartesianStage(first, second, height, settings.Input);
     const GeographicPoint target = chain.GeographicStage(reported);
@@ -32,10 +30,16 @@ std::string BatchResultForValues(const BatchSettings& settings, Extended first, 
             b = grid.Northing;
         }
     }
-    std::string line = FloatToStrF(a, precision.First, decimalSeparator);
-    line += ' ';
-    line += FloatToStrF(b, precision.Second, decimalSeparator);
-    return line;
+    out = FloatToChars(out, a, precision.First, decimalSeparator);
+    *out++ = ' ';
+    return FloatToChars(out, b, precision.Second, decimalSeparator);
+}
+
+std::string BatchResultForValues(const BatchSettings& settings, Extended first, Extended second,
+                                 Extended height, char decimalSeparator) {
+    char text[kMaxBatchResultLength];
+    char* end = BatchResultChars(text, settings, first, second, height, decimalSeparator);
+    return std::string(text, end);
 }
 
 std::string BatchResultLine(const BatchSettings& settings, std::string_view first,

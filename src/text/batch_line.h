@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "geodesy/chains.h"
+#include "text/number_text.h"
 
 namespace kestrome {
 
@@ -36,5 +37,10 @@ std::string BatchResultLine(const BatchSettings& settings, std::string_view firs
 // run the whole chain, so that a grid fault is reported whatever the output).
 std::string BatchResultForValues(const BatchSettings& settings, Extended first, Extended second,
                                  Extended height, char decimalSeparator);
+// The same text written to `out`, which must hold kMaxBatchResultLength characters; returns
+// the end of the text. For writers of many lines. Nothing is written when the chain faults.
+inline constexpr int kMaxBatchResultLength = 2 * kMaxFloatTextLength + 1;
+char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
+                       Extended height, char decimalSeparator);
 
 }  // namespace kestrome

@@ -252,23 +252,27 @@ char* FloatToChars(char* out, Extended value, int precision, char decimalSeparat
     const int p = std::clamp(precision, 1, 18);
     const bool negative = value < 0;
     const Digits18 rounded = RoundTo18Digits(negative ? -value : value);
-    char digits[18];
-    u64 d = rounded.digits;
-    for (int j = 17; j >= 0; --j, d /= 10) digits[j] = static_cast<char>('0' + d % 10);
     int k = rounded.k;
-
-    if (p < 18 && digits[p] >= '5') {
-        int j = p - 1;
-        while (j >= 0 && digits[j] == '9') digits[j--] = '0';
-        if (j >= 0) {
-            ++digits[j];
-        } else {
-            digits[0] = '1';
+    // Round the 18 digits to p on the digit after the p-th (a half rounds up), then drop
+    // trailing zeros: `count` digits of `kept` remain.
+    u64 kept = rounded.digits;
+    if (p < 18) {
+        const u64 unit = kPow10[18 - p];
+        const u64 rest = kept % unit;
+        kept /= unit;
+        if (rest >= unit / 2) ++kept;
+        if (kept == kPow10[p]) {
+            kept = kPow10[p - 1];
             ++k;
         }
     }
     int count = p;
-    while (count > 1 && digits[count - 1] == '0') --count;
+    while (count > 1 && kept % 10 == 0) {
+        kept /= 10;
+        --count;
+    }
+    char digits[18];
+    for (int j = count - 1; j >= 0; --j, kept /= 10) digits[j] = static_cast<char>('0' + kept % 10);
 
     if (negative) *out++ = '-';
     if (k >= -3 && k <= p) {

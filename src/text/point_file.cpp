@@ -38,6 +38,32 @@ std::string QuotedItem(std::string_view text, std::size_t& i) {
     return item;
 }
 
+// Walks the items of one line in order: onPlain(view) for an unquoted item, onQuoted(text)
+// for a quoted one; stops early when either returns false.
+template <class OnPlain, class OnQuoted>
+void WalkItems(std::string_view line, OnPlain onPlain, OnQuoted onQuoted) {
+    line = UpToNul(line);
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && IsBlank(line[i])) ++i;
+    while (i < n) {
+        bool more;
+        if (line[i] == '"') {
+            more = onQuoted(QuotedItem(line, i));
+        } else {
+            const std::size_t start = i;
+            while (i < n && !IsBlank(line[i]) && line[i] != ',') ++i;
+            more = onPlain(line.substr(start, i - start));
+        }
+        if (!more) return;
+        while (i < n && IsBlank(line[i])) ++i;
+        if (i < n && line[i] == ',') {
+            ++i;
+            while (i < n && IsBlank(line[i])) ++i;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -56,24 +82,38 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 void SplitItems(std::string_view line, std::vector<std::string>& items) {
     items.clear();
-    line = UpToNul(line);
-    const std::size_t n = line.size();
-    std::size_t i = 0;
-    while (i < n && IsBlank(line[i])) ++i;
-    while (i < n) {
-        if (line[i] == '"') {
-            items.push_back(QuotedItem(line, i));
-        } else {
-            const std::size_t start = i;
-            while (i < n && !IsBlank(line[i]) && line[i] != ',') ++i;
-            items.emplace_back(line.substr(start, i - start));
-        }
-        while (i < n && IsBlank(line[i])) ++i;
-        if (i < n && line[i] == ',') {
-            ++i;
-            while (i < n && IsBlank(line[i])) ++i;
-        }
-    }
+    WalkItems(
+        line,
+        [&](std::string_view item) {
+            items.emplace_back(item);
+            return true;
+        },
+        [&](std::string&& item) {
+            items.push_back(std::move(item));
+            return true;
+        });
+}
+
+size_t SplitItemViews(std::string_view line, std::string_view* items, size_t maxItems,
+                      std::string& storage) {
+    size_t count = 0;
+    if (maxItems == 0) return 0;
+    // Unquoted texts go into storage reserved up front, so earlier views stay valid.
+    storage.clear();
+    WalkItems(
+        line,
+        [&](std::string_view item) {
+            items[count++] = item;
+            return count < maxItems;
+        },
+        [&](std::string&& item) {
+            if (storage.capacity() < line.size()) storage.reserve(line.size());
+            const std::size_t start = storage.size();
+            storage += item;
+            items[count++] = std::string_view(storage).substr(start);
+            return count < maxItems;
+        });
+    return count;
 }
 
 std::vector<std::string> SplitItems(std::string_view line) {

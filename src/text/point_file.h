@@ -17,6 +17,11 @@ std::vector<std::string> SplitLines(std::string_view text);
 std::vector<std::string> SplitItems(std::string_view line);
 // The same into `items`, which is cleared first; for callers splitting many lines.
 void SplitItems(std::string_view line, std::vector<std::string>& items);
+// The first items of the same split, without allocating for a line without quotes: stores at
+// most `maxItems` items in `items` and returns how many it stored. An item is a view of
+// `line`, or, when quoted, of `storage` (which holds the unquoted texts; used only then).
+size_t SplitItemViews(std::string_view line, std::string_view* items, size_t maxItems,
+                      std::string& storage);
 
 // One row per line: the first and second item of that line, empty where the line has fewer.
 // Items after the second are ignored. A UTF-8 byte order mark at the start of the text is

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,16 @@ TEST_P(SplitItemsCases, CommaTextItemsOfOneLine) {
     Strings reused = {"left", "over", "items"};
     SplitItems(GetParam().text, reused);
     EXPECT_EQ(reused, GetParam().expected);
+    // The allocation-free split gives the same leading items, as many as asked for.
+    for (size_t most : {size_t{1}, size_t{2}, size_t{8}}) {
+        std::string_view views[8];
+        std::string storage = "left over";
+        const size_t count = SplitItemViews(GetParam().text, views, most, storage);
+        const Strings& expected = GetParam().expected;
+        ASSERT_EQ(count, std::min(most, expected.size()));
+        EXPECT_EQ(Strings(views, views + count),
+                  Strings(expected.begin(), expected.begin() + count));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
