@@ -1,6 +1,7 @@
 // kestrome-convert: converts point files between WGS84, GRS67 and TWD97 with the engine and
 // the result lines of the window's batch pages.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,40 +42,105 @@ int OpenInput(const std::string& name, struct stat* info) {
     return fd;
 }
 
+// One input, opened once: its descriptor is read later (a FIFO cannot be opened twice for the
+// same data) and its identity tells whether the output would overwrite it.
+struct Input {
+    std::string Name;  // "-" for standard input
+    int Fd = -1;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool Identified = false;
+};
+
+// The input that the output (a regular file with this identity) would overwrite, if any.
+const Input* InputOverwrittenBy(const std::vector<Input>& inputs, const struct stat& output) {
+    if (!S_ISREG(output.st_mode)) return nullptr;  // a terminal, pipe or /dev/null loses nothing
+    for (const Input& in : inputs)
+        if (in.Identified && in.Device == output.st_dev && in.Inode == output.st_ino) return &in;
+    return nullptr;
+}
+
+std::string InputDescription(const Input& in) {
+    return in.Name == "-" ? std::string("standard input") : "input file " + in.Name;
+}
+
+// Many inputs stay open at once: allow as many descriptors as the system lets this process.
+void RaiseDescriptorLimit() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int Run(const cli::Options& options) {
     ConversionParameters.CentralMeridian = options.CentralMeridian;
     ConversionParameters.DX = options.DX;
     ConversionParameters.DY = options.DY;
     ConversionParameters.DZ = options.DZ;
 
-    std::vector<std::string> inputs = options.Files;
-    if (inputs.empty()) inputs.push_back("-");
+    std::vector<std::string> names = options.Files;
+    if (names.empty()) names.push_back("-");
 
-    // Every input must open before anything is converted, so that a wrong name costs no
-    // partial output.
-    std::vector<std::pair<dev_t, ino_t>> inputIds;
-    for (const std::string& name : inputs) {
-        if (name == "-") continue;
+    // Every input opens before anything is written, so that a wrong name costs no partial
+    // output and no output can be an input.
+    RaiseDescriptorLimit();
+    std::vector<Input> inputs;
+    for (const std::string& name : names) {
+        Input in;
+        in.Name = name;
         struct stat info;
-        const int fd = OpenInput(name, &info);
-        if (fd < 0) return UsageFailure(FileError(name).what());
-        inputIds.emplace_back(info.st_dev, info.st_ino);
-        ::close(fd);
+        if (name == "-") {
+            in.Fd = 0;
+            in.Identified = ::fstat(0, &info) == 0;
+        } else {
+            in.Fd = OpenInput(name, &info);
+            if (in.Fd < 0) return UsageFailure(FileError(name).what());
+            in.Identified = true;
+        }
+        if (in.Identified) {
+            in.Device = info.st_dev;
+            in.Inode = info.st_ino;
+        }
+        inputs.push_back(std::move(in));
     }
 
     std::FILE* out = stdout;
     std::string outName = "standard output";
     if (!options.Output.empty()) {
+        const std::string& path = options.Output;
+        auto refuse = [&](const Input& in) {
+            return UsageFailure("output file " + path + " is also " + InputDescription(in));
+        };
+        // Checked before the file is opened, and again on the opened file (it may have been
+        // replaced in between); it is emptied only after both checks.
         struct stat info;
-        if (::stat(options.Output.c_str(), &info) == 0) {
-            for (const auto& id : inputIds) {
-                if (id.first == info.st_dev && id.second == info.st_ino)
-                    return UsageFailure("output file " + options.Output + " is also an input file");
+        if (::stat(path.c_str(), &info) == 0)
+            if (const Input* in = InputOverwrittenBy(inputs, info)) return refuse(*in);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return UsageFailure("Cannot create file " + path);
+        if (::fstat(fd, &info) == 0) {
+            if (const Input* in = InputOverwrittenBy(inputs, info)) {
+                ::close(fd);
+                return refuse(*in);
+            }
+            if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return UsageFailure("Cannot create file " + path);
             }
         }
-        out = std::fopen(options.Output.c_str(), "wb");
-        if (!out) return UsageFailure("Cannot create file " + options.Output);
-        outName = "file " + options.Output;
+        out = ::fdopen(fd, "wb");
+        if (!out) {
+            ::close(fd);
+            return UsageFailure("Cannot create file " + path);
+        }
+        outName = "file " + path;
+    } else {
+        // Appending to an input would feed the output back into it until the disk is full.
+        struct stat info;
+        if (::fstat(1, &info) == 0)
+            if (const Input* in = InputOverwrittenBy(inputs, info))
+                return UsageFailure("standard output is also " + InputDescription(*in));
     }
 
     unsigned jobs = options.Jobs;
@@ -87,22 +153,14 @@ int Run(const cli::Options& options) {
     bool lineErrors = false;
     {
         cli::StreamConverter stream(converter, jobs, out, outName);
-        for (const std::string& name : inputs) {
-            int fd = 0;
-            if (name != "-") {
-                struct stat info;
-                fd = OpenInput(name, &info);
-                if (fd < 0) {
-                    fatal = FileError(name).what();
-                    break;
-                }
-            }
-            const bool ok = stream.ConvertFile(fd, name);
-            if (fd != 0) ::close(fd);
+        for (Input& in : inputs) {
+            const bool ok = stream.ConvertFile(in.Fd, in.Name);
+            if (in.Fd != 0) ::close(in.Fd);
+            in.Fd = -1;
             if (!ok) break;
         }
         stream.Finish();
-        fatal = fatal.empty() ? stream.FatalError() : fatal;
+        fatal = stream.FatalError();
         lineErrors = stream.HadLineErrors();
     }
     const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;

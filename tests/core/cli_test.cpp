@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geodesy/chains.h"
@@ -51,14 +53,22 @@ class CliTest : public ::testing::Test {
         int Status = -1;
     };
 
-    // Runs kestrome-convert with `args`, `input` as standard input.
-    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        const std::string in = dir_ + "stdin", out = dir_ + "stdout", err = dir_ + "stderr";
-        WriteFile(in, input);
+    // Where the program's standard input comes from and its standard output goes.
+    struct Streams {
+        std::string In;
+        std::string Out;
+        bool Append = false;  // standard output appends to Out instead of replacing it
+    };
+
+    // Runs kestrome-convert with `args` and the given streams; Status -2 when it did not end
+    // within a minute (it is killed).
+    Result RunWith(const std::vector<std::string>& args, const Streams& streams) {
+        const std::string err = dir_ + "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+        posix_spawn_file_actions_addopen(&actions, 0, streams.In.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, streams.Out.c_str(),
+                                         O_WRONLY | O_CREAT | (streams.Append ? O_APPEND : O_TRUNC),
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
@@ -71,13 +81,29 @@ class CliTest : public ::testing::Test {
         Result r;
         if (posix_spawn(&pid, KESTROME_CONVERT, &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
-            waitpid(pid, &status, 0);
-            r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            pid_t done = 0;
+            for (int waited = 0; (done = waitpid(pid, &status, WNOHANG)) == 0 && waited < 6000;
+                 ++waited)
+                usleep(10000);
+            if (done == pid) {
+                r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            } else {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                r.Status = -2;
+            }
         }
         posix_spawn_file_actions_destroy(&actions);
-        r.Out = ReadFile(out);
+        r.Out = ReadFile(streams.Out);
         r.Err = ReadFile(err);
         return r;
+    }
+
+    // Runs kestrome-convert with `args`, `input` as standard input.
+    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+        const std::string in = dir_ + "stdin";
+        WriteFile(in, input);
+        return RunWith(args, {in, dir_ + "stdout"});
     }
 
     std::string dir_;
@@ -403,7 +429,8 @@ TEST_P(CliUsageTest, ExitsWithTwo) {
     EXPECT_EQ(r.Out, "");
     std::string message = c.Message;
     if (message.find("DIR") != std::string::npos) message.replace(message.find("DIR"), 3, dir_);
-    if (message.find("INPUT") != std::string::npos) message.replace(message.find("INPUT"), 5, copy);
+    for (size_t at; (at = message.find("INPUT")) != std::string::npos;)
+        message.replace(at, 5, copy);
     EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), "kestrome-convert: " + message);
     EXPECT_NE(r.Err.find("\nusage: kestrome-convert FROM TO"), std::string::npos);
     EXPECT_EQ(ReadFile(copy), ReadFile(input));  // an input is never overwritten
@@ -449,10 +476,146 @@ const UsageCase kUsageCases[] = {
     {"DirectoryAsFile", {"grs67", "wgs84", "DIR"}, "Cannot open file DIR"},
     {"OutputIsInput",
      {"grs67", "wgs84", "INPUT", "-o", "INPUT"},
-     "output file INPUT is also an input file"},
+     "output file INPUT is also input file INPUT"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CliUsageTest, ::testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// An output that is also an input (named, standard input, through a link, or standard output
+// appending to it) is refused before anything is written; the input stays as it was.
+struct OutputIsInputCase {
+    const char* Name;
+    std::vector<std::string> Args;  // FILE: the input file; LINK, SYMLINK: links to it
+    bool StdinIsFile;               // standard input reads FILE (else an empty file)
+    bool StdoutAppendsToFile;       // standard output appends to FILE (else another file)
+    std::string Message;            // empty: the run goes ahead
+};
+void PrintTo(const OutputIsInputCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliOutputIsInputTest : public CliTest,
+                             public ::testing::WithParamInterface<OutputIsInputCase> {};
+
+TEST_P(CliOutputIsInputTest, IsRefusedBeforeWriting) {
+    const OutputIsInputCase& c = GetParam();
+    const std::string file = dir_ + "pts.txt", link = dir_ + "link.txt",
+                      symlink = dir_ + "symlink.txt", empty = dir_ + "empty.txt";
+    const std::string points = "121 23\n121 24\n";
+    WriteFile(file, points);
+    WriteFile(empty, "");
+    ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink(file.c_str(), symlink.c_str()), 0);
+    auto expand = [&](std::string text) {
+        for (auto [token, path] :
+             {std::pair{"SYMLINK", symlink}, std::pair{"LINK", link}, std::pair{"FILE", file}})
+            for (size_t at; (at = text.find(token)) != std::string::npos;)
+                text.replace(at, std::string(token).size(), path);
+        return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& a : c.Args) args.push_back(expand(a));
+    Result r =
+        RunWith(args, {c.StdinIsFile ? file : empty, c.StdoutAppendsToFile ? file : dir_ + "stdout",
+                       c.StdoutAppendsToFile});
+    if (c.Message.empty()) {
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        return;
+    }
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), "kestrome-convert: " + expand(c.Message));
+    EXPECT_EQ(ReadFile(file), points);
+}
+
+const OutputIsInputCase kOutputIsInputCases[] = {
+    {"StandardInputIsTheOutputFile",
+     {"wgs84", "grs67", "-o", "FILE"},
+     true,
+     false,
+     "output file FILE is also standard input"},
+    {"DashIsTheOutputFile",
+     {"wgs84", "grs67", "-", "-o", "FILE"},
+     true,
+     false,
+     "output file FILE is also standard input"},
+    {"OutputFileIsANamedInput",
+     {"wgs84", "grs67", "FILE", "-o", "FILE"},
+     false,
+     false,
+     "output file FILE is also input file FILE"},
+    {"OutputFileIsAHardLinkToAnInput",
+     {"wgs84", "grs67", "-", "FILE", "-o", "LINK"},
+     false,
+     false,
+     "output file LINK is also input file FILE"},
+    {"OutputFileIsASymbolicLinkToAnInput",
+     {"wgs84", "grs67", "-o", "SYMLINK", "LINK"},
+     false,
+     false,
+     "output file SYMLINK is also input file LINK"},
+    {"StandardOutputAppendsToAnInput",
+     {"wgs84", "grs67", "FILE"},
+     false,
+     true,
+     "standard output is also input file FILE"},
+    {"StandardOutputAppendsToStandardInput",
+     {"wgs84", "grs67"},
+     true,
+     true,
+     "standard output is also standard input"},
+    {"OutputElsewhere", {"wgs84", "grs67", "FILE", "-o", "FILE.out"}, true, false, ""},
+    {"NullDeviceInAndOut", {"wgs84", "grs67", "/dev/null", "-o", "/dev/null"}, false, false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CliOutputIsInputTest, ::testing::ValuesIn(kOutputIsInputCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A FIFO whose writer finishes early: it is opened once, so its data is read and nothing hangs.
+struct FifoCase {
+    const char* Name;
+    std::vector<std::string> Args;  // FIFO: the FIFO; FILE: a file of one point
+    std::string Out;
+};
+void PrintTo(const FifoCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliFifoTest : public CliTest, public ::testing::WithParamInterface<FifoCase> {};
+
+TEST_P(CliFifoTest, IsReadOnceToTheEnd) {
+    const FifoCase& c = GetParam();
+    const std::string fifo = dir_ + "points.fifo", file = dir_ + "one.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteFile(file, "121 24\n");
+    // The writer waits (up to a minute) for the program to open the FIFO, writes and closes.
+    std::thread writer([&] {
+        for (int tries = 0; tries < 6000; ++tries) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                const std::string points = "121 23\n121 23\n";
+                EXPECT_EQ(::write(fd, points.data(), points.size()),
+                          static_cast<ssize_t>(points.size()));
+                ::close(fd);
+                return;
+            }
+            usleep(10000);
+        }
+    });
+    std::vector<std::string> args{"wgs84", "grs67"};
+    for (const std::string& a : c.Args) args.push_back(a == "FIFO" ? fifo : a == "FILE" ? file : a);
+    Result r = RunWith(args, {file, dir_ + "stdout"});
+    writer.join();
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, c.Out);
+}
+
+const std::string kAt23 = "249171.11 2544488.53\n";
+const std::string kAt24 = "249171.11 2655228.97\n";
+const FifoCase kFifoCases[] = {
+    {"Alone", {"FIFO"}, kAt23 + kAt23},
+    {"AfterAFile", {"FILE", "FIFO"}, kAt24 + kAt23 + kAt23},
+    {"BeforeStandardInput", {"FIFO", "-"}, kAt23 + kAt23 + kAt24},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CliFifoTest, ::testing::ValuesIn(kFifoCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A long generated file, cut into many chunks: any number of workers gives the same text,
