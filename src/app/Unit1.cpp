@@ -67,6 +67,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     SetupAboutPage();
 
     PageControl1->setCurrentWidget(TabSheet9);
+    AddDesktopHabits();
 }
 
 TForm1::~TForm1() {

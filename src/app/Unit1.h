@@ -157,6 +157,8 @@ class TForm1 : public QWidget {
     void SetupAboutPage();
     // Builds the batch pages' controls into TabSheet2, 11, 4, 6, 8 and 13 (pages/batch.cpp).
     void SetupBatchPages();
+    // Keyboard, fonts, tooltips and remembered settings around the controls (desktop_habits.cpp).
+    void AddDesktopHabits();
 
     std::unique_ptr<BatchPages> batchPages_;
 };

@@ -26,6 +26,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrome"));
+    // Names the settings store (window position, last folders).
+    QApplication::setOrganizationName(QStringLiteral("Kestrome"));
     int status = 0;
     kestrome::Guarded(nullptr, [&] {
         TForm1 window;

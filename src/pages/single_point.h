@@ -12,3 +12,13 @@ inline constexpr const char* kSampleLongitude = "120.99179254697";
 inline constexpr const char* kSampleLatitude = "23.001782952164";
 
 }  // namespace kestrome
+
+class TForm1;
+
+namespace kestrome {
+
+// Enter in an input edit converts as the page's button does; every edit uses a bold face in
+// which the widest number fits; an output edit's tooltip is its whole text.
+void AddSinglePointHabits(TForm1& form);
+
+}  // namespace kestrome

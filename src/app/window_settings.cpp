@@ -1,0 +1,107 @@
+#include "app/window_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+namespace kestrome {
+
+namespace {
+
+const char* const kFrameKey = "window/frame";
+const char* const kGeometryKey = "window/geometry";
+
+// Saves the window's place whenever it is closed.
+class PositionKeeper : public QObject {
+  public:
+    explicit PositionKeeper(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Close) Save();
+        return false;
+    }
+
+  private:
+    void Save() const {
+        const auto settings = ApplicationSettings();
+        if (!settings) return;
+        settings->setValue(QLatin1String(kFrameKey), window_->frameGeometry());
+        settings->setValue(QLatin1String(kGeometryKey), window_->geometry());
+    }
+
+    QWidget* window_;
+};
+
+int Overlap(const QRect& a, const QRect& b) {
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : common.width() * common.height();
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> ApplicationSettings() {
+    if (QCoreApplication::organizationName().isEmpty()) return nullptr;
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QCoreApplication::organizationName(),
+                                       QCoreApplication::applicationName());
+}
+
+QRect FullyOnScreen(const QRect& frame, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return frame;
+    QRect screen = screens.first();
+    int best = 0;
+    for (const QRect& candidate : screens) {
+        const int overlap = Overlap(frame, candidate);
+        if (overlap > best) {
+            best = overlap;
+            screen = candidate;
+        }
+    }
+    // Right and bottom edges first, so that a frame larger than the screen keeps its top-left.
+    QRect placed = frame;
+    if (placed.right() > screen.right()) placed.moveRight(screen.right());
+    if (placed.bottom() > screen.bottom()) placed.moveBottom(screen.bottom());
+    if (placed.left() < screen.left()) placed.moveLeft(screen.left());
+    if (placed.top() < screen.top()) placed.moveTop(screen.top());
+    return placed;
+}
+
+void KeepWindowPosition(QWidget* window) {
+    new PositionKeeper(window);
+    const auto settings = ApplicationSettings();
+    if (!settings || !settings->contains(QLatin1String(kFrameKey))) return;
+    const QRect frame = settings->value(QLatin1String(kFrameKey)).toRect();
+    const QRect geometry = settings->value(QLatin1String(kGeometryKey)).toRect();
+    // The frame as it will be: the title bar and borders of last time around today's size.
+    const QSize decoration = frame.size() - geometry.size();
+    const QRect wanted(frame.topLeft(), window->size() + decoration.expandedTo(QSize(0, 0)));
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    window->move(FullyOnScreen(wanted, screens).topLeft());
+}
+
+void RememberDialogFolder(QFileDialog* dialog, const QString& key) {
+    const QString settingsKey = QStringLiteral("folders/") + key;
+    if (const auto settings = ApplicationSettings()) {
+        const QString folder = settings->value(settingsKey).toString();
+        if (!folder.isEmpty() && QDir(folder).exists()) dialog->setDirectory(folder);
+    }
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [settingsKey](const QString& file) {
+                         if (const auto settings = ApplicationSettings())
+                             settings->setValue(settingsKey, QFileInfo(file).absolutePath());
+                     });
+}
+
+}  // namespace kestrome

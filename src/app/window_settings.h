@@ -1,0 +1,33 @@
+#pragma once
+// What the window remembers between runs: its position on screen and the last folder of its
+// file dialogs. Nothing else is kept; the conversion parameters always start at their defaults.
+//
+// Settings are kept only for a program that has named its organization (main() does); a window
+// built by a test without one reads and writes nothing.
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+class QFileDialog;
+class QSettings;
+class QWidget;
+
+namespace kestrome {
+
+// The settings store of this user, or null when the program keeps none.
+std::unique_ptr<QSettings> ApplicationSettings();
+
+// `frame` moved (not resized) so that it lies wholly on one of the screens' available areas:
+// the screen it overlaps most, or the first (primary) one when it overlaps none. A frame larger
+// than the screen keeps its top-left corner on it.
+QRect FullyOnScreen(const QRect& frame, const QList<QRect>& screens);
+
+// Moves the top-level window to where it was when last closed (kept fully on a visible screen)
+// and remembers its position whenever it is closed.
+void KeepWindowPosition(QWidget* window);
+
+// The dialog opens in the folder of the last file chosen with it, in this run or an earlier one.
+void RememberDialogFolder(QFileDialog* dialog, const QString& key);
+
+}  // namespace kestrome

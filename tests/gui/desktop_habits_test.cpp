@@ -1,0 +1,432 @@
+// The window's desktop habits: page keys, focusable tab rows and their names for screen readers,
+// the Tab order, Enter on the single-point pages, output edits wide enough for their digits, and
+// the settings kept between runs (written to a temporary store, never the user's).
+#include <QAccessible>
+#include <QFileDialog>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "app/multi_row_tabs.h"
+#include "app/window_settings.h"
+#include "gui_test_support.h"
+
+using namespace kestrome_test;
+using kestrome::MultiRowTabs;
+
+namespace {
+
+// Answers the modal dialogs a click opens, from a timer running inside their event loops.
+class DialogAnswerer : public QObject {
+  public:
+    explicit DialogAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                ++Shown;
+                answer_(modal);
+            }
+        });
+        timer_.start(5);
+    }
+    int Shown = 0;
+
+  private:
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+};
+
+QStringList Names(const QList<QWidget*>& widgets) {
+    QStringList names;
+    for (const QWidget* w : widgets) names << w->objectName();
+    return names;
+}
+
+}  // namespace
+
+class DesktopHabitsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir settingsDir_;
+    std::unique_ptr<TForm1> window_;
+
+    // A shown, active window, as keyboard shortcuts need.
+    TForm1& ShownWindow() {
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        if (!QTest::qWaitForWindowActive(window_.get())) qWarning("the window did not activate");
+        return *window_;
+    }
+
+    QTabWidget* Pages() const { return Control<QTabWidget>(*window_, "PageControl1"); }
+    MultiRowTabs* Tabs() const { return Control<MultiRowTabs>(*window_, "PageControl1Tabs"); }
+
+    static QSettings Settings() {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope,
+                         QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(settingsDir_.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        QApplication::setApplicationName(QStringLiteral("kestrome"));
+        QApplication::setOrganizationName(QStringLiteral("KestromeTest"));
+        QLocale::setDefault(QLocale::c());
+    }
+    void init() {
+        ResetParameters();
+        Settings().clear();
+    }
+    void cleanup() {
+        window_.reset();
+        ResetParameters();
+    }
+
+    // ---- Page keys ----------------------------------------------------------------------
+
+    void pageKeysWorkFromAnywhere_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("to");
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("Ctrl+Tab in the parameter bar wraps to the first page")
+            << int(Qt::Key_Tab) << ctrl << 12 << "LabeledEdit2" << 0;
+        QTest::newRow("Ctrl+Tab in an input edit") << int(Qt::Key_Tab) << ctrl << 0 << "Edit2" << 1;
+        QTest::newRow("Ctrl+PageDown in a grid")
+            << int(Qt::Key_PageDown) << ctrl << 7 << "StringGrid5" << 8;
+        QTest::newRow("Ctrl+Shift+Tab in a result box")
+            << int(Qt::Key_Backtab) << ctrlShift << 6 << "Memo2" << 5;
+        QTest::newRow("Ctrl+Shift+Tab as Tab with Shift")
+            << int(Qt::Key_Tab) << ctrlShift << 3 << "Edit19" << 2;
+        QTest::newRow("Ctrl+PageUp wraps to the last page")
+            << int(Qt::Key_PageUp) << ctrl << 0 << "Edit1" << 12;
+        QTest::newRow("Ctrl+PageUp on the tab rows")
+            << int(Qt::Key_PageUp) << ctrl << 9 << "PageControl1Tabs" << 8;
+    }
+    void pageKeysWorkFromAnywhere() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, from);
+        QFETCH(QString, focus);
+        QFETCH(int, to);
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(from);
+        QWidget* target = Control(window, focus);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Pages()->currentIndex(), to);
+    }
+
+    // ---- Tab rows -----------------------------------------------------------------------
+
+    void tabRowsTakeFocusAndArrowKeys() {
+        TForm1& window = ShownWindow();
+        Edit(window, "LabeledEdit4")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Tabs());
+
+        struct Step {
+            Qt::Key key;
+            int index;
+        };
+        const Step steps[] = {{Qt::Key_Right, 12}, {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
+                              {Qt::Key_Right, 1},  {Qt::Key_Right, 2}, {Qt::Key_Left, 1},
+                              {Qt::Key_End, 12}};
+        for (const Step& step : steps) {
+            QTest::keyClick(Tabs(), step.key);
+            QCOMPARE(Pages()->currentIndex(), step.index);
+            QCOMPARE(QApplication::focusWidget(), Tabs());
+        }
+    }
+
+    // Focus reached with the keyboard shows a mark on the current tab.
+    void focusedTabRowsShowAMark() {
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(0);
+        Edit(window, "LabeledEdit1")->setFocus();
+        const QImage unfocused = Tabs()->grab().toImage();
+        Edit(window, "LabeledEdit4")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Tabs());
+        QVERIFY(Tabs()->grab().toImage() != unfocused);
+    }
+
+    void tabsAreNamedForScreenReaders() {
+        TForm1& window = ShownWindow();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Tabs());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QCOMPARE(list->childCount(), 13);
+        for (int i = 0; i < 13; ++i) {
+            QAccessibleInterface* tab = list->child(i);
+            QVERIFY(tab && tab->isValid());
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), Pages()->tabText(i));
+            QCOMPARE(tab->parent(), list);
+            QCOMPARE(list->indexOfChild(tab), i);
+            QCOMPARE(tab->state().selected, i == 12);
+            QVERIFY(!tab->rect().isEmpty());
+        }
+        // A screen reader's "press" shows the page.
+        QAccessibleInterface* tab = list->child(4);
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(Pages()->currentWidget(), Control(window, "TabSheet7"));
+        QVERIFY(tab->state().selected);
+        QCOMPARE(list->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+    }
+
+    // ---- Tab order ----------------------------------------------------------------------
+
+    // From the first parameter, Tab visits the bar, the tab rows, then the current page in
+    // reading order, and comes back to the first parameter.
+    void tabOrderFollowsReadingOrder_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("WGS84 to GRS67")
+            << 0 << QStringList{"Edit1", "Edit2", "Edit3", "Button1", "Edit4",  "Edit5", "Edit6",
+                                "Edit7", "Edit8", "Edit9", "Edit10",  "Edit11", "Edit12"};
+        QTest::newRow("GRS67 to WGS84") << 2
+                                        << QStringList{"RadioGroup2_Item0",
+                                                       "Edit13",
+                                                       "Edit14",
+                                                       "Edit15",
+                                                       "Button2",
+                                                       "Edit16",
+                                                       "Edit17",
+                                                       "Edit18",
+                                                       "Edit22",
+                                                       "Edit23",
+                                                       "Edit24"};
+        QTest::newRow("TWD97 to GRS67") << 4
+                                        << QStringList{"RadioGroup7_Item0",
+                                                       "Edit34",
+                                                       "Edit35",
+                                                       "Edit36",
+                                                       "Button11",
+                                                       "Edit37",
+                                                       "Edit38",
+                                                       "Edit39",
+                                                       "Edit40",
+                                                       "Edit41",
+                                                       "Edit42",
+                                                       "Edit43",
+                                                       "Edit44",
+                                                       "Edit45"};
+        QTest::newRow("batch WGS84 to GRS67")
+            << 6 << QStringList{"RadioGroup3_Item0", "Button6", "StringGrid1", "Button5", "Memo2"};
+        QTest::newRow("batch GRS67 to TWD97")
+            << 9 << QStringList{"RadioGroup4_Item0", "RadioGroup6_Item0", "Button10",
+                                "StringGrid3",       "Button8",           "Memo4"};
+    }
+    void tabOrderFollowsReadingOrder() {
+        QFETCH(int, page);
+        QFETCH(QStringList, stops);
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(page);
+        QWidget* first = Edit(window, "LabeledEdit1");
+        first->setFocus();
+        QList<QWidget*> visited;
+        for (int i = 0; i < 40; ++i) {
+            visited << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == first) break;
+        }
+        const QStringList expected = QStringList{"LabeledEdit1", "LabeledEdit2", "LabeledEdit3",
+                                                 "LabeledEdit4", "PageControl1Tabs"} +
+                                     stops;
+        QCOMPARE(Names(visited), expected);
+    }
+
+    // ---- Single-point pages -------------------------------------------------------------
+
+    void enterInAnInputConverts_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("WGS84 to GRS67, Return in the height")
+            << 0 << "Edit3" << int(Qt::Key_Return) << "Edit4"
+            << "-3025389.58948557";
+        QTest::newRow("WGS84 to TWD97, keypad Enter in the longitude")
+            << 1 << "Edit46" << int(Qt::Key_Enter) << "Edit49"
+            << "-3025389.56593167";
+        QTest::newRow("GRS67 to WGS84") << 2 << "Edit14" << int(Qt::Key_Return) << "Edit22"
+                                        << "";
+        QTest::newRow("GRS67 to TWD97") << 3 << "Edit19" << int(Qt::Key_Return) << "Edit28"
+                                        << "";
+        QTest::newRow("TWD97 to GRS67") << 4 << "Edit35" << int(Qt::Key_Return) << "Edit41"
+                                        << "";
+        QTest::newRow("TWD97 to WGS84") << 5 << "Edit60" << int(Qt::Key_Return) << "Edit65"
+                                        << "";
+    }
+    void enterInAnInputConverts() {
+        QFETCH(int, page);
+        QFETCH(QString, input);
+        QFETCH(int, key);
+        QFETCH(QString, output);
+        QFETCH(QString, expected);
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(page);
+        QLineEdit* out = Edit(window, output);
+        const QString before = out->text();
+        QTest::keyClick(Edit(window, input), Qt::Key(key));
+        QVERIFY(out->text() != before);
+        bool number = false;
+        out->text().toDouble(&number);
+        QVERIFY(number);
+        if (!expected.isEmpty()) QCOMPARE(out->text(), expected);
+        QCOMPARE(out->toolTip(), out->text());
+    }
+
+    // Each output edit shows the widest value of its kind whole: the text's advance fits the
+    // edit's text area, and the edit shows the same pixels with the cursor at either end (it
+    // does not scroll).
+    void outputDigitsFit_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("widest");
+        const QString cartesian = QStringLiteral("-3025389.58948557");
+        const QString easting = QStringLiteral("249171.105947612");
+        const QString northing = QStringLiteral("2544488.52697618");
+        const QString longitude = QStringLiteral("120.991914121308");
+        const QString latitude = QStringLiteral("23.0017753181922");
+        struct Row {
+            QStringList cartesian, grid, geographic;
+        };
+        const Row pages[] = {
+            {{"Edit4", "Edit5", "Edit6"}, {"Edit7", "Edit8"}, {"Edit10", "Edit11"}},
+            {{"Edit49", "Edit50", "Edit51"}, {"Edit55", "Edit56"}, {"Edit52", "Edit53"}},
+            {{"Edit16", "Edit17", "Edit18"}, {}, {"Edit22", "Edit23"}},
+            {{"Edit61", "Edit62", "Edit63"}, {}, {"Edit64", "Edit65"}},
+            {{"Edit25", "Edit26", "Edit27"}, {"Edit28", "Edit29"}, {"Edit31", "Edit32"}},
+            {{"Edit37", "Edit38", "Edit39"}, {"Edit40", "Edit41"}, {"Edit43", "Edit44"}},
+        };
+        for (const Row& page : pages) {
+            for (const QString& name : page.cartesian)
+                QTest::newRow(qPrintable(name)) << name << cartesian;
+            for (int i = 0; i < page.grid.size(); ++i)
+                QTest::newRow(qPrintable(page.grid[i]))
+                    << page.grid[i] << (i == 0 ? easting : northing);
+            for (int i = 0; i < page.geographic.size(); ++i)
+                QTest::newRow(qPrintable(page.geographic[i]))
+                    << page.geographic[i] << (i == 0 ? longitude : latitude);
+        }
+    }
+    void outputDigitsFit() {
+        QFETCH(QString, edit);
+        QFETCH(QString, widest);
+        TForm1 window;
+        QLineEdit* box = Edit(window, edit);
+        QVERIFY(box->font().bold());
+        QCOMPARE(box->size(), QSize(121, 24));
+        // Frame and the edit's inner margins: 2 + 2 pixels on either side.
+        QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(widest) <= box->width() - 8,
+                 qPrintable(QStringLiteral("%1 px").arg(
+                     QFontMetrics(box->font()).horizontalAdvance(widest))));
+        box->setText(widest);
+        box->setCursorPosition(0);
+        const QImage atStart = box->grab().toImage();
+        box->setCursorPosition(widest.size());
+        QCOMPARE(box->grab().toImage(), atStart);
+    }
+
+    // ---- Settings -------------------------------------------------------------------------
+
+    void fullyOnScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("placed");
+        // Two screens side by side, the second one smaller and lower.
+        QTest::newRow("already on the first")
+            << QRect(100, 50, 800, 500) << QRect(100, 50, 800, 500);
+        QTest::newRow("on the second") << QRect(2000, 300, 800, 500) << QRect(2000, 300, 800, 500);
+        QTest::newRow("past the right edge of the second")
+            << QRect(2900, 300, 800, 500) << QRect(2720, 300, 800, 500);
+        QTest::newRow("straddling, mostly on the first")
+            << QRect(1500, 100, 800, 500) << QRect(1120, 100, 800, 500);
+        QTest::newRow("above the top") << QRect(100, -300, 800, 500) << QRect(100, 0, 800, 500);
+        QTest::newRow("on no screen: onto the first")
+            << QRect(-5000, 4000, 800, 500) << QRect(0, 580, 800, 500);
+        QTest::newRow("larger than the screen keeps the top-left on it")
+            << QRect(-50, -50, 2500, 1500) << QRect(0, 0, 2500, 1500);
+    }
+    void fullyOnScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, placed);
+        const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 200, 1600, 900)};
+        QCOMPARE(kestrome::FullyOnScreen(frame, screens), placed);
+    }
+
+    void windowOpensWhereItWasClosed() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            TForm1& window = ShownWindow();
+            window.move(screen.left(), screen.top() + 20);
+            QTRY_COMPARE(window.pos(), QPoint(screen.left(), screen.top() + 20));
+            window.close();
+        }
+        QVERIFY(Settings().contains("window/frame"));
+        TForm1 again;
+        QCOMPARE(again.pos(), QPoint(screen.left(), screen.top() + 20));
+    }
+
+    void windowLeftOffScreenComesBackOnScreen() {
+        Settings().setValue("window/frame", QRect(-4000, 9000, 871, 509));
+        Settings().setValue("window/geometry", QRect(-4000, 9000, 871, 509));
+        TForm1 window;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(window.pos()));
+        if (screen.height() >= window.height())
+            QVERIFY(window.frameGeometry().bottom() <= screen.bottom());
+    }
+
+    // The open dialog starts in the folder of the last file chosen, also in a later run.
+    void openDialogStartsInLastFolder() {
+        QTemporaryDir first, second;
+        Settings().setValue("folders/open", first.path());
+        TForm1& window = ShownWindow();
+        QString shownFolder;
+        {
+            DialogAnswerer cancel([&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                    shownFolder = dialog->directory().absolutePath();
+                    dialog->reject();
+                }
+            });
+            Click(window, "Button6");
+        }
+        QCOMPARE(shownFolder, QDir(first.path()).absolutePath());
+
+        const QString file = second.filePath("points.txt");
+        QFile points(file);
+        QVERIFY(points.open(QIODevice::WriteOnly));
+        points.write("121,23\r\n");
+        points.close();
+        {
+            DialogAnswerer choose([&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            });
+            Click(window, "Button15");
+        }
+        QCOMPARE(Settings().value("folders/open").toString(), QDir(second.path()).absolutePath());
+    }
+};
+
+QTEST_MAIN(DesktopHabitsTest)
+#include "desktop_habits_test.moc"
