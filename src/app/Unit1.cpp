@@ -15,6 +15,7 @@
 #include "app/link_label.h"
 #include "app/locale_separator.h"
 #include "app/multi_row_tabs.h"
+#include "app/shift_set_menu.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "pages/batch.h"
@@ -109,6 +110,7 @@ void TForm1::SetupParameterBar() {
         // Connected after the default text is set: the defaults equal the parameters'.
         connect(edit, &QLineEdit::textChanged, this, row.handler);
     }
+    InstallShiftSetMenu(this);
 }
 
 void TForm1::SetupPages() {
@@ -164,7 +166,7 @@ void TForm1::SetupAboutPage() {
                        "採用1990年一所大學衛星測量中心\n"
                        "所提出之三參數轉換：\n"
                        "   dX=-764.558;\n"
-                       "   dY=-361.299;\n"
+                       "   dY=-361.229;\n"
                        "   dZ=-178.374;\n"
                        "V1.3起改為下列三參數(即預設值)：\n"
                        "  dX=-752;\n"

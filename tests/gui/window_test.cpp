@@ -269,7 +269,7 @@ class WindowTest : public QObject {
         const QStringList note =
             Control<QPlainTextEdit>(window, "Memo3")->toPlainText().split('\n');
         QCOMPARE(note.size(), 10);
-        for (const char* line : {"   dX=-764.558;", "   dY=-361.299;", "   dZ=-178.374;",
+        for (const char* line : {"   dX=-764.558;", "   dY=-361.229;", "   dZ=-178.374;",
                                  "  dX=-752;", "  dY=-358;", "  dZ=-179;"})
             QVERIFY2(note.contains(QString::fromLatin1(line)), line);
         for (const char* name : {"Label18", "Label19", "Label20", "Label80"})
