@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "cli/fit_command.h"
 #include "cli/options.h"
 #include "cli/stream_convert.h"
+#include "cli/transform_setup.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
 
@@ -73,7 +75,13 @@ void RaiseDescriptorLimit() {
     }
 }
 
-int Run(const cli::Options& options) {
+int Run(cli::Options options) {
+    cli::PreparedConversion prepared;
+    try {
+        prepared = cli::PrepareConversion(options);
+    } catch (const cli::UsageError& e) {
+        return UsageFailure(e.what());
+    }
     ConversionParameters.CentralMeridian = options.CentralMeridian;
     ConversionParameters.DX = options.DX;
     ConversionParameters.DY = options.DY;
@@ -146,9 +154,9 @@ int Run(const cli::Options& options) {
     unsigned jobs = options.Jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
 
-    const BatchSettings settings{FindChain(options.From, options.To), options.Input,
-                                 options.GridOutput, options.Precision};
-    const cli::LineConverter converter(settings, options.Stages);
+    const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
+                                 options.Precision};
+    const cli::LineConverter converter(settings, options.Stages, prepared.Replacement.get());
     std::string fatal;
     bool lineErrors = false;
     {
@@ -173,6 +181,7 @@ int Run(const cli::Options& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "fit") return cli::RunFit({args.begin() + 1, args.end()});
     cli::Options options;
     try {
         options = cli::ParseOptions(args);
@@ -181,6 +190,7 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::fputs(cli::UsageText(), stdout);
+        std::fputs(cli::TransformHelpText().c_str(), stdout);
         return 0;
     }
     if (options.Version) {

@@ -8,6 +8,7 @@
 
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
+#include "geodesy/shift_sets.h"
 #include "text/number_text.h"
 
 namespace kestrome::cli {
@@ -77,13 +78,18 @@ int ParseCount(const std::string& option, std::string_view text, int low, int hi
 const char* UsageText() {
     return "usage: kestrome-convert FROM TO [options] [FILE ...]   (no FILE or \"-\": standard "
            "input)\n"
+           "       kestrome-convert fit COMMON_FILE [options]   (see fit --help)\n"
            "  FROM, TO                   wgs84 | grs67 | twd97 (twd67 is accepted for grs67)\n"
            "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
            "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
            "tm2)\n"
            "  -m, --central-meridian DEG default 121 (-180 to 180)\n"
-           "  -s, --shift DX,DY,DZ       default -752,-358,-179; metres, each -10000 to\n"
-           "                             10000\n"
+           "  -s, --shift DX,DY,DZ|NAME  default -752,-358,-179; metres, each -10000 to\n"
+           "                             10000; NAME: a published set (default\n"
+           "                             garmin-taiwan garmin-penghu 1990; see --help)\n"
+           "      --method chain|plane4  plane4: the published plane formula between GRS67 and\n"
+           "                             TWD97 TM2 on central meridian 121 instead of the chain\n"
+           "      --transform PARAMS     parameters written by fit --output\n"
            "  -p, --precision N          N significant digits (1-18) for every number written\n"
            "      --stages               write the whole chain: X Y Z longitude latitude, then\n"
            "                             easting northing for a GRS67 or TWD97 target, 15\n"
@@ -160,10 +166,24 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 rest.remove_prefix(comma + 1);
             }
             parts.push_back(rest);
+            if (const ShiftSet* set = parts.size() == 1 ? FindShiftSet(text) : nullptr)
+                parts = {set->DX, set->DY, set->DZ};
+            if (parts.size() == 1)
+                throw UsageError(name + ": '" + text + "' is neither DX,DY,DZ nor a named set " +
+                                 "(default, garmin-taiwan, garmin-penghu, 1990)");
             if (parts.size() != 3) throw UsageError(name + ": '" + text + "' is not DX,DY,DZ");
+            o.ShiftGiven = true;
             o.DX = ParseParameter(name, parts[0], Parameter::DX);
             o.DY = ParseParameter(name, parts[1], Parameter::DY);
             o.DZ = ParseParameter(name, parts[2], Parameter::DZ);
+        } else if (name == "--method") {
+            const std::string method = Lower(value());
+            if (method != "chain" && method != "plane4")
+                throw UsageError(name + ": '" + method + "' is neither chain nor plane4");
+            o.Plane4 = method == "plane4";
+        } else if (name == "--transform") {
+            o.TransformFile = value();
+            if (o.TransformFile.empty()) throw UsageError(name + " needs a file name");
         } else if (name == "-p" || name == "--precision") {
             o.Precision = ParseCount(name, value(), 1, 18);
         } else if (name == "-j" || name == "--jobs") {
@@ -194,6 +214,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             throw UsageError("WGS84 has no tm2 coordinates; its target is lonlat");
         o.GridOutput = *targetTm2;
     }
+    if (!o.TransformFile.empty() && (o.Plane4 || o.ShiftGiven))
+        throw UsageError("--transform brings its own parameters; leave out --method plane4 and -s");
     return o;
 }
 

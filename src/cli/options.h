@@ -17,7 +17,10 @@ struct Options {
     bool GridOutput = true;
     double CentralMeridian = 121.0;
     double DX = -752.0, DY = -358.0, DZ = -179.0;
-    int Precision = 0;  // 0: the batch pages' precision per value (15 with --stages)
+    bool ShiftGiven = false;
+    bool Plane4 = false;        // --method plane4: the published plane formula, not the chain
+    std::string TransformFile;  // --transform PARAMS
+    int Precision = 0;          // 0: the batch pages' precision per value (15 with --stages)
     bool Stages = false;
     unsigned Jobs = 0;               // 0: all cores
     std::string Output;              // empty: standard output

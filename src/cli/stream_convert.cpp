@@ -16,10 +16,11 @@
 
 namespace kestrome::cli {
 
-LineConverter::LineConverter(const BatchSettings& settings, bool stages)
-    : settings_(settings), stages_(stages) {}
+LineConverter::LineConverter(const BatchSettings& settings, bool stages,
+                             const PointConversion* replacement)
+    : settings_(settings), stages_(stages), replacement_(replacement) {}
 
-void LineConverter::Convert(std::string_view line, std::string& out) const {
+void LineConverter::Convert(std::string_view line, std::string& out, std::string* warning) const {
     std::string_view items[3];
     std::string quoted;  // allocates only for a line with quotes
     const size_t count = SplitItemViews(line, items, 3, quoted);
@@ -28,7 +29,10 @@ void LineConverter::Convert(std::string_view line, std::string& out) const {
     const Extended second = StrToFloat(items[1], '.');
     Extended height = 0;
     if (count > 2 && !items[2].empty()) height = StrToFloat(items[2], '.');
-    if (stages_) {
+    if (replacement_) {
+        std::string ignored;
+        replacement_->Convert(first, second, out, warning ? *warning : ignored);
+    } else if (stages_) {
         WriteStages(first, second, height, out);
     } else {
         char text[kMaxBatchResultLength];
@@ -69,14 +73,19 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
                     std::vector<LineError>& errors) {
     size_t lines = 0;
     size_t pos = 0;
+    std::string warning;
     while (pos < text.size()) {
         size_t end = pos;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         ++lines;
         try {
-            converter.Convert(text.substr(pos, end - pos), out);
+            converter.Convert(text.substr(pos, end - pos), out, &warning);
         } catch (const Error& e) {
             errors.push_back({lines, e.what()});
+        }
+        if (!warning.empty()) {
+            errors.push_back({lines, "warning: " + warning, true});
+            warning.clear();
         }
         out += '\n';
         if (end == text.size()) break;
@@ -202,7 +211,7 @@ struct StreamConverter::State {
             }
 
             lock.lock();
-            if (!c->Errors.empty()) LineErrors = true;
+            for (const LineError& e : c->Errors) LineErrors = LineErrors || !e.Warning;
             if (!ok && !WriteFailed) {
                 WriteFailed = true;
                 Fatal = "Cannot write " + OutName + ": " + std::strerror(errno);

@@ -10,27 +10,39 @@
 
 namespace kestrome::cli {
 
+// A conversion that replaces the datum chain for every point (a plane transformation of TM2
+// coordinates): it appends the two result numbers and may leave a warning about the point.
+class PointConversion {
+  public:
+    virtual ~PointConversion() = default;
+    virtual void Convert(Extended first, Extended second, std::string& out,
+                         std::string& warning) const = 0;
+};
+
 // Converts one input line (without its line end) to one output line.
 class LineConverter {
   public:
-    LineConverter(const BatchSettings& settings, bool stages);
+    LineConverter(const BatchSettings& settings, bool stages,
+                  const PointConversion* replacement = nullptr);
 
     // Appends the converted text of `line` to `out` (nothing for a blank or short line).
     // A value that is not a number or a fault in the chain throws kestrome::Error; `out` then
-    // holds what it held before.
-    void Convert(std::string_view line, std::string& out) const;
+    // holds what it held before. A warning about the point goes to `warning`, when given.
+    void Convert(std::string_view line, std::string& out, std::string* warning = nullptr) const;
 
   private:
     void WriteStages(Extended first, Extended second, Extended height, std::string& out) const;
 
     BatchSettings settings_;
     bool stages_;
+    const PointConversion* replacement_;
 };
 
-// One line that could not be converted.
+// One line that could not be converted, or a warning about a line that was.
 struct LineError {
     size_t Line;  // counted from 1 within its file
     std::string Message;
+    bool Warning = false;
 };
 
 // Converts the complete lines of `text` (line ends CR, LF, CR LF; the last line may lack its

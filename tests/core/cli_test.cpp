@@ -15,7 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "adjust/fit.h"
+#include "adjust/transformation.h"
 #include "geodesy/chains.h"
+#include "geodesy/ellipsoid.h"
+#include "geodesy/shift_sets.h"
+#include "geodesy/tm2.h"
 #include "text/batch_line.h"
 #include "text/number_text.h"
 
@@ -477,6 +482,31 @@ const UsageCase kUsageCases[] = {
     {"OutputIsInput",
      {"grs67", "wgs84", "INPUT", "-o", "INPUT"},
      "output file INPUT is also input file INPUT"},
+    {"UnknownShiftSet",
+     {"grs67", "wgs84", "-s", "garmin"},
+     "-s: 'garmin' is neither DX,DY,DZ nor a named set (default, garmin-taiwan, garmin-penghu, "
+     "1990)"},
+    {"BadMethod",
+     {"grs67", "twd97", "--method", "plane7"},
+     "--method: 'plane7' is neither chain nor plane4"},
+    {"Plane4ToWgs84",
+     {"grs67", "wgs84", "--method", "plane4"},
+     "--method plane4 converts between grs67 and twd97 only, not wgs84"},
+    {"Plane4LonLat",
+     {"grs67", "twd97", "--method", "plane4", "-t", "lonlat"},
+     "--method plane4 works on TM2 coordinates: leave out -i lonlat and -t lonlat"},
+    {"Plane4Penghu",
+     {"grs67", "twd97", "--method", "plane4", "-m", "119"},
+     "--method plane4 holds on central meridian 121 (give -m 121)"},
+    {"Plane4Stages",
+     {"twd97", "grs67", "--method", "plane4", "--stages"},
+     "--method plane4 has no chain stages to write (leave out --stages)"},
+    {"TransformAndShift",
+     {"grs67", "twd97", "--transform", "DIRp.txt", "-s", "1990"},
+     "--transform brings its own parameters; leave out --method plane4 and -s"},
+    {"TransformMissing",
+     {"grs67", "twd97", "--transform", "DIRnone.txt"},
+     "Cannot open file DIRnone.txt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CliUsageTest, ::testing::ValuesIn(kUsageCases),
@@ -692,6 +722,124 @@ TEST_F(CliTest, BlockEdges) {
     }
     Result r = Run({"wgs84", "grs67"}, std::string(200000, ' ') + line + "\n" + line);
     EXPECT_EQ(r.Out, out + out);
+}
+
+// A named set gives exactly the output of its three numbers, in every chain that uses the shift.
+TEST_F(CliTest, NamedShiftSetsGiveTheOutputOfTheirNumbers) {
+    struct Direction {
+        std::vector<std::string> Args;
+        std::string Input;
+    };
+    const Direction directions[] = {
+        {{"grs67", "twd97"}, "249158.6432479 2544489.3730125\n170000 2450000\n"},
+        {{"twd97", "grs67"}, "249987.543 2544283.99\n"},
+        {{"wgs84", "grs67", "--stages"}, "121 23\n119.5 23.5 30\n"},
+    };
+    for (const ShiftSet& set : ShiftSets()) {
+        for (const Direction& d : directions) {
+            std::vector<std::string> named = d.Args, numbers = d.Args;
+            named.insert(named.end(), {"-s", set.Name});
+            numbers.insert(numbers.end(),
+                           {"--shift", std::string(set.DX) + "," + set.DY + "," + set.DZ});
+            const Result a = Run(named, d.Input), b = Run(numbers, d.Input);
+            EXPECT_EQ(a.Status, 0) << set.Name << a.Err;
+            EXPECT_EQ(a.Out, b.Out) << set.Name;
+        }
+    }
+    EXPECT_EQ(Run({"grs67", "twd97", "-s", "GARMIN-Taiwan"}, "250000 2600000\n").Out,
+              Run({"grs67", "twd97", "-s", "-685,-470,-237"}, "250000 2600000\n").Out);
+}
+
+// The plane formula with the chain's digits; a point west of 119.9E converts with a warning.
+TEST_F(CliTest, Plane4FormulaBothWaysAndItsWarning) {
+    Result r = Run({"grs67", "twd97", "--method", "plane4"},
+                   "249158.6432479 2544489.3730125\n\n100000 2544489\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "249986.895 2544281.812\n\n100825.942 2544280.466\n");
+    EXPECT_EQ(r.Err,
+              "-:3: warning: longitude 119.5369 is west of 119.9E, outside the main island, "
+              "where the plane formula does not hold\n");
+    const std::string exact = Run({"grs67", "twd97", "--method", "plane4", "-p", "18"},
+                                  "249158.6432479 2544489.3730125\n")
+                                  .Out;
+    Result back = Run({"twd97", "grs67", "--method", "plane4", "-p", "12"}, exact);
+    EXPECT_EQ(back.Status, 0);
+    EXPECT_EQ(back.Out, "249158.643248 2544489.37301\n");
+}
+
+// fit --output writes parameters that --transform applies: the common points' own TWD97
+// coordinates come back, and the way back returns the TWD67 ones.
+TEST_F(CliTest, FitThenTransformReproducesTheCommonPoints) {
+    struct Case {
+        Model Kind;
+        std::vector<double> Values;
+    };
+    const Case cases[] = {
+        {Model::Shift3, {-700.5, -420.25, -200.125}},
+        {Model::Helmert7, {-760.1, -330.2, -185.3, 1.2, -2.1, 1.6, 2.5}},
+        {Model::Plane4, {807.8, -248.6, 1.549e-5, 6.521e-6}},
+        {Model::Affine6, {807.8, -248.6, 1.549e-5, 6.521e-6, 6.4e-6, 1.5e-5}},
+    };
+    for (const Case& c : cases) {
+        ConversionParameters = {};
+        const Transformation truth = FromParameterValues(c.Kind, c.Values.data(), 121);
+        std::string common = "name,E67,N67,E97,N97\n# a comment\n", sources, targets;
+        for (int i = 0; i < 12; ++i) {
+            const Extended e = 180000 + 13000 * i, n = 2460000 + 27000 * ((i * 7) % 12);
+            const GridPoint t = TransformToTwd97Grid(truth, Grs67Tm2ToGeographic(e, n), {e, n});
+            const std::string s67 = FloatToStrF(e, 15) + " " + FloatToStrF(n, 15);
+            const std::string s97 = FloatToStrF(t.Easting, 15) + " " + FloatToStrF(t.Northing, 15);
+            common += "M" + std::to_string(i) + " " + s67 + " " + s97 + "\n";
+            sources += s67 + "\n";
+            targets += s97 + "\n";
+        }
+        WriteFile(dir_ + "common.txt", common);
+        const std::string params = dir_ + "params.txt";
+        Result fit =
+            Run({"fit", dir_ + "common.txt", "--model", ModelName(c.Kind), "--output", params});
+        ASSERT_EQ(fit.Status, 0) << fit.Err;
+        EXPECT_NE(fit.Out.find("Fit: " + std::string(ModelName(c.Kind)) + " from 12 common"),
+                  std::string::npos)
+            << fit.Out;
+        EXPECT_NE(ReadFile(params).find(std::string("model ") + ModelName(c.Kind)),
+                  std::string::npos);
+
+        const auto near = [](const std::string& got, const std::string& want, double tolerance) {
+            std::istringstream g(got), w(want);
+            double a, b;
+            int count = 0;
+            while (w >> b) {
+                if (!(g >> a) || std::fabs(a - b) > tolerance) return false;
+                ++count;
+            }
+            return count == 24;
+        };
+        Result forward = Run({"grs67", "twd97", "--transform", params}, sources);
+        EXPECT_EQ(forward.Status, 0) << forward.Err;
+        EXPECT_TRUE(near(forward.Out, targets, 0.002)) << ModelName(c.Kind) << forward.Out;
+        // The chain starts the way back at height 0, not at the height the way there ended at,
+        // so a frame transformation (like the shift) comes back only to a centimetre.
+        Result back = Run({"twd97", "grs67", "--transform", params}, targets);
+        EXPECT_TRUE(near(back.Out, sources, IsPlaneModel(c.Kind) ? 0.002 : 0.02))
+            << ModelName(c.Kind) << back.Out;
+    }
+}
+
+TEST_F(CliTest, FitRefusesWithAMessage) {
+    WriteFile(dir_ + "two.txt",
+              "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750\n");
+    Result r = Run({"fit", dir_ + "two.txt", "--model", "plane4"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err,
+              "kestrome-convert fit: plane4 needs at least 3 common points (2 to determine its 4 "
+              "parameters and 1 more to check them); there are 2\n");
+    WriteFile(dir_ + "bad.txt", "A 250000 2600000 250800 2599750\nB 251000 x 251800 2599750\n");
+    r = Run({"fit", dir_ + "bad.txt"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "kestrome-convert fit: " + dir_ +
+                         "bad.txt:2: 'x' is not a valid floating point value\n");
+    EXPECT_EQ(Run({"fit", dir_ + "two.txt", "--model", "helmert8"}).Status, 2);
 }
 
 }  // namespace

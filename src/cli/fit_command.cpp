@@ -1,0 +1,247 @@
+#include "cli/fit_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "adjust/fit.h"
+#include "geodesy/bounds.h"
+#include "geodesy/ellipsoid.h"
+#include "text/number_text.h"
+#include "text/point_file.h"
+
+namespace kestrome::cli {
+namespace {
+
+struct FitOptions {
+    std::string File;
+    Model Kind = Model::Shift3;
+    InputFormat Format = InputFormat::Tm2;
+    double CentralMeridian = 121.0;
+    std::string Output;
+};
+
+struct FitUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+FitOptions ParseFitOptions(const std::vector<std::string>& args) {
+    FitOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw FitUsageError(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--model") {
+            try {
+                o.Kind = ParseModel(value());
+            } catch (const Error& e) {
+                throw FitUsageError(std::string("--model: ") + e.what());
+            }
+        } else if (arg == "-i" || arg == "--input") {
+            const std::string format = value();
+            if (format != "tm2" && format != "lonlat")
+                throw FitUsageError(arg + ": '" + format + "' is neither tm2 nor lonlat");
+            o.Format = format == "tm2" ? InputFormat::Tm2 : InputFormat::LonLat;
+        } else if (arg == "-m" || arg == "--central-meridian") {
+            const std::string text = value();
+            try {
+                o.CentralMeridian = CheckedParameter(Parameter::CentralMeridian,
+                                                     static_cast<double>(StrToFloat(text, '.')));
+            } catch (const Error& e) {
+                throw FitUsageError(arg + ": " + e.what());
+            }
+        } else if (arg == "-o" || arg == "--output") {
+            o.Output = value();
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw FitUsageError("unknown option '" + arg + "'");
+        } else if (o.File.empty()) {
+            o.File = arg;
+        } else {
+            throw FitUsageError("one COMMON_FILE only");
+        }
+    }
+    if (o.File.empty()) throw FitUsageError("COMMON_FILE is needed");
+    return o;
+}
+
+// Lines "name first second first second": TWD67 then TWD97. Blank lines and lines starting
+// with # are skipped; a first line whose coordinates are not numbers is a header.
+std::vector<CommonPoint> ReadCommonPoints(const std::string& text, const FitOptions& o) {
+    std::vector<CommonPoint> points;
+    size_t lineNumber = 0;
+    bool first = true;
+    std::string_view body = text;
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    for (const std::string& line : SplitLines(body)) {
+        ++lineNumber;
+        const std::vector<std::string> items = SplitItems(line);
+        if (items.empty() || (items.size() == 1 && items[0].empty())) continue;
+        if (!items[0].empty() && items[0][0] == '#') continue;
+        const bool header = first;
+        first = false;
+        try {
+            if (items.size() < 5)
+                throw Error("expected a name and four coordinates, found " +
+                            std::to_string(items.size()) + " items");
+            Extended v[4];
+            for (int k = 0; k < 4; ++k) v[k] = StrToFloat(items[k + 1], '.');
+            points.push_back(MakeCommonPoint(items[0], v[0], v[1], v[2], v[3], o.Format));
+        } catch (const Error& e) {
+            if (header && dynamic_cast<const ConversionError*>(&e)) continue;
+            throw Error(o.File + ":" + std::to_string(lineNumber) + ": " + e.what());
+        }
+    }
+    return points;
+}
+
+std::string Fixed(double v, int decimals = 4) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string Column(const std::string& text, size_t width, bool right = true) {
+    if (text.size() >= width) return text;
+    return right ? std::string(width - text.size(), ' ') + text
+                 : text + std::string(width - text.size(), ' ');
+}
+
+std::string Report(const FitOptions& o, std::span<const CommonPoint> points, const FitResult& r) {
+    const Model model = o.Kind;
+    std::string s;
+    s += "Fit: " + std::string(ModelName(model)) + " from " + std::to_string(points.size()) +
+         " common points in " + o.File + " (TWD67 to TWD97, TM2 on central meridian " +
+         FloatToStr(o.CentralMeridian) + ")\n";
+    s += IsPlaneModel(model) ? "Parameters (on the TM2 plane):\n"
+                             : "Parameters (GRS67 frame to WGS84 frame, in place of the shift"
+                               "; rotations coordinate-frame):\n";
+    const auto keys = ParameterKeys(model);
+    const auto units = ParameterUnits(model);
+    for (size_t j = 0; j < keys.size(); ++j) {
+        s += "  " + Column(keys[j], 4, false) + Column(FloatToStrF(r.Values[j], 12), 20) + " " +
+             Column(units[j], 4, false) + "  +/- " + FloatToStrF(r.StandardErrors[j], 3) + "\n";
+    }
+    s += "Standard error of one coordinate: " + Fixed(r.Sigma0) + " m (redundancy " +
+         std::to_string(r.Redundancy) + ", condition number " + FloatToStrF(r.ConditionNumber, 3) +
+         ")\n\n";
+
+    s += "Residuals, fitted minus given TWD97 TM2 (m); leave-one-out: fitted without the point\n";
+    size_t nameWidth = 6;
+    for (const CommonPoint& p : points) nameWidth = std::max(nameWidth, p.Name.size() + 1);
+    s += Column("name", nameWidth, false);
+    for (const char* h : {"dE", "dN", "length", "LOO dE", "LOO dN", "LOO length"})
+        s += Column(h, 11);
+    s += "\n";
+    double sumE = 0, sumN = 0, sumLooSq = 0;
+    size_t looCount = 0, maxAt = 0, looMaxAt = points.size();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const PointResidual& v = r.Residuals[i];
+        s += Column(points[i].Name, nameWidth, false) + Column(Fixed(v.E), 11) +
+             Column(Fixed(v.N), 11) + Column(Fixed(v.Length), 11);
+        if (v.HasLeaveOneOut) {
+            s += Column(Fixed(v.LooE), 11) + Column(Fixed(v.LooN), 11) +
+                 Column(Fixed(v.LooLength), 11);
+            sumLooSq += v.LooLength * v.LooLength;
+            ++looCount;
+            if (looMaxAt == points.size() || v.LooLength > r.Residuals[looMaxAt].LooLength)
+                looMaxAt = i;
+        } else {
+            s += Column("-", 11) + Column("-", 11) + Column("-", 11);
+        }
+        s += "\n";
+        sumE += v.E * v.E;
+        sumN += v.N * v.N;
+        if (v.Length > r.Residuals[maxAt].Length) maxAt = i;
+    }
+    const double n = static_cast<double>(points.size());
+    s += Column("RMS", nameWidth, false) + Column(Fixed(std::sqrt(sumE / n)), 11) +
+         Column(Fixed(std::sqrt(sumN / n)), 11) + Column(Fixed(std::sqrt((sumE + sumN) / n)), 11);
+    if (looCount > 0) s += Column("", 22) + Column(Fixed(std::sqrt(sumLooSq / looCount)), 11);
+    s += "\nMaximum: " + Fixed(r.Residuals[maxAt].Length) + " m at " + points[maxAt].Name;
+    if (looCount > 0)
+        s += "; leave-one-out " + Fixed(r.Residuals[looMaxAt].LooLength) + " m at " +
+             points[looMaxAt].Name;
+    s += "\n";
+    if (looCount < points.size())
+        s += "(-: the other points do not determine the model without this one)\n";
+
+    s += "\nTo apply:";
+    if (model == Model::Shift3) {
+        s += " kestrome-convert grs67 twd97 -s " + FloatToStrF(r.Values[0], 17) + "," +
+             FloatToStrF(r.Values[1], 17) + "," + FloatToStrF(r.Values[2], 17) + "\n   or:";
+    }
+    s += " kestrome-convert grs67 twd97 --transform " +
+         (o.Output.empty() ? std::string("PARAMS (written by --output PARAMS)") : o.Output) +
+         (IsPlaneModel(model) && o.CentralMeridian != 121.0 ? " -m " + FloatToStr(o.CentralMeridian)
+                                                            : std::string()) +
+         "\n";
+    return s;
+}
+
+}  // namespace
+
+const char* FitUsageText() {
+    return "usage: kestrome-convert fit COMMON_FILE [--model shift3|helmert7|plane4|affine6]\n"
+           "                           [-i tm2|lonlat] [-m DEG] [-o|--output PARAMS]\n"
+           "  COMMON_FILE    one common point per line: name, TWD67 E N, TWD97 E N (or with\n"
+           "                 -i lonlat: name, TWD67 longitude latitude, TWD97 longitude\n"
+           "                 latitude), separated by blanks or commas; # starts a comment\n"
+           "  --model        shift3 (default): geocentric dX,dY,dZ for -s; helmert7: seven\n"
+           "                 parameters, coordinate frame; plane4: similarity on TM2;\n"
+           "                 affine6: affine transformation on TM2\n"
+           "  -m DEG         central meridian of the TM2 coordinates (default 121)\n"
+           "  -o, --output   write the parameters for kestrome-convert --transform PARAMS\n";
+}
+
+int RunFit(const std::vector<std::string>& args) {
+    FitOptions o;
+    try {
+        for (const std::string& a : args) {
+            if (a == "-h" || a == "--help") {
+                std::fputs(FitUsageText(), stdout);
+                return 0;
+            }
+        }
+        o = ParseFitOptions(args);
+    } catch (const FitUsageError& e) {
+        std::fprintf(stderr, "kestrome-convert fit: %s\n%s", e.what(), FitUsageText());
+        return 2;
+    }
+    std::ifstream in(o.File, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "kestrome-convert fit: %s\n", FileError(o.File).what());
+        return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    ConversionParameters.CentralMeridian = o.CentralMeridian;
+    std::vector<CommonPoint> points;
+    FitResult result;
+    try {
+        points = ReadCommonPoints(text.str(), o);
+        result = FitTransformation(o.Kind, points, o.CentralMeridian);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "kestrome-convert fit: %s\n", e.what());
+        return 1;
+    }
+    if (!o.Output.empty()) {
+        std::ofstream out(o.Output, std::ios::binary);
+        out << WriteTransformationText(
+            result.Fitted,
+            "fitted from " + std::to_string(points.size()) + " common points in " + o.File);
+        if (!out.flush()) {
+            std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s\n", o.Output.c_str());
+            return 2;
+        }
+    }
+    const std::string report = Report(o, points, result);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
+}  // namespace kestrome::cli

@@ -1,0 +1,41 @@
+#pragma once
+// The transformation a conversion runs: the chain with the shift of -s, the published plane
+// formula (--method plane4), or the parameters of a PARAMS file (--transform).
+#include <memory>
+
+#include "cli/options.h"
+#include "cli/stream_convert.h"
+#include "geodesy/plane_formula.h"
+#include "text/batch_line.h"
+
+namespace kestrome::cli {
+
+// A plane transformation of TM2 coordinates between GRS67 and TWD97, forward from GRS67 or
+// inverse from TWD97, written with the digits of the chain's TM2 between those datums.
+class PlaneConversion : public PointConversion {
+  public:
+    PlaneConversion(const PlaneTransformation& plane, Datum source, OutputPrecision precision,
+                    bool mainIslandOnly);
+    void Convert(Extended first, Extended second, std::string& out,
+                 std::string& warning) const override;
+
+  private:
+    PlaneTransformation plane_;
+    Datum source_;
+    OutputPrecision precision_;
+    bool mainIslandOnly_;  // warn for a point west of 119.9 degrees east
+};
+
+struct PreparedConversion {
+    const ConversionChain* Chain = nullptr;  // also sets the digits when Replacement runs
+    std::unique_ptr<PointConversion> Replacement;
+};
+
+// Reads --transform's file and checks that the transformation suits FROM, TO and the formats;
+// a shift3 file sets the options' shift. Throws UsageError.
+PreparedConversion PrepareConversion(Options& options);
+
+// The named shift sets and the transformation options, for --help.
+std::string TransformHelpText();
+
+}  // namespace kestrome::cli

@@ -1,0 +1,283 @@
+// Transformations beside the default shift: the published plane formula, the seven-parameter
+// frame transformation in the chains, the PARAMS text, and least-squares fitting.
+#include "adjust/transformation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "adjust/fit.h"
+#include "adjust/frame_transformation.h"
+#include "geodesy/ellipsoid.h"
+#include "geodesy/plane_formula.h"
+#include "geodesy/tm2.h"
+
+namespace kestrome {
+namespace {
+
+class TransformationTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ConversionParameters = {}; }
+    void TearDown() override { ConversionParameters = {}; }
+};
+
+// The formula as published, term by term in long double.
+TEST_F(TransformationTest, Plane4GivesThePublishedFormulaAndRoundTrips) {
+    const long double a = 0.00001549L, b = 0.000006521L;
+    const GridPoint points[] = {{249158.6432479L, 2544489.3730125L},
+                                {170000, 2450000},
+                                {330000, 2800000},
+                                {300123.456L, 2700987.654L}};
+    for (const GridPoint& p : points) {
+        const GridPoint t = ApplyPlane(PublishedPlane4, p.Easting, p.Northing);
+        const long double x = p.Easting, y = p.Northing;
+        EXPECT_NEAR(t.Easting, x + 807.8L + a * x + b * y, 1e-8L);
+        EXPECT_NEAR(t.Northing, y - 248.6L + a * y + b * x, 1e-8L);
+
+        const GridPoint back = ApplyPlaneInverse(PublishedPlane4, t.Easting, t.Northing);
+        EXPECT_NEAR(back.Easting, p.Easting, 1e-6L);
+        EXPECT_NEAR(back.Northing, p.Northing, 1e-6L);
+        // The published reverse lines are the first-order inverse: within 1.5 cm of the exact.
+        const long double x97 = t.Easting, y97 = t.Northing;
+        EXPECT_NEAR(back.Easting, x97 - 807.8L - a * x97 - b * y97, 0.015L);
+        EXPECT_NEAR(back.Northing, y97 + 248.6L - a * y97 - b * x97, 0.015L);
+    }
+    // Worked by hand: E 249158.6432479 + 807.8 + 3.859467 + 16.592615,
+    // N 2544489.3730125 - 248.6 + 39.414140 + 1.624763.
+    const GridPoint worked = ApplyPlane(PublishedPlane4, 249158.6432479L, 2544489.3730125L);
+    EXPECT_NEAR(worked.Easting, 249986.8953L, 1e-4L);
+    EXPECT_NEAR(worked.Northing, 2544281.8119L, 1e-4L);
+}
+
+// With no rotation and scale 1, the frame chains are the shift chains bit for bit.
+TEST_F(TransformationTest, FrameChainsWithAShiftAreTheShiftChains) {
+    ConversionParameters.DX = -685;
+    ConversionParameters.DY = -470;
+    ConversionParameters.DZ = -237;
+    ActiveFrameTransformation = {-685, -470, -237, 0, 0, 0, 1};
+    struct Case {
+        Datum From, To;
+        InputFormat Format;
+        Extended First, Second;
+    };
+    const Case cases[] = {
+        {Datum::Grs67, Datum::Twd97, InputFormat::Tm2, 249158.6432479L, 2544489.3730125L},
+        {Datum::Twd97, Datum::Grs67, InputFormat::Tm2, 249987.543L, 2544283.99L},
+        {Datum::Grs67, Datum::Wgs84, InputFormat::LonLat, 121.5L, 24.1L},
+        {Datum::Wgs84, Datum::Grs67, InputFormat::LonLat, 120.2L, 22.9L},
+    };
+    for (const Case& c : cases) {
+        const ChainResult want = FindChain(c.From, c.To)->Run(c.First, c.Second, 12, c.Format);
+        const ChainResult got =
+            FrameTransformationChain(c.From, c.To)->Run(c.First, c.Second, 12, c.Format);
+        EXPECT_EQ(got.CartesianX, want.CartesianX);
+        EXPECT_EQ(got.Longitude, want.Longitude);
+        EXPECT_EQ(got.Latitude, want.Latitude);
+        EXPECT_EQ(got.Easting, want.Easting);
+        EXPECT_EQ(got.Northing, want.Northing);
+    }
+    EXPECT_EQ(FrameTransformationChain(Datum::Wgs84, Datum::Twd97), nullptr);
+}
+
+TEST_F(TransformationTest, FrameInverseUndoesTheFrameTransformation) {
+    const FrameTransformation t{-730.5, -350.25, -190.125, 4e-6, -7e-6, 5e-6, 1 + 3e-6};
+    const CartesianTriple p{-3025389.58948557L, 5035093.81989769L, 2476719.33009135L};
+    const CartesianTriple back = ApplyFrameInverse(t, ApplyFrame(t, p));
+    EXPECT_NEAR(back.X, p.X, 1e-8L);
+    EXPECT_NEAR(back.Y, p.Y, 1e-8L);
+    EXPECT_NEAR(back.Z, p.Z, 1e-8L);
+}
+
+// The PARAMS text gives back the values written; a file that is not one transformation is
+// refused with the line at fault.
+TEST_F(TransformationTest, ParamsTextRoundTripsAndRefusesBadFiles) {
+    const Transformation samples[] = {
+        FromParameterValues(Model::Shift3, std::vector<double>{-752.1, -358.2, -179.3}.data(), 121),
+        FromParameterValues(
+            Model::Helmert7,
+            std::vector<double>{-700.1, -400.2, -150.3, 1.5, -2.25, 0.75, 3.1}.data(), 121),
+        FromParameterValues(Model::Plane4,
+                            std::vector<double>{807.8, -248.6, 1.549e-5, -6.521e-6}.data(), 119),
+        FromParameterValues(
+            Model::Affine6,
+            std::vector<double>{807.8, -248.6, 1.5e-5, 6.5e-6, 6.4e-6, 1.6e-5}.data(), 121),
+    };
+    for (const Transformation& t : samples) {
+        const Transformation back =
+            ReadTransformationText(WriteTransformationText(t, "test"), "p.txt");
+        EXPECT_EQ(back.Kind, t.Kind);
+        double want[7], got[7];
+        ParameterValues(t, want);
+        ParameterValues(back, got);
+        for (size_t i = 0; i < ParameterKeys(t.Kind).size(); ++i) EXPECT_EQ(got[i], want[i]);
+        EXPECT_EQ(back.CentralMeridian, t.CentralMeridian);
+    }
+    struct Bad {
+        const char* Text;
+        const char* Message;
+    };
+    const Bad bad[] = {
+        {"dx 1\ndy 2\ndz 3\n", "p.txt: no model line (model shift3, helmert7, ...)"},
+        {"model shift3\ndx 1\ndy 2\n", "p.txt: shift3 needs a 'dz' line"},
+        {"model shift3\ndx 1\ndy 2\ndz 3\nds 4\n", "p.txt: 'ds' is not a parameter of shift3"},
+        {"model shift3\ndx 1\ndy x\ndz 3\n", "p.txt:3: 'x' is not a valid floating point value"},
+        {"model shift4\n", "p.txt:1: unknown model 'shift4' (shift3, helmert7, plane4 or affine6)"},
+        {"model plane4\nte 1\ntn 2\na 0\nb 0\n", "p.txt: plane4 needs a 'central-meridian' line"},
+        {"model shift3\ndx 1 2\n", "p.txt:2: expected \"key value\""},
+    };
+    for (const Bad& b : bad) {
+        try {
+            ReadTransformationText(b.Text, "p.txt");
+            ADD_FAILURE() << b.Text;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), b.Message);
+        }
+    }
+}
+
+// Common points spread over the main island, with targets made from known parameters.
+std::vector<CommonPoint> SyntheticPoints(const Transformation& truth, size_t count, double noise,
+                                         unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> east(170000, 330000), north(2450000, 2780000);
+    std::normal_distribution<double> error(0, noise);
+    std::vector<CommonPoint> points;
+    for (size_t i = 0; i < count; ++i) {
+        const Extended e = east(random), n = north(random);
+        const GeographicPoint g = Grs67Tm2ToGeographic(e, n);
+        const GridPoint t = TransformToTwd97Grid(truth, g, {e, n});
+        const Extended te = t.Easting + (noise > 0 ? error(random) : 0);
+        const Extended tn = t.Northing + (noise > 0 ? error(random) : 0);
+        points.push_back(
+            MakeCommonPoint("P" + std::to_string(i + 1), e, n, te, tn, InputFormat::Tm2));
+    }
+    return points;
+}
+
+struct FitCase {
+    const char* Name;
+    Model Kind;
+    std::vector<double> Values;
+};
+
+class FitRecoveryTest : public TransformationTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitRecoveryTest, RecoversTheParametersWithinTheNoise) {
+    const FitCase& c = GetParam();
+    const Transformation truth = FromParameterValues(c.Kind, c.Values.data(), 121);
+    const size_t n = c.Values.size();
+
+    // Without noise: the parameters come back and every residual is zero to 1e-6 m.
+    const std::vector<CommonPoint> exact = SyntheticPoints(truth, 40, 0, 7);
+    const FitResult clean = FitTransformation(c.Kind, exact, 121);
+    for (const PointResidual& r : clean.Residuals) {
+        EXPECT_LT(r.Length, 1e-6);
+        ASSERT_TRUE(r.HasLeaveOneOut);
+        EXPECT_LT(r.LooLength, 1e-6);
+    }
+    for (size_t j = 0; j < n; ++j)
+        EXPECT_NEAR(clean.Values[j], c.Values[j], 1e-6 * (1 + std::fabs(c.Values[j])))
+            << ParameterKeys(c.Kind)[j];
+
+    // With 2 cm of noise: each parameter within four standard errors, the residuals' RMS near
+    // the noise, and each leave-one-out residual at least as long as the plain one, nearly.
+    const std::vector<CommonPoint> noisy = SyntheticPoints(truth, 200, 0.02, 11);
+    const FitResult fit = FitTransformation(c.Kind, noisy, 121);
+    for (size_t j = 0; j < n; ++j) {
+        EXPECT_GT(fit.StandardErrors[j], 0) << ParameterKeys(c.Kind)[j];
+        EXPECT_NEAR(fit.Values[j], c.Values[j], 4 * fit.StandardErrors[j])
+            << ParameterKeys(c.Kind)[j];
+    }
+    double sum = 0;
+    for (const PointResidual& r : fit.Residuals) {
+        sum += r.E * r.E + r.N * r.N;
+        EXPECT_GE(r.LooLength, r.Length * 0.99);
+    }
+    const double rms = std::sqrt(sum / (2 * noisy.size()));
+    EXPECT_NEAR(rms, 0.02, 0.004);
+    if (IsPlaneModel(c.Kind)) EXPECT_NEAR(fit.Sigma0, 0.02, 0.004);
+}
+
+const FitCase kFitCases[] = {
+    {"Shift3", Model::Shift3, {-752.25, -358.5, -179.75}},
+    {"Helmert7", Model::Helmert7, {-760.1, -330.2, -185.3, 1.2, -2.1, 1.6, 2.5}},
+    {"Plane4", Model::Plane4, {807.8, -248.6, 1.549e-5, 6.521e-6}},
+    {"Affine6", Model::Affine6, {807.8, -248.6, 1.549e-5, 6.521e-6, 6.521e-6, 1.549e-5}},
+};
+INSTANTIATE_TEST_SUITE_P(Models, FitRecoveryTest, ::testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Three points, two of them a pure translation by (800, -250) and the third 0.3 m off in E.
+// Without a point, the similarity goes through the other two exactly:
+//  - without C, a translation: C's residual is (-0.3, 0);
+//  - without A, alpha = (-999.7 + 1000i) / (-1000 + 1000i) = 0.99985 - 0.00015i, so A lands
+//    at B' + alpha·(A - B) = B' + (-999.85 + 0.15i): residual (0.15, 0.15);
+//  - without B, alpha = (0.3 + 1000i) / 1000i = 1 - 0.0003i, so B lands at A' + (1000 - 0.3i):
+//    residual (0, -0.3).
+TEST_F(TransformationTest, LeaveOneOutOnATinySetAsWorkedByHand) {
+    const std::vector<CommonPoint> points = {
+        MakeCommonPoint("A", 250000, 2600000, 250800, 2599750, InputFormat::Tm2),
+        MakeCommonPoint("B", 251000, 2600000, 251800, 2599750, InputFormat::Tm2),
+        MakeCommonPoint("C", 250000, 2601000, 250800.3L, 2600750, InputFormat::Tm2),
+    };
+    const FitResult fit = FitTransformation(Model::Plane4, points, 121);
+    const double want[3][2] = {{0.15, 0.15}, {0, -0.3}, {-0.3, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const PointResidual& r = fit.Residuals[i];
+        ASSERT_TRUE(r.HasLeaveOneOut);
+        EXPECT_NEAR(r.LooE, want[i][0], 1e-6) << points[i].Name;
+        EXPECT_NEAR(r.LooN, want[i][1], 1e-6) << points[i].Name;
+        EXPECT_NEAR(r.LooLength, std::hypot(want[i][0], want[i][1]), 1e-6);
+        EXPECT_LT(r.Length, r.LooLength);
+    }
+    EXPECT_EQ(fit.Redundancy, 2);
+}
+
+TEST_F(TransformationTest, RefusesSetsThatCannotBeFitted) {
+    const auto point = [](const char* name, Extended e, Extended n) {
+        return MakeCommonPoint(name, e, n, e + 800, n - 250, InputFormat::Tm2);
+    };
+    const std::vector<CommonPoint> square = {
+        point("A", 250000, 2600000), point("B", 251000, 2600000), point("C", 250000, 2601000)};
+    std::vector<CommonPoint> sameName = square;
+    sameName.push_back(point("A", 252000, 2602000));
+    std::vector<CommonPoint> samePlace = square;
+    samePlace.push_back(point("D", 251000, 2600000.0004L));
+    std::vector<CommonPoint> line;
+    for (int i = 0; i < 6; ++i)
+        line.push_back(
+            point(("L" + std::to_string(i)).c_str(), 250000 + 100 * i, 2600000 + 200 * i));
+    struct Case {
+        const char* Name;
+        Model Kind;
+        const std::vector<CommonPoint>* Points;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"TooFew", Model::Helmert7, &square,
+         "helmert7 needs at least 4 common points (3 to determine its 7 parameters and 1 more to "
+         "check them); there are 3"},
+        {"SameName", Model::Plane4, &sameName, "point name 'A' appears twice"},
+        {"SamePlace", Model::Plane4, &samePlace,
+         "points 'B' and 'D' have the same TWD67 coordinates"},
+        {"OnALineAffine", Model::Affine6, &line, "the common points do not determine the affine6"},
+        {"OnALineHelmert", Model::Helmert7, &line,
+         "the common points do not determine the helmert7"},
+    };
+    for (const Case& c : cases) {
+        try {
+            FitTransformation(c.Kind, *c.Points, 121);
+            ADD_FAILURE() << c.Name << " was fitted";
+        } catch (const FitError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.Message, 0), 0u) << c.Name << ": " << e.what();
+        }
+    }
+    // A line is enough for a similarity: two points already fix it.
+    EXPECT_NO_THROW(FitTransformation(Model::Plane4, line, 121));
+}
+
+}  // namespace
+}  // namespace kestrome
