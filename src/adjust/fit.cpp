@@ -131,15 +131,12 @@ struct System {
     VectorXd L;
 };
 
-System BuildSystem(Model model, const std::vector<FitPoint>& fit, const Extended* centre,
-                   std::optional<size_t> leftOut) {
+System BuildSystem(Model model, const std::vector<FitPoint>& fit, const Extended* centre) {
     const int n = ParameterCount(model), dim = Dimension(model);
-    const size_t count = fit.size() - (leftOut ? 1 : 0);
-    System s{MatrixXd(count * dim, n), VectorXd(count * dim)};
+    System s{MatrixXd(fit.size() * dim, n), VectorXd(fit.size() * dim)};
     size_t row = 0;
     double rows[3 * 7];
     for (size_t i = 0; i < fit.size(); ++i) {
-        if (leftOut && *leftOut == i) continue;
         double c[3] = {};
         for (int k = 0; k < dim; ++k) c[k] = static_cast<double>(fit[i].Source[k] - centre[k]);
         DesignRows(model, c, rows);
@@ -180,13 +177,6 @@ MatrixXd GridJacobian(Model model, const VectorXd& v, std::span<const CommonPoin
                    (2 * h);
     }
     return j;
-}
-
-MatrixXd WithoutPoint(const MatrixXd& m, size_t i) {
-    MatrixXd out(m.rows() - 2, m.cols());
-    out.topRows(2 * i) = m.topRows(2 * i);
-    out.bottomRows(m.rows() - 2 * i - 2) = m.bottomRows(m.rows() - 2 * i - 2);
-    return out;
 }
 
 void CheckDuplicates(std::span<const CommonPoint> points) {
@@ -265,7 +255,7 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
     for (const FitPoint& f : fit)
         for (int k = 0; k < dim; ++k) centre[k] += f.Source[k];
     for (int k = 0; k < dim; ++k) centre[k] /= static_cast<Extended>(fit.size());
-    const System system = BuildSystem(model, fit, centre, std::nullopt);
+    const System system = BuildSystem(model, fit, centre);
     const std::optional<Solution> linear = Solve(system.A, system.L);
     const FitError undetermined("the common points do not determine the " +
                                 std::string(ModelName(model)) +
@@ -302,19 +292,21 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
         result.StandardErrors.push_back(result.Sigma0 * std::sqrt(step->CovarianceFactor(j, j)));
 
     // Leave-one-out: the other points' fit, as one Gauss-Newton step from the whole set's
-    // solution (exact for the plane models, which are linear), when they determine the model.
+    // solution (exact for the plane models, which are linear). Without point i's rows J_i the
+    // step is C J_i^T (I - H_ii)^-1 r_i, with C = (J^T J)^-1 from the decomposition and
+    // H_ii = J_i C J_i^T; the other points do not determine the model when I - H_ii is singular.
+    const MatrixXd& c = step->CovarianceFactor;
     result.Residuals.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         PointResidual& r = result.Residuals[i];
         r.E = residuals(2 * i);
         r.N = residuals(2 * i + 1);
         r.Length = std::hypot(r.E, r.N);
-        const System without = BuildSystem(model, fit, centre, i);
-        if (without.A.rows() < n || !Solve(without.A, without.L)) continue;
-        const std::optional<Solution> loo =
-            Solve(WithoutPoint(jacobian, i), WithoutPoint(residuals, i));
-        if (!loo) continue;
-        const VectorXd looValues = values - loo->X;
+        const MatrixXd ji = jacobian.middleRows(2 * i, 2);
+        const Eigen::Matrix2d keep = Eigen::Matrix2d::Identity() - ji * c * ji.transpose();
+        if (std::fabs(keep.determinant()) < 1e-9) continue;
+        const VectorXd looValues =
+            values + c * ji.transpose() * keep.inverse() * residuals.segment(2 * i, 2);
         const VectorXd own = GridResiduals(model, looValues, points.subspan(i, 1), centralMeridian);
         r.HasLeaveOneOut = true;
         r.LooE = own(0);
