@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "cli/options.h"
 #include "cli/stream_convert.h"
 #include "cli/transform_setup.h"
+#include "cli/table_convert.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
 
@@ -156,13 +158,22 @@ int Run(cli::Options options) {
 
     const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
                                  options.Precision};
-    const cli::LineConverter converter(settings, options.Stages, prepared.Replacement.get());
+    PointFormat format;
+    format.Batch = settings;
+    format.LatitudeFirst = options.Table.LatitudeFirst;
+    format.Angles = options.Table.Angles;
+    format.AutoZone = options.Table.AutoZone;
+    const auto lines = std::make_shared<const cli::LineConverter>(format, options.Stages,
+                                                                  prepared.Replacement.get());
+    const cli::TableFileReader tables(options, format);
+    const bool tableMode = !options.Table.Columns.empty();
     std::string fatal;
     bool lineErrors = false;
     {
-        cli::StreamConverter stream(converter, jobs, out, outName);
+        cli::StreamConverter stream(jobs, out, outName);
         for (Input& in : inputs) {
-            const bool ok = stream.ConvertFile(in.Fd, in.Name);
+            const bool ok = tableMode ? tables.ConvertFile(stream, in.Fd, in.Name)
+                                      : stream.ConvertFile(in.Fd, in.Name, lines);
             if (in.Fd != 0) ::close(in.Fd);
             in.Fd = -1;
             if (!ok) break;

@@ -73,9 +73,7 @@ int ParseCount(const std::string& option, std::string_view text, int low, int hi
     return value;
 }
 
-}  // namespace
-
-const char* UsageText() {
+const char* PlainUsageText() {
     return "usage: kestrome-convert FROM TO [options] [FILE ...]   (no FILE or \"-\": standard "
            "input)\n"
            "       kestrome-convert fit COMMON_FILE [options]   (see fit --help)\n"
@@ -104,10 +102,19 @@ const char* UsageText() {
            "2 bad command line or a file that cannot be read or written.\n";
 }
 
+}  // namespace
+
+const char* UsageText() {
+    static const std::string text = std::string(PlainUsageText()) + TableUsageText();
+    return text.c_str();
+}
+
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
     std::vector<std::string> positional;
-    std::optional<bool> inputTm2, targetTm2;
+    SystemChoice systems;
+    std::optional<bool>& inputTm2 = systems.InputTm2;
+    std::optional<bool>& targetTm2 = systems.TargetTm2;
     bool optionsEnded = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -156,7 +163,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "-t" || name == "--target") {
             targetTm2 = ParseFormat(name, value());
         } else if (name == "-m" || name == "--central-meridian") {
-            o.CentralMeridian = ParseParameter(name, value(), Parameter::CentralMeridian);
+            const std::string text = value();
+            if (Lower(text) == "auto") {
+                o.Table.AutoZone = systems.AutoZone = true;
+            } else {
+                o.CentralMeridian = ParseParameter(name, text, Parameter::CentralMeridian);
+                systems.CentralMeridian = o.CentralMeridian;
+            }
         } else if (name == "-s" || name == "--shift") {
             const std::string text = value();
             std::vector<std::string_view> parts;
@@ -191,18 +204,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "-o" || name == "--output") {
             o.Output = value();
             if (o.Output.empty()) throw UsageError(name + " needs a file name");
-        } else {
+        } else if (!ParseTableOption(name, value, flag, o.Table)) {
             throw UsageError("unknown option '" + arg + "'");
         }
     }
     if (o.Help || o.Version) return o;
 
     if (positional.size() < 2) throw UsageError("FROM and TO datums are needed");
-    o.From = ParseDatum(positional[0]);
-    o.To = ParseDatum(positional[1]);
+    try {
+        systems.From = FindEpsgSystem(positional[0]);
+        systems.To = FindEpsgSystem(positional[1]);
+    } catch (const Error& e) {
+        throw UsageError(e.what());
+    }
+    o.From = systems.From ? systems.From->Datum : ParseDatum(positional[0]);
+    o.To = systems.To ? systems.To->Datum : ParseDatum(positional[1]);
     if (o.From == o.To)
         throw UsageError(std::string("FROM and TO are the same datum (") + DatumName(o.From) + ")");
     o.Files.assign(positional.begin() + 2, positional.end());
+    if (const std::optional<double> meridian = ApplyEpsgSystems(systems))
+        o.CentralMeridian = *meridian;
 
     if (inputTm2) {
         if (o.From == Datum::Wgs84 && *inputTm2)
@@ -216,6 +237,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.TransformFile.empty() && (o.Plane4 || o.ShiftGiven))
         throw UsageError("--transform brings its own parameters; leave out --method plane4 and -s");
+    CheckTableOptions(o);
     return o;
 }
 

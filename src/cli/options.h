@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/table_options.h"
 #include "geodesy/chains.h"
 
 namespace kestrome::cli {
@@ -25,6 +26,7 @@ struct Options {
     unsigned Jobs = 0;               // 0: all cores
     std::string Output;              // empty: standard output
     std::vector<std::string> Files;  // empty: standard input; "-" also names it
+    TableOptions Table;
 };
 
 // A command line that cannot run: its message is one line, without the program name.
@@ -36,5 +38,9 @@ class UsageError : public std::runtime_error {
 Options ParseOptions(const std::vector<std::string>& args);  // args without the program name
 
 const char* UsageText();
+
+// Options that do not go together (table-mode options without --columns, -m auto with TM2
+// input...): a UsageError.
+void CheckTableOptions(const Options& options);
 
 }  // namespace kestrome::cli

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -16,28 +17,38 @@
 
 namespace kestrome::cli {
 
-LineConverter::LineConverter(const BatchSettings& settings, bool stages,
+LineConverter::LineConverter(const PointFormat& format, bool stages,
                              const PointConversion* replacement)
-    : settings_(settings), stages_(stages), replacement_(replacement) {}
+    : settings_(format.Batch), codec_(format), stages_(stages), replacement_(replacement) {}
 
-void LineConverter::Convert(std::string_view line, std::string& out, std::string* warning) const {
+void LineConverter::Convert(std::string_view line, std::string& out, ZoneTally& zones,
+                            size_t lineNumber, std::string* warning) const {
     std::string_view items[3];
     std::string quoted;  // allocates only for a line with quotes
     const size_t count = SplitItemViews(line, items, 3, quoted);
     if (count < 2 || items[0].empty() || items[1].empty()) return;
-    const Extended first = StrToFloat(items[0], '.');
-    const Extended second = StrToFloat(items[1], '.');
-    Extended height = 0;
-    if (count > 2 && !items[2].empty()) height = StrToFloat(items[2], '.');
-    if (replacement_) {
-        std::string ignored;
-        replacement_->Convert(first, second, out, warning ? *warning : ignored);
-    } else if (stages_) {
-        WriteStages(first, second, height, out);
-    } else {
-        char text[kMaxBatchResultLength];
-        out.append(text, BatchResultChars(text, settings_, first, second, height, '.'));
+    const std::string_view height = count > 2 ? items[2] : std::string_view();
+    if (replacement_ || stages_) {
+        const Extended first = StrToFloat(items[0], '.');
+        const Extended second = StrToFloat(items[1], '.');
+        if (replacement_) {
+            std::string ignored;
+            replacement_->Convert(first, second, out, warning ? *warning : ignored);
+        } else {
+            WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
+        }
+        return;
     }
+    thread_local ConvertedPoint point;
+    codec_.Convert(items[0], items[1], height, point);
+    out += point.First;
+    out += ' ';
+    out += point.Second;
+    if (point.OutsideZone) zones.Note(lineNumber);
+}
+
+void LineConverter::Convert(std::string_view input, bool, ConvertedRows& out) const {
+    out.Lines = ConvertLines(*this, input, out.Text, out.Errors, out.Zones);
 }
 
 // Every stage, as the single-point pages show them: 15 significant digits unless a precision
@@ -70,7 +81,7 @@ void LineConverter::WriteStages(Extended first, Extended second, Extended height
 }
 
 size_t ConvertLines(const LineConverter& converter, std::string_view text, std::string& out,
-                    std::vector<LineError>& errors) {
+                    std::vector<LineError>& errors, ZoneTally& zones) {
     size_t lines = 0;
     size_t pos = 0;
     std::string warning;
@@ -79,7 +90,7 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         ++lines;
         try {
-            converter.Convert(text.substr(pos, end - pos), out, &warning);
+            converter.Convert(text.substr(pos, end - pos), out, zones, lines, &warning);
         } catch (const Error& e) {
             errors.push_back({lines, e.what()});
         }
@@ -95,23 +106,33 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
     return lines;
 }
 
+ssize_t ReadBlock(int fd, std::string& buf, size_t size) {
+    const size_t old = buf.size();
+    buf.resize(old + size);
+    ssize_t n;
+    do {
+        n = ::read(fd, buf.data() + old, size);
+    } while (n < 0 && errno == EINTR);
+    buf.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    return n;
+}
+
 namespace {
 
 constexpr size_t kReadBlock = 64 * 1024;  // also the size a chunk of lines is cut at
 
 struct Chunk {
     size_t File = 0;
+    bool FileStart = false;
+    std::shared_ptr<const ChunkWork> Work;
     std::string Input;
-    std::string Output;
-    std::vector<LineError> Errors;
-    size_t Lines = 0;
+    ConvertedRows Result;
     bool Ready = false;
 };
 
 }  // namespace
 
 struct StreamConverter::State {
-    const LineConverter& Converter;
     std::FILE* Out;
     std::string OutName;
     size_t Capacity;  // chunks in flight: read, queued, converting or waiting to be written
@@ -133,9 +154,8 @@ struct StreamConverter::State {
     std::thread Writer;
     bool Finished = false;
 
-    State(const LineConverter& converter, unsigned jobs, std::FILE* out, std::string outName)
-        : Converter(converter),
-          Out(out),
+    State(unsigned jobs, std::FILE* out, std::string outName)
+        : Out(out),
           OutName(std::move(outName)),
           Capacity(4 * static_cast<size_t>(jobs) + 2) {
         for (unsigned i = 0; i < jobs; ++i) Workers.emplace_back([this] { Work(); });
@@ -170,9 +190,10 @@ struct StreamConverter::State {
             Chunk* c = Todo.front();
             Todo.pop_front();
             lock.unlock();
-            c->Output.clear();
-            c->Errors.clear();
-            c->Lines = ConvertLines(Converter, c->Input, c->Output, c->Errors);
+            c->Result.Text.clear();
+            c->Result.Errors.clear();
+            c->Result.Zones = {};
+            c->Work->Convert(c->Input, c->FileStart, c->Result);
             lock.lock();
             c->Ready = true;
             ReadyCv.notify_one();
@@ -182,6 +203,13 @@ struct StreamConverter::State {
     void Write() {
         size_t file = 0;
         size_t lineBase = 0;  // lines of the current file written before this chunk
+        ZoneTally zones;      // of the current file, warned about once it is done
+        std::string zoneFile;
+        auto warnZones = [&] {
+            const std::string warning = zones.Warning(zoneFile);
+            if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+            zones = {};
+        };
         std::unique_lock lock(Mutex);
         for (;;) {
             ReadyCv.wait(lock, [&] {
@@ -189,29 +217,37 @@ struct StreamConverter::State {
                 return (it != InFlight.end() && it->second->Ready) || (Closing && InFlight.empty());
             });
             auto it = InFlight.find(WriteSeq);
-            if (it == InFlight.end()) return;
+            if (it == InFlight.end()) {
+                lock.unlock();
+                warnZones();
+                return;
+            }
             Chunk* c = it->second.get();
             const bool failed = WriteFailed;
-            const std::string fileName = c->Errors.empty() ? std::string() : FileNames[c->File];
+            const std::string fileName = FileNames[c->File];
             lock.unlock();
 
+            const ConvertedRows& r = c->Result;
             bool ok = true;
             if (!failed) {
                 if (c->File != file) {
+                    warnZones();
                     file = c->File;
                     lineBase = 0;
                 }
-                ok = std::fwrite(c->Output.data(), 1, c->Output.size(), Out) == c->Output.size() &&
+                zoneFile = fileName;
+                ok = std::fwrite(r.Text.data(), 1, r.Text.size(), Out) == r.Text.size() &&
                      std::fflush(Out) == 0;
-                for (const LineError& e : c->Errors) {
+                for (const LineError& e : r.Errors) {
                     std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), lineBase + e.Line,
                                  e.Message.c_str());
                 }
-                lineBase += c->Lines;
+                zones.Add(r.Zones, lineBase);
+                lineBase += r.Lines;
             }
 
             lock.lock();
-            for (const LineError& e : c->Errors) LineErrors = LineErrors || !e.Warning;
+            for (const LineError& e : r.Errors) LineErrors = LineErrors || !e.Warning;
             if (!ok && !WriteFailed) {
                 WriteFailed = true;
                 Fatal = "Cannot write " + OutName + ": " + std::strerror(errno);
@@ -241,9 +277,8 @@ struct StreamConverter::State {
     ~State() { Finish(); }
 };
 
-StreamConverter::StreamConverter(const LineConverter& converter, unsigned jobs, std::FILE* out,
-                                 std::string outName)
-    : state_(std::make_unique<State>(converter, jobs, out, std::move(outName))) {}
+StreamConverter::StreamConverter(unsigned jobs, std::FILE* out, std::string outName)
+    : state_(std::make_unique<State>(jobs, out, std::move(outName))) {}
 
 StreamConverter::~StreamConverter() = default;
 
@@ -256,14 +291,39 @@ bool StreamConverter::HadLineErrors() const {
 
 const std::string& StreamConverter::FatalError() const { return state_->Fatal; }
 
-bool StreamConverter::ConvertFile(int fd, const std::string& name) {
+size_t StreamConverter::BeginFile(const std::string& name) {
+    std::lock_guard lock(state_->Mutex);
+    state_->FileNames.push_back(name);
+    return state_->FileNames.size() - 1;
+}
+
+std::string StreamConverter::TakeBuffer() {
+    std::unique_ptr<Chunk> c = state_->TakeChunk();
+    std::string buf = std::move(c->Input);
+    buf.clear();
+    return buf;
+}
+
+bool StreamConverter::Submit(size_t file, std::string input, bool fileStart,
+                             std::shared_ptr<const ChunkWork> work) {
+    std::unique_ptr<Chunk> chunk = state_->TakeChunk();
+    chunk->Input = std::move(input);
+    chunk->File = file;
+    chunk->FileStart = fileStart;
+    chunk->Work = std::move(work);
+    return state_->Submit(std::move(chunk));
+}
+
+void StreamConverter::SetFatalError(const std::string& message) {
+    std::lock_guard lock(state_->Mutex);
+    if (state_->Fatal.empty()) state_->Fatal = message;
+}
+
+bool StreamConverter::ConvertFile(int fd, const std::string& name,
+                                  std::shared_ptr<const LineConverter> work) {
     State& s = *state_;
-    size_t fileIndex;
-    {
-        std::lock_guard lock(s.Mutex);
-        fileIndex = s.FileNames.size();
-        s.FileNames.push_back(name);
-    }
+    const size_t fileIndex = BeginFile(name);
+    bool fileStart = true;
     std::string carry;    // the start of a line whose end is not read yet
     bool skipLf = false;  // the last block ended in CR: an LF next belongs to it
     bool atEnd = false;
@@ -276,17 +336,11 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name) {
         bool haveLineEnd = false;
         for (;;) {
             const size_t old = buf.size();
-            buf.resize(old + kReadBlock);
-            ssize_t n;
-            do {
-                n = ::read(fd, buf.data() + old, kReadBlock);
-            } while (n < 0 && errno == EINTR);
+            const ssize_t n = ReadBlock(fd, buf, kReadBlock);
             if (n < 0) {
-                std::lock_guard lock(s.Mutex);
-                s.Fatal = "Cannot read file " + name + ": " + std::strerror(errno);
+                SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
                 return false;
             }
-            buf.resize(old + static_cast<size_t>(n));
             if (n == 0) {
                 atEnd = true;
                 break;
@@ -333,6 +387,9 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name) {
             continue;
         }
         chunk->File = fileIndex;
+        chunk->FileStart = fileStart;
+        chunk->Work = work;
+        fileStart = false;
         if (!s.Submit(std::move(chunk))) return false;
     }
     return true;

@@ -1,12 +1,15 @@
 #pragma once
 // Converting point files line by line: the streaming pipeline of kestrome-convert.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "text/batch_line.h"
+#include "table/point_codec.h"
+#include "table/table_rows.h"
 
 namespace kestrome::cli {
 
@@ -19,48 +22,69 @@ class PointConversion {
                          std::string& warning) const = 0;
 };
 
-// Converts one input line (without its line end) to one output line.
-class LineConverter {
+// One line that could not be converted, or a warning about a line that was; lines counted
+// from 1 within their file.
+using LineError = RowError;
+
+// What the pipeline does with one chunk of a file: `input` holds complete lines (or records),
+// the first of the file when `fileStart`.
+class ChunkWork {
   public:
-    LineConverter(const BatchSettings& settings, bool stages,
+    virtual ~ChunkWork() = default;
+    virtual void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const = 0;
+};
+
+// Converts one input line (without its line end) to one output line.
+class LineConverter : public ChunkWork {
+  public:
+    LineConverter(const PointFormat& format, bool stages,
                   const PointConversion* replacement = nullptr);
 
     // Appends the converted text of `line` to `out` (nothing for a blank or short line).
     // A value that is not a number or a fault in the chain throws kestrome::Error; `out` then
-    // holds what it held before. A warning about the point goes to `warning`, when given.
-    void Convert(std::string_view line, std::string& out, std::string* warning = nullptr) const;
+    // holds what it held before. A point outside its zone is noted in `zones`; a warning about
+    // the point goes to `warning`, when given.
+    void Convert(std::string_view line, std::string& out, ZoneTally& zones, size_t lineNumber,
+                 std::string* warning = nullptr) const;
+    void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override;
 
   private:
     void WriteStages(Extended first, Extended second, Extended height, std::string& out) const;
 
     BatchSettings settings_;
+    PointCodec codec_;
     bool stages_;
     const PointConversion* replacement_;
-};
-
-// One line that could not be converted, or a warning about a line that was.
-struct LineError {
-    size_t Line;  // counted from 1 within its file
-    std::string Message;
-    bool Warning = false;
 };
 
 // Converts the complete lines of `text` (line ends CR, LF, CR LF; the last line may lack its
 // end) and appends one output line, ended by LF, per input line. Returns the number of lines.
 size_t ConvertLines(const LineConverter& converter, std::string_view text, std::string& out,
-                    std::vector<LineError>& errors);
+                    std::vector<LineError>& errors, ZoneTally& zones);
+
+// Reads up to `size` bytes at the end of `buf`, retrying when interrupted; the number read, or
+// -1 with errno set.
+ssize_t ReadBlock(int fd, std::string& buf, size_t size);
 
 // Reads files in large blocks, converts chunks of lines on worker threads and writes the
 // results in input order, with a bounded number of chunks in flight.
 class StreamConverter {
   public:
-    StreamConverter(const LineConverter& converter, unsigned jobs, std::FILE* out,
-                    std::string outName);
+    StreamConverter(unsigned jobs, std::FILE* out, std::string outName);
     ~StreamConverter();
 
-    // Converts one open file to the end (or to its first NUL). False when the file cannot be
-    // read (the message is in FatalError()) or when the output failed.
-    bool ConvertFile(int fd, const std::string& name);
+    // Converts one open file of lines to the end (or to its first NUL). False when the file
+    // cannot be read (the message is in FatalError()) or when the output failed.
+    bool ConvertFile(int fd, const std::string& name, std::shared_ptr<const LineConverter> work);
+
+    // For readers of their own: a file's index, an empty input buffer to fill (reused, so
+    // memory stays flat), and the filled chunk handed over. Submit is false when the output
+    // failed.
+    size_t BeginFile(const std::string& name);
+    std::string TakeBuffer();
+    bool Submit(size_t file, std::string input, bool fileStart,
+                std::shared_ptr<const ChunkWork> work);
+    void SetFatalError(const std::string& message);
 
     // Waits for every chunk to be written. False when a write failed.
     bool Finish();

@@ -21,6 +21,7 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/shift_sets.h"
 #include "geodesy/tm2.h"
+#include "table/zones.h"
 #include "text/batch_line.h"
 #include "text/number_text.h"
 
@@ -656,6 +657,11 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
     const char* ends[] = {"\n", "\r\n", "\r"};
     std::string input, expected, expectedErr;
     const BatchSettings settings{&Wgs84ToTwd97Chain, InputFormat::Tm2, true};
+    ZoneTally outsideZone;  // points beyond 119.5°E: one warning at the end
+    auto noteZone = [&](const char* first, const char* second, Extended height, int line) {
+        const Extended lon = Wgs84ToTwd97(StrToFloat(first), StrToFloat(second), height).Longitude;
+        if (OutsideZone(lon, 121)) outsideZone.Note(line);
+    };
     const int lines = 12000;
     for (int i = 1; i <= lines; ++i) {
         const uint32_t kind = next() % 100;
@@ -677,9 +683,11 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
         } else if (kind < 10) {
             input += std::string(first) + "," + second + ",150.5";
             expected += BatchResultLine(settings, first, second, '.', 150.5L) + "\n";
+            noteZone(first, second, 150.5L, i);
         } else {
             input += std::string(first) + " " + second;
             expected += BatchResultLine(settings, first, second, '.') + "\n";
+            noteZone(first, second, 0, i);
         }
         // An LF right after a CR would join the CR's line end: a blank line after a CR-ended
         // line ends in CR or CR LF.
@@ -689,6 +697,8 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
     }
     // A line end split across the read blocks must still count once.
     ASSERT_GT(input.size(), 3u * 65536);
+    ASSERT_GT(outsideZone.Count, 0u);
+    expectedErr += outsideZone.Warning("-") + "\n";
 
     Result one = Run({"wgs84", "twd97", "-j", "1"}, input);
     Result four = Run({"wgs84", "twd97", "--jobs", "4"}, input);

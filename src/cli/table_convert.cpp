@@ -1,0 +1,205 @@
+#include "cli/table_convert.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "geodesy/errors.h"
+#include "table/fields.h"
+#include "text/number_text.h"
+
+namespace kestrome::cli {
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;  // read size, and the size a chunk of rows is cut at
+
+// One file's rows: its codec (the degree mark is in the file's encoding) and layout.
+class TableWork : public ChunkWork {
+  public:
+    TableWork(const PointFormat& format, const TableLayout& layout, bool header,
+              TextEncoding working, TextEncoding output)
+        : codec_(format), rows_(codec_, layout, working, output), header_(header) {}
+
+    void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override {
+        rows_.Convert(input, fileStart && header_, out);
+    }
+
+  private:
+    PointCodec codec_;
+    TableRows rows_;
+    bool header_;
+};
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Whether a header field's text could be a coordinate value.
+bool ReadsAsValue(const std::string& text, AngleAxis axis, bool angles) {
+    try {
+        if (angles)
+            ReadAngle(text, axis);
+        else
+            StrToFloat(text, '.');
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// The end of the last whole record of `text` with its whole line end; 0 when there is none.
+size_t LastRecordCut(std::string_view text, char delimiter) {
+    auto wholeLineEnd = [&](size_t end) {
+        // A CR at the very end may be the first half of CR LF.
+        const size_t n = LineEndLength(text, end);
+        return n == 0 || (n == 1 && text[end] == '\r' && end + 1 == text.size()) ? 0 : end + n;
+    };
+    if (text.find('"') == std::string_view::npos) {
+        for (size_t i = text.size(); i > 0; --i) {
+            if (text[i - 1] == '\n' || text[i - 1] == '\r') {
+                if (const size_t cut = wholeLineEnd(i - 1)) return cut;
+            }
+        }
+        return 0;
+    }
+    size_t cut = 0, pos = 0;
+    while (pos < text.size()) {
+        bool unclosed = false;
+        const size_t end = RecordEnd(text, pos, delimiter, unclosed);
+        if (unclosed || end == text.size()) break;
+        const size_t next = wholeLineEnd(end);
+        if (next == 0) break;
+        cut = pos = next;
+    }
+    return cut;
+}
+
+}  // namespace
+
+TableFileReader::TableFileReader(const Options& options, const PointFormat& format)
+    : options_(options), format_(format) {
+    format_.AlwaysReadAngles = true;
+}
+
+bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::string& name) const {
+    const TableOptions& t = options_.Table;
+    const size_t file = stream.BeginFile(name);
+    auto fatal = [&](const std::string& message) {
+        stream.SetFatalError(message);
+        return false;
+    };
+
+    std::string raw;  // bytes read and not yet decoded
+    std::string text = stream.TakeBuffer();
+    bool atEnd = false;
+    bool detected = false;
+    std::unique_ptr<Recoder> decoder;  // UTF-16 to UTF-8
+    TextEncoding input = TextEncoding::Utf8;
+    // Reads one block and appends its text; the encoding is found from the first block.
+    auto readMore = [&]() {
+        const ssize_t n = ReadBlock(fd, raw, kBlock);
+        if (n < 0) return fatal("Cannot read file " + name + ": " + std::strerror(errno));
+        atEnd = n == 0;
+        if (!detected) {
+            if (!atEnd && raw.size() < kBlock) return true;
+            detected = true;
+            input = DetectEncoding(raw);
+            if (input == TextEncoding::Utf16Le || input == TextEncoding::Utf16Be) {
+                decoder = std::make_unique<Recoder>(input, TextEncoding::Utf8);
+            } else if (t.Encoding) {
+                input = *t.Encoding;
+            }
+        }
+        const size_t old = text.size();
+        if (decoder) {
+            const size_t used = decoder->ConvertSome(raw, text);
+            if (used == std::string::npos)
+                return fatal("file " + name + " holds bytes that are not valid UTF-16");
+            raw.erase(0, used);
+            if (atEnd && !raw.empty())
+                return fatal("file " + name + " ends inside a UTF-16 character");
+        } else {
+            text += raw;
+            raw.clear();
+        }
+        // A NUL ends the text, as in plain mode.
+        if (const void* nul = std::memchr(text.data() + old, '\0', text.size() - old)) {
+            text.resize(static_cast<const char*>(nul) - text.data());
+            atEnd = true;
+        }
+        return true;
+    };
+
+    std::shared_ptr<const TableWork> work;
+    char delimiter = ',';
+    bool fileStart = true;
+    for (;;) {
+        while (!atEnd && (text.size() < kBlock || !detected)) {
+            if (!readMore()) return false;
+        }
+        if (text.empty() && atEnd) return true;
+        if (work == nullptr) {
+            const TextEncoding working = decoder ? TextEncoding::Utf8 : input;
+            const TextEncoding output = t.OutputEncoding.value_or(input);
+            delimiter = t.Delimiter.value_or(DetectDelimiter(text));
+            const std::vector<std::string> first = FirstRecordValues(text, delimiter, working);
+            TableLayout layout;
+            layout.Delimiter = delimiter;
+            layout.Append = t.Append;
+            layout.AppendZone = t.Append && t.AutoZone;
+            bool named = false;
+            size_t positions[3] = {0, 0, 0};
+            for (size_t i = 0; i < t.Columns.size(); ++i) {
+                const std::string& spec = t.Columns[i];
+                if (AllDigits(spec) && spec.size() < 6 && std::stoul(spec) >= 1) {
+                    positions[i] = std::stoul(spec) - 1;
+                    continue;
+                }
+                named = true;
+                size_t k = 0;
+                while (k < first.size() && !SameColumnName(first[k], spec)) ++k;
+                if (k == first.size() || t.Header == false)
+                    return fatal("file " + name + " has no header field named '" + spec + "'");
+                positions[i] = k;
+            }
+            layout.First = positions[0];
+            layout.Second = positions[1];
+            if (t.Columns.size() > 2) layout.Height = positions[2];
+            bool header = t.Header.value_or(named);
+            if (!t.Header && !named && layout.First < first.size() &&
+                layout.Second < first.size()) {
+                PointCodec probe(format_);
+                const bool angles = probe.ReadsLongitudeLatitude();
+                const bool swap = angles && format_.LatitudeFirst;
+                header = !ReadsAsValue(first[layout.First],
+                                       swap ? AngleAxis::Latitude : AngleAxis::Longitude, angles) &&
+                         !ReadsAsValue(first[layout.Second],
+                                       swap ? AngleAxis::Longitude : AngleAxis::Latitude, angles);
+            }
+            PointFormat format = format_;
+            if (working == TextEncoding::Big5) {
+                format.DegreeSign.clear();
+                Recoder(TextEncoding::Utf8, TextEncoding::Big5)
+                    .Convert("\xC2\xB0", format.DegreeSign);
+            }
+            work = std::make_shared<TableWork>(format, layout, header, working, output);
+        }
+        const size_t cut = atEnd ? text.size() : LastRecordCut(text, delimiter);
+        if (cut == 0 && !atEnd) {
+            // One record longer than a block (a quoted field over many lines): read on.
+            if (!readMore()) return false;
+            continue;
+        }
+        std::string next = stream.TakeBuffer();
+        next.assign(text, cut, std::string::npos);
+        text.resize(cut);
+        if (!text.empty()) {
+            if (!stream.Submit(file, std::move(text), fileStart, work)) return false;
+            fileStart = false;
+        }
+        text = std::move(next);
+        if (atEnd && text.empty()) return true;
+    }
+}
+
+}  // namespace kestrome::cli

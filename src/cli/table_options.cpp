@@ -1,0 +1,189 @@
+#include "cli/table_options.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/options.h"
+#include "table/fields.h"
+
+namespace kestrome::cli {
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(text.substr(start, comma - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+TextEncoding ParseEncoding(const std::string& option, const std::string& text) {
+    const std::string name = Lower(text);
+    if (name == "utf-8" || name == "utf8") return TextEncoding::Utf8;
+    if (name == "big5" || name == "cp950") return TextEncoding::Big5;
+    throw UsageError(option + ": '" + text + "' is neither utf-8 nor big5");
+}
+
+std::string MeridianText(double value) {
+    std::string s = std::to_string(value);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+bool ParseTableOption(const std::string& name, const std::function<std::string()>& value,
+                      const std::function<void()>& flag, TableOptions& o) {
+    if (name == "--columns") {
+        const std::string text = value();
+        o.Columns = SplitCommas(text);
+        const bool empty = std::any_of(o.Columns.begin(), o.Columns.end(),
+                                       [](const std::string& c) { return c.empty(); });
+        if (o.Columns.size() < 2 || o.Columns.size() > 3 || empty)
+            throw UsageError(name + ": '" + text +
+                             "' is not two or three column numbers or names, such as 2,3 or X,Y,H");
+    } else if (name == "--delimiter") {
+        const std::string text = value();
+        const std::string lower = Lower(text);
+        if (text == "," || text == ";") {
+            o.Delimiter = text[0];
+        } else if (lower == "tab" || text == "\t") {
+            o.Delimiter = '\t';
+        } else if (lower == "space") {
+            o.Delimiter = kBlankRuns;
+        } else {
+            throw UsageError(name + ": '" + text + "' is not ',', ';', tab or space");
+        }
+    } else if (name == "--header") {
+        const std::string text = Lower(value());
+        if (text != "yes" && text != "no") throw UsageError(name + ": say yes or no");
+        o.Header = text == "yes";
+    } else if (name == "--append") {
+        flag();
+        o.Append = true;
+    } else if (name == "--encoding") {
+        o.Encoding = ParseEncoding(name, value());
+    } else if (name == "--output-encoding") {
+        o.OutputEncoding = ParseEncoding(name, value());
+    } else if (name == "--angle") {
+        const std::string text = Lower(value());
+        if (text == "deg") {
+            o.Angles = AngleStyle::Degrees;
+        } else if (text == "dm") {
+            o.Angles = AngleStyle::DegreesMinutes;
+        } else if (text == "dms") {
+            o.Angles = AngleStyle::DegreesMinutesSeconds;
+        } else {
+            throw UsageError(name + ": '" + text + "' is not deg, dm or dms");
+        }
+    } else if (name == "--lat-first") {
+        flag();
+        o.LatitudeFirst = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::optional<double> ApplyEpsgSystems(SystemChoice& c) {
+    auto contradiction = [](const std::string& option, const EpsgSystem& s,
+                            const std::string& why) {
+        return UsageError(option + " contradicts " + DescribeEpsg(s) + ", " + why);
+    };
+    if (c.From && c.InputTm2 && *c.InputTm2 != c.From->Grid) {
+        throw contradiction(*c.InputTm2 ? "-i tm2" : "-i lonlat", *c.From,
+                            c.From->Grid ? "whose values are TM2" : "whose values are lonlat");
+    }
+    if (c.To && c.TargetTm2 && *c.TargetTm2 != c.To->Grid) {
+        throw contradiction(*c.TargetTm2 ? "-t tm2" : "-t lonlat", *c.To,
+                            c.To->Grid ? "whose values are TM2" : "whose values are lonlat");
+    }
+    if (c.From) c.InputTm2 = c.From->Grid;
+    if (c.To) c.TargetTm2 = c.To->Grid;
+
+    std::optional<double> meridian;
+    const EpsgSystem* fixing = nullptr;
+    for (const std::optional<EpsgSystem>* s : {&c.From, &c.To}) {
+        if (!*s || !(*s)->Grid) continue;
+        if (meridian && *meridian != (*s)->CentralMeridian) {
+            throw UsageError(DescribeEpsg(*fixing) + " and " + DescribeEpsg(**s) +
+                             " lie in different TM2 zones, which cannot share one central "
+                             "meridian; convert through longitude/latitude in two runs");
+        }
+        meridian = (*s)->CentralMeridian;
+        fixing = &**s;
+    }
+    if (meridian && c.CentralMeridian && *c.CentralMeridian != *meridian) {
+        throw contradiction("-m " + MeridianText(*c.CentralMeridian), *fixing,
+                            "whose central meridian is " + MeridianText(*meridian));
+    }
+    if (meridian && c.AutoZone)
+        throw contradiction("-m auto", *fixing, "which fixes the central meridian");
+    return meridian;
+}
+
+const char* TableUsageText() {
+    return "Table mode (point numbers, notes and other columns kept):\n"
+           "      --columns SPEC         the coordinate columns: two or three 1-based positions\n"
+           "                             or header names (X,Y[,H]); switches table mode on\n"
+           "      --delimiter ','|';'|tab|space   default: detected from the first lines\n"
+           "      --header yes|no        default: a first row whose coordinates are not numbers\n"
+           "      --append               add the results as new fields instead of replacing\n"
+           "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
+           "      --output-encoding utf-8  default: that of the input\n"
+           "Angles and zones (both modes):\n"
+           "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
+           "                             read in any of these forms, with N/S/E/W\n"
+           "      --lat-first            latitude before longitude, read and written\n"
+           "  -m auto                    central meridian 119 west of 120E, else 121, per point\n"
+           "                             (longitude/latitude input)\n"
+           "FROM and TO may also be EPSG codes:\n"
+           "  EPSG:3821 TWD67 lonlat       EPSG:3828 TWD67 TM2 121    EPSG:3827 TWD67 TM2 119\n"
+           "  EPSG:3824 TWD97 lonlat       EPSG:3826 TWD97 TM2 121    EPSG:3825 TWD97 TM2 119\n"
+           "  EPSG:4326 WGS84 lonlat\n";
+}
+
+}  // namespace kestrome::cli
+
+namespace kestrome::cli {
+
+void CheckTableOptions(const Options& o) {
+    const TableOptions& t = o.Table;
+    if (t.Columns.empty()) {
+        const char* tableOnly = t.Delimiter        ? "--delimiter"
+                                : t.Header         ? "--header"
+                                : t.Append         ? "--append"
+                                : t.Encoding       ? "--encoding"
+                                : t.OutputEncoding ? "--output-encoding"
+                                                   : nullptr;
+        if (tableOnly) throw UsageError(std::string(tableOnly) + " needs --columns (table mode)");
+    }
+    if (o.Stages && !t.Columns.empty()) throw UsageError("--stages is for plain mode only");
+    const bool planeMethod = o.Plane4 || !o.TransformFile.empty();
+    if (planeMethod && (!t.Columns.empty() || t.AutoZone || t.LatitudeFirst ||
+                        t.Angles != AngleStyle::Degrees))
+        throw UsageError("--method plane4 and --transform work on TM2 lines of plain mode: no "
+                         "--columns, -m auto, --angle or --lat-first");
+    if (o.Stages && (t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
+        throw UsageError("--stages writes the chain as it is: no -m auto, --angle or --lat-first");
+    const bool readsGrid = o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2;
+    if (t.AutoZone && readsGrid)
+        throw UsageError(
+            "-m auto needs longitude/latitude input (-i lonlat or WGS84); TM2 "
+            "values keep the central meridian they were projected with");
+    const bool writesGrid = o.To != Datum::Wgs84 && o.GridOutput;
+    if (t.Angles != AngleStyle::Degrees && writesGrid)
+        throw UsageError(
+            "--angle is for longitude/latitude output, and the output is TM2 "
+            "(-t lonlat writes longitude/latitude)");
+}
+
+}  // namespace kestrome::cli

@@ -1,0 +1,105 @@
+#include "table/encoding.h"
+
+#include <cerrno>
+
+#include "geodesy/errors.h"
+
+namespace kestrome {
+
+const char* IconvName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Big5:
+            return "CP950";
+        case TextEncoding::Utf16Le:
+            return "UTF-16LE";
+        case TextEncoding::Utf16Be:
+            return "UTF-16BE";
+    }
+    return "UTF-8";
+}
+
+bool IsValidUtf8(std::string_view text, bool mayBeCut) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            if (i + k >= n) return mayBeCut;
+            const unsigned char b = s[i + k];
+            if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+TextEncoding DetectEncoding(std::string_view head) {
+    if (head.starts_with("\xFF\xFE")) return TextEncoding::Utf16Le;
+    if (head.starts_with("\xFE\xFF")) return TextEncoding::Utf16Be;
+    if (IsValidUtf8(head, true)) return TextEncoding::Utf8;
+    Recoder big5(TextEncoding::Big5, TextEncoding::Utf8);
+    std::string ignored;
+    const size_t used = big5.ConvertSome(head, ignored);
+    return used != std::string::npos && head.size() - used <= 1 ? TextEncoding::Big5
+                                                                : TextEncoding::Utf8;
+}
+
+Recoder::Recoder(TextEncoding from, TextEncoding to)
+    : cd_(iconv_open(IconvName(to), IconvName(from))) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+        throw Error(std::string("no conversion from ") + IconvName(from) + " to " + IconvName(to));
+}
+
+Recoder::~Recoder() { iconv_close(cd_); }
+
+size_t Recoder::ConvertSome(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    const size_t start = out.size();
+    for (;;) {
+        const size_t old = out.size();
+        out.resize(old + left * 2 + 16);
+        char* dst = out.data() + old;
+        size_t room = out.size() - old;
+        const size_t r = iconv(cd_, &src, &left, &dst, &room);
+        out.resize(out.size() - room);
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        if (errno == EINVAL) break;  // a character cut off at the end
+        out.resize(start);
+        return std::string::npos;
+    }
+    return in.size() - left;
+}
+
+bool Recoder::Convert(std::string_view in, std::string& out) {
+    const size_t start = out.size();
+    if (ConvertSome(in, out) == in.size()) return true;
+    out.resize(start);
+    return false;
+}
+
+}  // namespace kestrome

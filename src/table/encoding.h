@@ -1,0 +1,47 @@
+#pragma once
+// Text encodings of point files: UTF-8 (with or without byte order mark), Big5 (as Windows
+// code page 950 has it) and UTF-16 with a byte order mark. Conversions go through the C
+// library's iconv; nothing invalid is replaced silently.
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace kestrome {
+
+enum class TextEncoding { Utf8, Big5, Utf16Le, Utf16Be };
+
+// The iconv name of an encoding.
+const char* IconvName(TextEncoding encoding);
+
+// Whether `text` is valid UTF-8. With `mayBeCut`, a sequence cut off by the end of the text
+// counts as valid (the text is the head of a longer one).
+bool IsValidUtf8(std::string_view text, bool mayBeCut = false);
+
+// The encoding of a file from its first bytes: UTF-16 by its byte order mark; UTF-8 when the
+// bytes are valid UTF-8; Big5 when they are not but are valid Big5; else UTF-8 (whose invalid
+// lines are then reported).
+TextEncoding DetectEncoding(std::string_view head);
+
+// One direction of conversion, kept open for many texts. Not for sharing between threads.
+class Recoder {
+  public:
+    Recoder(TextEncoding from, TextEncoding to);
+    ~Recoder();
+    Recoder(const Recoder&) = delete;
+    Recoder& operator=(const Recoder&) = delete;
+
+    // Appends the whole of `in` converted to `out`. False (with `out` as it was) when `in` holds
+    // a byte that is not valid in the source encoding or a sequence it cuts off.
+    bool Convert(std::string_view in, std::string& out);
+
+    // For a stream in pieces: converts as much of `in` as forms whole characters and returns
+    // the number of bytes used; the rest (a cut-off character) comes again with the next piece.
+    // Returns npos when `in` holds an invalid sequence.
+    size_t ConvertSome(std::string_view in, std::string& out);
+
+  private:
+    iconv_t cd_;
+};
+
+}  // namespace kestrome

@@ -1,0 +1,95 @@
+#include "table/point_codec.h"
+
+#include <utility>
+
+#include "geodesy/ellipsoid.h"
+#include "table/zones.h"
+#include "text/number_text.h"
+
+namespace kestrome {
+namespace {
+
+const char* DatumLabel(Datum d) {
+    switch (d) {
+        case Datum::Wgs84:
+            return "WGS84";
+        case Datum::Grs67:
+            return "TWD67";
+        case Datum::Twd97:
+            return "TWD97";
+    }
+    return "";
+}
+
+}  // namespace
+
+PointCodec::PointCodec(PointFormat format)
+    : format_(std::move(format)),
+      readsAngles_(format_.Batch.Chain->Source == Datum::Wgs84 ||
+                   format_.Batch.Input == InputFormat::LonLat),
+      writesGrid_(BatchWritesGrid(format_.Batch)),
+      gridInUse_(!readsAngles_ || writesGrid_) {}
+
+Extended PointCodec::ReadCoordinate(std::string_view text, AngleAxis axis) const {
+    if (readsAngles_ && (format_.AlwaysReadAngles || HoldsAngleMarks(text)))
+        return ReadAngle(text, axis);
+    return StrToFloat(text, '.');
+}
+
+void PointCodec::WriteCoordinate(Extended value, int precision, AngleAxis axis,
+                                 std::string& out) const {
+    out.clear();
+    if (writesGrid_ || format_.Angles == AngleStyle::Degrees) {
+        char text[kMaxFloatTextLength];
+        out.append(text, FloatToChars(text, value, precision, '.'));
+    } else {
+        out = WriteAngle(value, format_.Angles, axis, format_.DegreeSign);
+    }
+}
+
+void PointCodec::Convert(std::string_view first, std::string_view second, std::string_view height,
+                         ConvertedPoint& point) const {
+    const ConversionChain& chain = *format_.Batch.Chain;
+    const bool swapped = readsAngles_ && format_.LatitudeFirst;
+    const Extended a = ReadCoordinate(swapped ? second : first, AngleAxis::Longitude);
+    const Extended b = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
+    const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
+
+    const CartesianTriple reported = chain.CartesianStage(a, b, h, format_.Batch.Input);
+    const GeographicPoint target = chain.GeographicStage(reported);
+    // The pages between GRS67 and TWD97 run the whole chain whatever they show, so that a
+    // grid fault is reported alike.
+    const bool wholeChain = chain.HasGrid() && (writesGrid_ || chain.Source != Datum::Wgs84);
+    double meridian = ConversionParameters.CentralMeridian;
+    if (format_.AutoZone && readsAngles_) meridian = AutoCentralMeridian(a);
+    Extended outA = target.Longitude, outB = target.Latitude;
+    if (wholeChain) {
+        const GridPoint grid = GridStageAbout(chain, target, meridian);
+        if (writesGrid_) {
+            outA = grid.Easting;
+            outB = grid.Northing;
+        }
+    }
+    const OutputPrecision precision = BatchPrecision(format_.Batch);
+    const bool swapOut = !writesGrid_ && format_.LatitudeFirst;
+    WriteCoordinate(outA, precision.First, AngleAxis::Longitude,
+                    swapOut ? point.Second : point.First);
+    WriteCoordinate(outB, precision.Second, AngleAxis::Latitude,
+                    swapOut ? point.First : point.Second);
+    point.CentralMeridian = gridInUse_ ? meridian : 0;
+    point.OutsideZone = gridInUse_ && OutsideZone(target.Longitude, meridian);
+}
+
+std::string PointCodec::FirstName() const {
+    const std::string datum = DatumLabel(format_.Batch.Chain->Target);
+    if (writesGrid_) return datum + "_E";
+    return datum + (format_.LatitudeFirst ? "_Lat" : "_Lon");
+}
+
+std::string PointCodec::SecondName() const {
+    const std::string datum = DatumLabel(format_.Batch.Chain->Target);
+    if (writesGrid_) return datum + "_N";
+    return datum + (format_.LatitudeFirst ? "_Lon" : "_Lat");
+}
+
+}  // namespace kestrome

@@ -1,0 +1,56 @@
+#pragma once
+// One point's coordinate texts read, converted and written again: the values of a row in the
+// order of the file (longitude/latitude or latitude/longitude, degrees or degrees-minutes-
+// seconds), the zone per point with an automatic central meridian, and the zone check.
+#include <string>
+#include <string_view>
+
+#include "table/angle.h"
+#include "text/batch_line.h"
+
+namespace kestrome {
+
+struct PointFormat {
+    BatchSettings Batch;
+    bool LatitudeFirst = false;  // latitude before longitude, read and written
+    AngleStyle Angles = AngleStyle::Degrees;
+    bool AlwaysReadAngles = false;  // otherwise only values with a degree mark or colon
+    bool AutoZone = false;          // central meridian 119 or 121 by the point's longitude
+    std::string DegreeSign = "\xC2\xB0";
+};
+
+struct ConvertedPoint {
+    std::string First, Second;   // in the order of the file
+    double CentralMeridian = 0;  // the one the point was projected with, if any
+    bool OutsideZone = false;    // a TM2 value more than 1.5 degrees from its central meridian
+};
+
+class PointCodec {
+  public:
+    explicit PointCodec(PointFormat format);
+
+    // Reads the two texts (and the height; empty: 0) in the order of the file, converts and
+    // writes the results into `point`. A text that is not a value or a fault of the chain
+    // throws kestrome::Error.
+    void Convert(std::string_view first, std::string_view second, std::string_view height,
+                 ConvertedPoint& point) const;
+
+    bool ReadsLongitudeLatitude() const { return readsAngles_; }
+    bool WritesGrid() const { return writesGrid_; }
+    const PointFormat& Format() const { return format_; }
+
+    // Names of the two written values in file order, e.g. "TWD97_E" "TWD97_N".
+    std::string FirstName() const;
+    std::string SecondName() const;
+
+  private:
+    Extended ReadCoordinate(std::string_view text, AngleAxis axis) const;
+    void WriteCoordinate(Extended value, int precision, AngleAxis axis, std::string& out) const;
+
+    PointFormat format_;
+    bool readsAngles_;
+    bool writesGrid_;
+    bool gridInUse_;  // a TM2 value is read or written, so its zone matters
+};
+
+}  // namespace kestrome

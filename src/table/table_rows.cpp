@@ -1,0 +1,271 @@
+#include "table/table_rows.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "geodesy/errors.h"
+#include "table/fields.h"
+
+namespace kestrome {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlankRecord(std::string_view record) {
+    return std::all_of(record.begin(), record.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+bool HasHighBytes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+std::string ColumnName(size_t position) { return "column " + std::to_string(position + 1); }
+
+}  // namespace
+
+struct TableRows::Scratch {
+    std::vector<FieldSpan> Fields;
+    std::string Quoted[3];
+    std::string Utf8[3];
+    std::string Record;
+    ConvertedPoint Point;
+    std::unique_ptr<Recoder> ToUtf8;  // from Big5, for checking bytes and reading values
+    std::unique_ptr<Recoder> ToOutput;
+};
+
+TableRows::TableRows(const PointCodec& codec, const TableLayout& layout, TextEncoding working,
+                     TextEncoding output)
+    : codec_(codec), layout_(layout), working_(working), output_(output) {}
+
+void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& rows) const {
+    Scratch s;
+    if (working_ == TextEncoding::Big5)
+        s.ToUtf8 = std::make_unique<Recoder>(TextEncoding::Big5, TextEncoding::Utf8);
+    if (output_ != working_) s.ToOutput = std::make_unique<Recoder>(working_, output_);
+
+    size_t pos = 0;
+    if (text.starts_with(kByteOrderMark)) {
+        s.Record.assign(kByteOrderMark);
+        Emit(s.Record, s, rows.Text);
+        pos = kByteOrderMark.size();
+    }
+    bool headerDue = headerFirst;
+    size_t line = 1;
+    while (pos < text.size()) {
+        bool unclosed = false;
+        const size_t end = RecordEnd(text, pos, layout_.Delimiter, unclosed);
+        const std::string_view record = text.substr(pos, end - pos);
+        const size_t lineEnd = LineEndLength(text, end);
+        if (IsBlankRecord(record)) {
+            s.Record.assign(record);
+        } else if (headerDue) {
+            headerDue = false;
+            s.Record.clear();
+            WriteHeader(record, s.Record);
+        } else if (unclosed) {
+            s.Record.assign(record);
+            if (layout_.Append) s.Record.append(layout_.AppendZone ? 3 : 2, layout_.Delimiter);
+            rows.Errors.push_back(
+                {line, "a quoted field is not closed before the end of the file"});
+        } else {
+            ConvertRow(record, line, s, rows);
+        }
+        s.Record.append(text.substr(end, lineEnd));
+        Emit(s.Record, s, rows.Text);
+        line += InnerLineEnds(record) + (lineEnd > 0 ? 1 : 0);
+        pos = end + lineEnd;
+    }
+    rows.Lines = line - 1 + (text.empty() || LineEndLength(text, text.size() - 1) > 0 ? 0 : 1);
+}
+
+void TableRows::Emit(const std::string& record, Scratch& s, std::string& out) const {
+    // A row that could not be read as its encoding is written as it came.
+    if (!s.ToOutput || !s.ToOutput->Convert(record, out)) out += record;
+}
+
+void TableRows::WriteHeader(std::string_view record, std::string& out) const {
+    out.assign(record);
+    if (!layout_.Append) return;
+    const char d = layout_.Delimiter == kBlankRuns ? ' ' : layout_.Delimiter;
+    out += d;
+    out += codec_.FirstName();
+    out += d;
+    out += codec_.SecondName();
+    if (layout_.AppendZone) {
+        out += d;
+        out += "Zone";
+    }
+}
+
+void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
+                           ConvertedRows& rows) const {
+    const char d = layout_.Delimiter == kBlankRuns ? ' ' : layout_.Delimiter;
+    auto fail = [&](std::string message) {
+        s.Record.assign(record);
+        if (layout_.Append) s.Record.append(layout_.AppendZone ? 3 : 2, d);
+        rows.Errors.push_back({line, std::move(message)});
+    };
+    if (HasHighBytes(record)) {
+        if (working_ == TextEncoding::Big5) {
+            s.Utf8[0].clear();
+            if (!s.ToUtf8->Convert(record, s.Utf8[0]))
+                return fail("the line holds bytes that are not valid Big5");
+        } else if (!IsValidUtf8(record)) {
+            return fail("the line holds bytes that are not valid UTF-8");
+        }
+    }
+    SplitFields(record, layout_.Delimiter, s.Fields);
+    const size_t positions[3] = {layout_.First, layout_.Second,
+                                 layout_.Height.value_or(layout_.First)};
+    std::string_view values[3];
+    const int count = layout_.Height ? 3 : 2;
+    for (int i = 0; i < count; ++i) {
+        const size_t p = positions[i];
+        if (p >= s.Fields.size()) {
+            if (i == 2) continue;  // no height field: height 0
+            return fail("the row has " + std::to_string(s.Fields.size()) + " fields; " +
+                        ColumnName(p) + " is missing");
+        }
+        const FieldSpan f = s.Fields[p];
+        values[i] = FieldValue(record.substr(f.Begin, f.End - f.Begin), s.Quoted[i]);
+        while (!values[i].empty() && (values[i].front() == ' ' || values[i].front() == '\t'))
+            values[i].remove_prefix(1);
+        while (!values[i].empty() && (values[i].back() == ' ' || values[i].back() == '\t'))
+            values[i].remove_suffix(1);
+        if (values[i].empty() && i < 2) return fail("no value in " + ColumnName(p));
+        if (working_ == TextEncoding::Big5 && HasHighBytes(values[i])) {
+            s.Utf8[i].clear();
+            s.ToUtf8->Convert(values[i], s.Utf8[i]);
+            values[i] = s.Utf8[i];
+        }
+    }
+    try {
+        codec_.Convert(values[0], values[1], values[2], s.Point);
+    } catch (const Error& e) {
+        return fail(e.what());
+    }
+    if (s.Point.OutsideZone) rows.Zones.Note(line);
+
+    auto appendValue = [&](const std::string& value, bool insideQuotes) {
+        if (insideQuotes) {
+            for (char c : value) {
+                s.Record += c;
+                if (c == '"') s.Record += '"';
+            }
+        } else if (NeedsQuotes(value, layout_.Delimiter)) {
+            AppendQuoted(value, s.Record);
+        } else {
+            s.Record += value;
+        }
+    };
+    s.Record.clear();
+    if (layout_.Append) {
+        s.Record.assign(record);
+        s.Record += d;
+        appendValue(s.Point.First, false);
+        s.Record += d;
+        appendValue(s.Point.Second, false);
+        if (layout_.AppendZone) {
+            s.Record += d;
+            if (s.Point.CentralMeridian != 0)
+                s.Record += std::to_string(static_cast<int>(s.Point.CentralMeridian));
+        }
+        return;
+    }
+    // Replace the two fields' contents, in the order they stand in the row.
+    struct Replacement {
+        FieldSpan Content;
+        const std::string* Value;
+        bool Quoted;
+    };
+    Replacement r[2];
+    for (int i = 0; i < 2; ++i) {
+        const FieldSpan f = s.Fields[positions[i]];
+        const FieldSpan c = FieldContent(record.substr(f.Begin, f.End - f.Begin));
+        r[i].Content = {f.Begin + c.Begin, f.Begin + c.End};
+        r[i].Quoted = c.Begin > 0 && record[f.Begin + c.Begin - 1] == '"';
+        r[i].Value = i == 0 ? &s.Point.First : &s.Point.Second;
+    }
+    if (r[1].Content.Begin < r[0].Content.Begin) std::swap(r[0], r[1]);
+    size_t at = 0;
+    for (const Replacement& x : r) {
+        s.Record.append(record.substr(at, x.Content.Begin - at));
+        appendValue(*x.Value, x.Quoted);
+        at = x.Content.End;
+    }
+    s.Record.append(record.substr(at));
+}
+
+char DetectDelimiter(std::string_view text) {
+    constexpr char kCandidates[] = {'\t', ';', ','};
+    bool all[3] = {true, true, true};
+    int lines = 0;
+    size_t pos = 0;
+    while (pos < text.size() && lines < 5) {
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        const std::string_view line = text.substr(pos, end - pos);
+        if (!IsBlankRecord(line) && end < text.size()) {  // a cut-off last line tells nothing
+            ++lines;
+            for (int i = 0; i < 3; ++i) all[i] = all[i] && line.find(kCandidates[i]) != line.npos;
+        }
+        pos = end + 1;
+    }
+    if (lines == 0 && !text.empty()) {  // a single line without end
+        for (int i = 0; i < 3; ++i) all[i] = text.find(kCandidates[i]) != text.npos;
+        lines = 1;
+    }
+    for (int i = 0; i < 3 && lines > 0; ++i) {
+        if (all[i]) return kCandidates[i];
+    }
+    return kBlankRuns;
+}
+
+std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter,
+                                           TextEncoding working) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        bool unclosed = false;
+        const size_t end = RecordEnd(text, pos, delimiter, unclosed);
+        const std::string_view record = text.substr(pos, end - pos);
+        if (!IsBlankRecord(record)) {
+            std::vector<FieldSpan> fields;
+            SplitFields(record, delimiter, fields);
+            std::vector<std::string> values;
+            std::string scratch;
+            std::unique_ptr<Recoder> toUtf8;
+            if (working == TextEncoding::Big5)
+                toUtf8 = std::make_unique<Recoder>(TextEncoding::Big5, TextEncoding::Utf8);
+            for (const FieldSpan& f : fields) {
+                const std::string_view v =
+                    FieldValue(record.substr(f.Begin, f.End - f.Begin), scratch);
+                std::string utf8;
+                if (!toUtf8 || !toUtf8->Convert(v, utf8)) utf8.assign(v);
+                values.push_back(std::move(utf8));
+            }
+            return values;
+        }
+        pos = end + LineEndLength(text, end);
+    }
+    return {};
+}
+
+bool SameColumnName(std::string_view header, std::string_view name) {
+    auto trim = [](std::string_view s) {
+        if (s.starts_with(kByteOrderMark)) s.remove_prefix(kByteOrderMark.size());
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '"'))
+            s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '"'))
+            s.remove_suffix(1);
+        return s;
+    };
+    header = trim(header);
+    name = trim(name);
+    return std::equal(header.begin(), header.end(), name.begin(), name.end(), [](char a, char b) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        return lower(a) == lower(b);
+    });
+}
+
+}  // namespace kestrome

@@ -1,0 +1,73 @@
+#pragma once
+// Table mode: the rows of a delimited point file converted in place (or with the results as
+// new fields), every other byte of the row kept, failed rows written unchanged.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/encoding.h"
+#include "table/point_codec.h"
+#include "table/zones.h"
+
+namespace kestrome {
+
+// A row that could not be converted.
+struct RowError {
+    size_t Line;  // physical line, counted from 1
+    std::string Message;
+    bool Warning = false;  // a note about a row that was converted
+};
+
+// Where a file's coordinates are.
+struct TableLayout {
+    char Delimiter = ',';          // ',', ';', '\t' or kBlankRuns
+    size_t First = 0, Second = 1;  // field positions from 0, in the order of the file
+    std::optional<size_t> Height;
+    bool Append = false;      // results as new fields at the end instead of in place
+    bool AppendZone = false;  // with Append: the central meridian used, as one more field
+};
+
+// What a chunk of rows gives.
+struct ConvertedRows {
+    std::string Text;
+    std::vector<RowError> Errors;
+    size_t Lines = 0;  // physical lines
+    ZoneTally Zones;
+};
+
+class TableRows {
+  public:
+    // `working`: the encoding of the text given (UTF-8 or Big5); `output`: what is written.
+    TableRows(const PointCodec& codec, const TableLayout& layout, TextEncoding working,
+              TextEncoding output);
+
+    // Converts whole records. With `headerFirst`, the first record that is not blank is the
+    // header row. A byte order mark at the start of the text is kept and not read.
+    void Convert(std::string_view text, bool headerFirst, ConvertedRows& rows) const;
+
+  private:
+    struct Scratch;
+    void ConvertRow(std::string_view record, size_t line, Scratch& s, ConvertedRows& rows) const;
+    void WriteHeader(std::string_view record, std::string& out) const;
+    void Emit(const std::string& record, Scratch& s, std::string& out) const;
+
+    const PointCodec& codec_;
+    TableLayout layout_;
+    TextEncoding working_, output_;
+};
+
+// Chooses the delimiter from the first non-blank lines of a text: tab, then semicolon, then
+// comma (the first that every one of them holds), else runs of blanks.
+char DetectDelimiter(std::string_view text);
+
+// The fields (values) of the first non-blank record of a text, in the working encoding
+// converted to UTF-8; empty when there is none.
+std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter,
+                                           TextEncoding working);
+
+// Whether a text is the name of a field as a header holds it: compared after trimming blanks,
+// quotes and a byte order mark, letter case ignored.
+bool SameColumnName(std::string_view header, std::string_view name);
+
+}  // namespace kestrome

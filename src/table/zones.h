@@ -1,0 +1,44 @@
+#pragma once
+// TM2 zones: the central meridian chosen per point (-m auto), the check that a point lies in
+// the zone it is projected in, and the count behind the one warning per file.
+#include <cstddef>
+#include <string>
+
+#include "geodesy/chains.h"
+
+namespace kestrome {
+
+// Half the width of a TM2 zone: points farther from the central meridian are in the wrong one.
+inline constexpr double kZoneHalfWidth = 1.5;
+
+// The central meridian -m auto takes for a longitude: 119 west of 120°E (Penghu, Kinmen,
+// Matsu), 121 otherwise.
+double AutoCentralMeridian(Extended longitude);
+
+bool OutsideZone(Extended longitude, double centralMeridian);
+
+// The chain's grid stage about `centralMeridian` instead of the process-wide one, bit for bit
+// what setting ConversionParameters.CentralMeridian to it would give; safe on any thread.
+// Throws kestrome::Error when the longitude is too far from either meridian to carry over.
+GridPoint GridStageAbout(const ConversionChain& chain, const GeographicPoint& target,
+                         double centralMeridian);
+
+// Points outside their zone, in one file or one part of it.
+struct ZoneTally {
+    size_t Count = 0;
+    size_t FirstLine = 0;  // line of the first point counted; 0 when none
+
+    void Note(size_t line) {
+        if (Count++ == 0) FirstLine = line;
+    }
+    // Adds a later part whose lines are counted from `lineBase` + 1.
+    void Add(const ZoneTally& later, size_t lineBase) {
+        if (later.Count == 0) return;
+        if (Count == 0) FirstLine = lineBase + later.FirstLine;
+        Count += later.Count;
+    }
+    // "FILE: warning: ..." without line end; empty when no point was counted.
+    std::string Warning(const std::string& fileName) const;
+};
+
+}  // namespace kestrome
