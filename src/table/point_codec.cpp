@@ -71,7 +71,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
         }
     }
     const OutputPrecision precision = BatchPrecision(format_.Batch);
-    const bool swapOut = !writesGrid_ && format_.LatitudeFirst;
+    const bool swapOut = WritesNorthFirst();
     WriteCoordinate(outA, precision.First, AngleAxis::Longitude,
                     swapOut ? point.Second : point.First);
     WriteCoordinate(outB, precision.Second, AngleAxis::Latitude,
@@ -80,16 +80,22 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     point.OutsideZone = gridInUse_ && OutsideZone(target.Longitude, meridian);
 }
 
+bool PointCodec::WritesNorthFirst() const {
+    return format_.LatitudeFirst && (readsAngles_ || !writesGrid_);
+}
+
 std::string PointCodec::FirstName() const {
     const std::string datum = DatumLabel(format_.Batch.Chain->Target);
-    if (writesGrid_) return datum + "_E";
-    return datum + (format_.LatitudeFirst ? "_Lat" : "_Lon");
+    const bool north = WritesNorthFirst();
+    if (writesGrid_) return datum + (north ? "_N" : "_E");
+    return datum + (north ? "_Lat" : "_Lon");
 }
 
 std::string PointCodec::SecondName() const {
     const std::string datum = DatumLabel(format_.Batch.Chain->Target);
-    if (writesGrid_) return datum + "_N";
-    return datum + (format_.LatitudeFirst ? "_Lon" : "_Lat");
+    const bool north = WritesNorthFirst();
+    if (writesGrid_) return datum + (north ? "_E" : "_N");
+    return datum + (north ? "_Lon" : "_Lat");
 }
 
 }  // namespace kestrome

@@ -12,7 +12,7 @@ namespace kestrome {
 
 struct PointFormat {
     BatchSettings Batch;
-    bool LatitudeFirst = false;  // latitude before longitude, read and written
+    bool LatitudeFirst = false;  // latitude before longitude (see WritesNorthFirst)
     AngleStyle Angles = AngleStyle::Degrees;
     bool AlwaysReadAngles = false;  // otherwise only values with a degree mark or colon
     bool AutoZone = false;          // central meridian 119 or 121 by the point's longitude
@@ -37,6 +37,9 @@ class PointCodec {
 
     bool ReadsLongitudeLatitude() const { return readsAngles_; }
     bool WritesGrid() const { return writesGrid_; }
+    // Latitude first, read and written; a TM2 result of a latitude-first pair is written
+    // northing first, so that each value takes the place of the one it comes from.
+    bool WritesNorthFirst() const;
     const PointFormat& Format() const { return format_; }
 
     // Names of the two written values in file order, e.g. "TWD97_E" "TWD97_N".

@@ -197,26 +197,25 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
 }
 
 char DetectDelimiter(std::string_view text) {
-    constexpr char kCandidates[] = {'\t', ';', ','};
-    bool all[3] = {true, true, true};
-    int lines = 0;
-    size_t pos = 0;
-    while (pos < text.size() && lines < 5) {
-        size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        const std::string_view line = text.substr(pos, end - pos);
-        if (!IsBlankRecord(line) && end < text.size()) {  // a cut-off last line tells nothing
-            ++lines;
-            for (int i = 0; i < 3; ++i) all[i] = all[i] && line.find(kCandidates[i]) != line.npos;
+    // A candidate wins when each of the first records, read with it, has two fields or more;
+    // a record cut off by the end of the text tells nothing unless it is the only one.
+    std::vector<FieldSpan> fields;
+    for (const char candidate : {'\t', ';', ','}) {
+        int records = 0;
+        bool all = true;
+        size_t pos = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+        while (pos < text.size() && records < 5 && all) {
+            bool unclosed = false;
+            const size_t end = RecordEnd(text, pos, candidate, unclosed);
+            const std::string_view record = text.substr(pos, end - pos);
+            if (!IsBlankRecord(record) && (end < text.size() || records == 0)) {
+                ++records;
+                SplitFields(record, candidate, fields);
+                all = fields.size() >= 2;
+            }
+            pos = end + LineEndLength(text, end);
         }
-        pos = end + 1;
-    }
-    if (lines == 0 && !text.empty()) {  // a single line without end
-        for (int i = 0; i < 3; ++i) all[i] = text.find(kCandidates[i]) != text.npos;
-        lines = 1;
-    }
-    for (int i = 0; i < 3 && lines > 0; ++i) {
-        if (all[i]) return kCandidates[i];
+        if (records > 0 && all) return candidate;
     }
     return kBlankRuns;
 }

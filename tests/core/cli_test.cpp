@@ -508,6 +508,39 @@ const UsageCase kUsageCases[] = {
     {"TransformMissing",
      {"grs67", "twd97", "--transform", "DIRnone.txt"},
      "Cannot open file DIRnone.txt"},
+    // EPSG names and the options they fix.
+    {"UnknownEpsg", {"EPSG:3857", "twd97"},
+     "unknown code 'EPSG:3857' (EPSG codes known: 3821, 3828, 3827, 3824, 3826, 3825, 4326)"},
+    {"EpsgSameDatum", {"EPSG:3826", "EPSG:3824"}, "FROM and TO are the same datum (twd97)"},
+    {"EpsgMeridian", {"EPSG:3825", "wgs84", "-m", "121"},
+     "-m 121 contradicts EPSG:3825 (TWD97 / TM2 zone 119), whose central meridian is 119"},
+    {"EpsgTwoZones", {"EPSG:3828", "EPSG:3825"},
+     "EPSG:3828 (TWD67 / TM2 zone 121) and EPSG:3825 (TWD97 / TM2 zone 119) lie in different "
+     "TM2 zones, which cannot share one central meridian; convert through longitude/latitude in "
+     "two runs"},
+    {"EpsgInput", {"EPSG:3826", "grs67", "-i", "lonlat"},
+     "-i lonlat contradicts EPSG:3826 (TWD97 / TM2 zone 121), whose values are TM2"},
+    {"EpsgTarget", {"wgs84", "EPSG:3821", "-t", "tm2"},
+     "-t tm2 contradicts EPSG:3821 (TWD67), whose values are lonlat"},
+    {"EpsgAutoZone", {"wgs84", "EPSG:3826", "-m", "auto"},
+     "-m auto contradicts EPSG:3826 (TWD97 / TM2 zone 121), which fixes the central meridian"},
+    // Options of table mode, angles and zones that do not fit together.
+    {"AutoZoneTm2Input", {"twd97", "wgs84", "-m", "auto"},
+     "-m auto needs longitude/latitude input (-i lonlat or WGS84); TM2 values keep the central "
+     "meridian they were projected with"},
+    {"AngleOnTm2", {"wgs84", "twd97", "--angle", "dms"},
+     "--angle is for longitude/latitude output, and the output is TM2 (-t lonlat writes "
+     "longitude/latitude)"},
+    {"TableOptionAlone", {"wgs84", "twd97", "--append"}, "--append needs --columns (table mode)"},
+    {"BadColumns", {"wgs84", "twd97", "--columns", "2"},
+     "--columns: '2' is not two or three column numbers or names, such as 2,3 or X,Y,H"},
+    {"BadDelimiter", {"wgs84", "twd97", "--columns", "2,3", "--delimiter", "|"},
+     "--delimiter: '|' is not ',', ';', tab or space"},
+    {"StagesInTable", {"wgs84", "twd97", "--columns", "2,3", "--stages"},
+     "--stages is for plain mode only"},
+    {"Plane4InTable", {"grs67", "twd97", "--method", "plane4", "--columns", "2,3"},
+     "--method plane4 and --transform work on TM2 lines of plain mode: no --columns, -m auto, "
+     "--angle or --lat-first"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CliUsageTest, ::testing::ValuesIn(kUsageCases),
@@ -648,6 +681,149 @@ const FifoCase kFifoCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, CliFifoTest, ::testing::ValuesIn(kFifoCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Table mode on small files that each show a rule: every byte of the output and of the
+// messages. FILE stands for the input's path.
+struct TableCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Input;     // in tests/data/table
+    const char* Expected;  // in tests/data/table
+    std::string Err;
+    int Status;
+};
+
+class CliTableTest : public CliTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(CliTableTest, WritesTheFileBack) {
+    const TableCase& c = GetParam();
+    const std::string input = std::string(KESTROME_TEST_DATA) + "/table/" + c.Input;
+    std::vector<std::string> args = c.Args;
+    args.push_back(input);
+    Result r = Run(args);
+    std::string err = c.Err;
+    for (size_t at; (at = err.find("FILE")) != std::string::npos;) err.replace(at, 4, input);
+    EXPECT_EQ(r.Out, ReadFile(std::string(KESTROME_TEST_DATA) + "/table/" + c.Expected));
+    EXPECT_EQ(r.Err, err);
+    EXPECT_EQ(r.Status, c.Status);
+}
+
+const TableCase kTableCases[] = {
+    // Big5 with a Chinese header named in UTF-8 on the command line; written back in Big5
+    // with CR LF, the quoted note, the blank line and the empty fields kept.
+    {"Big5Header", {"twd97", "grs67", "--columns", "X,Y,H"}, "big5_header.csv",
+     "big5_header.grs67.out", "", 0},
+    {"Big5AppendAsUtf8",
+     {"twd97", "grs67", "--columns", "x,y,h", "--append", "--output-encoding", "utf-8"},
+     "big5_header.csv", "big5_header.append_utf8.out", "", 0},
+    // Tabs, point numbers and notes; a padded field keeps its blanks; EPSG names.
+    {"TabIdsNotes", {"EPSG:3826", "EPSG:3828", "--columns", "2,3,4"}, "ids_notes.tsv",
+     "ids_notes.3828.out", "", 0},
+    // Quoted fields holding commas, a line end and doubled quotes; a quoted value stays quoted.
+    {"QuotedFields", {"twd97", "wgs84", "--columns", "E,N"}, "quoted.csv", "quoted.wgs84.out",
+     "", 0},
+    {"QuotedAppend", {"twd97", "wgs84", "--columns", "E,N", "--append"}, "quoted.csv",
+     "quoted.append.out", "", 0},
+    // Degrees-minutes-seconds in, latitude first, semicolons; and DMS out (quoted for the ").
+    {"DmsIn", {"EPSG:4326", "EPSG:3826", "--lat-first", "--columns", "Lat,Lon"}, "gps_dms.csv",
+     "gps_dms.3826.out", "", 0},
+    {"DmsOut",
+     {"EPSG:4326", "twd97", "-t", "lonlat", "--angle", "dms", "--lat-first", "--columns", "2,3"},
+     "gps_dms.csv", "gps_dms.dms.out", "", 0},
+    // Failed rows in the middle are written as they were; the rows after them still convert.
+    {"FailedRows", {"twd97", "grs67", "--columns", "2,3"}, "failed_row.csv",
+     "failed_row.grs67.out",
+     "FILE:3: '30x2511.4' is not a valid floating point value\n"
+     "FILE:5: the row has 2 fields; column 3 is missing\n",
+     1},
+    // Kinmen on the 121 zone: one warning, exit 0; -m auto picks 119 there and says so.
+    {"ZoneWarning", {"wgs84", "twd97", "--columns", "Lon,Lat"}, "islands.csv", "islands.121.out",
+     "FILE: warning: 1 point lies more than 1.5 degrees of longitude from the central meridian "
+     "in use (first on line 3); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
+     "longitude/latitude input)\n",
+     0},
+    {"AutoZone", {"wgs84", "twd97", "--columns", "Lon,Lat", "-m", "auto", "--append"},
+     "islands.csv", "islands.auto.out", "", 0},
+    // UTF-16 with its byte order mark, written back as UTF-16.
+    {"Utf16", {"twd97", "grs67", "--columns", "E,N"}, "utf16.txt", "utf16.grs67.out", "", 0},
+    {"MissingName", {"twd97", "grs67", "--columns", "E,North"}, "quoted.csv", "empty.out",
+     "kestrome-convert: file FILE has no header field named 'North'\n", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableMode, CliTableTest, ::testing::ValuesIn(kTableCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Table mode and plain mode give the same numbers for the same points, across many chunks,
+// with any number of workers; quoted notes with line ends never split a row between chunks.
+TEST_F(CliTest, TableRowsMatchPlainLines) {
+    uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::string table = "ID,E,N,H,note\r\n", plain;
+    std::vector<size_t> rowLines;  // physical line of each row
+    size_t line = 2;
+    const int rows = 6000;
+    for (int i = 0; i < rows; ++i) {
+        char e[32], n[32], h[32];
+        std::snprintf(e, sizeof e, "%.3f", 150000 + (next() % 2000000) / 10.0);
+        std::snprintf(n, sizeof n, "%.3f", 2420000 + (next() % 3500000) / 10.0);
+        std::snprintf(h, sizeof h, "%.1f", (next() % 5000) / 10.0);
+        const bool multiLine = next() % 7 == 0;
+        const std::string note = multiLine ? "\"line one,\r\n\"\"two\"\"\"" : "note " + std::to_string(i);
+        table += "P" + std::to_string(i) + "," + e + "," + n + "," + h + "," + note + "\r\n";
+        plain += std::string(e) + " " + n + " " + h + "\n";
+        rowLines.push_back(line);
+        line += multiLine ? 2 : 1;
+    }
+    ASSERT_GT(table.size(), 3u * 65536);
+    const Result plainRun = Run({"twd97", "grs67"}, plain);
+    const Result one = Run({"twd97", "grs67", "--columns", "2,3,4", "-j", "1"}, table);
+    const Result four = Run({"twd97", "grs67", "--columns", "E,N,H", "-j", "4"}, table);
+    ASSERT_EQ(plainRun.Status, 0);
+    ASSERT_EQ(one.Status, 0);
+    EXPECT_EQ(four.Out, one.Out);
+    // Row i of the table holds the numbers of plain line i, the rest of the row unchanged.
+    std::istringstream plainLines(plainRun.Out);
+    std::string expected = "ID,E,N,H,note\r\n";
+    size_t from = table.find("\r\n") + 2;
+    for (int i = 0; i < rows; ++i) {
+        std::string numbers;
+        std::getline(plainLines, numbers);
+        const size_t id = table.find(',', from);
+        const size_t eEnd = table.find(',', id + 1);
+        const size_t nEnd = table.find(',', eEnd + 1);
+        expected += table.substr(from, id + 1 - from) + numbers.substr(0, numbers.find(' ')) +
+                    "," + numbers.substr(numbers.find(' ') + 1);
+        const size_t rowEnd = table.find("P" + std::to_string(i + 1) + ",", nEnd);
+        const size_t end = rowEnd == std::string::npos ? table.size() : rowEnd;
+        expected += table.substr(nEnd, end - nEnd);
+        from = end;
+    }
+    EXPECT_EQ(one.Out, expected);
+
+    // A failed row deep in the file is named by its physical line.
+    std::string broken = table;
+    const size_t at = broken.find("P5000,") + 6;
+    broken.insert(at, "x");
+    const Result bad = Run({"twd97", "grs67", "--columns", "2,3,4", "-j", "3"}, broken);
+    EXPECT_EQ(bad.Status, 1);
+    EXPECT_EQ(bad.Err.rfind("-:" + std::to_string(rowLines[5000]) + ": 'x", 0), 0u) << bad.Err;
+}
+
+// Angles in plain mode: a value with a degree mark or colon is read as degrees-minutes-
+// seconds, and --angle, --lat-first and -m auto apply.
+TEST_F(CliTest, PlainModeAngles) {
+    EXPECT_EQ(Run({"wgs84", "twd97"}, "121:00:00 23\n").Out, "250000.01 2544283.14\n");
+    EXPECT_EQ(Run({"wgs84", "twd97"}, "121\xC2\xB0 23:0:0.0N\n").Out, "250000.01 2544283.14\n");
+    EXPECT_EQ(Run({"wgs84", "twd97", "--lat-first"}, "23 121\n").Out, "2544283.14 250000.01\n");
+    EXPECT_EQ(Run({"twd97", "wgs84", "--angle", "dm"}, "250000 2544283.14\n").Out,
+              "120\xC2\xB0" "59.999995'E 22\xC2\xB0" "59.999999'N\n");
+    const Result kinmen = Run({"wgs84", "twd97", "-m", "auto"}, "118.32 24.43\n");
+    EXPECT_EQ(kinmen.Out, Run({"wgs84", "twd97", "-m", "119"}, "118.32 24.43\n").Out);
+    EXPECT_EQ(kinmen.Err, "");
+    const Result wrong = Run({"wgs84", "twd97"}, "121 23\n118.32 24.43\n");
+    EXPECT_EQ(wrong.Status, 0);
+    EXPECT_NE(wrong.Err.find("-: warning: 1 point lies"), std::string::npos);
+}
 
 // A long generated file, cut into many chunks: any number of workers gives the same text,
 // and every line is that of the batch pages for the same values.

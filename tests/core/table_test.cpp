@@ -1,0 +1,258 @@
+// Table mode's pieces: angles read and written, fields located for byte-exact rewriting,
+// delimiters and encodings found, EPSG names, and projecting about another central meridian.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "geodesy/chains.h"
+#include "geodesy/ellipsoid.h"
+#include "geodesy/errors.h"
+#include "table/angle.h"
+#include "table/encoding.h"
+#include "table/epsg.h"
+#include "table/fields.h"
+#include "table/table_rows.h"
+#include "table/zones.h"
+
+namespace kestrome {
+namespace {
+
+constexpr Extended Dms(Extended d, Extended m, Extended s) { return d + m / 60 + s / 3600; }
+
+TEST(AngleTest, ReadsEveryWrittenForm) {
+    struct Case {
+        const char* Text;
+        AngleAxis Axis;
+        Extended Value;
+    };
+    const Case cases[] = {
+        {"121.5", AngleAxis::Longitude, 121.5L},
+        {" -23.25 ", AngleAxis::Latitude, -23.25L},
+        {"1.215E2", AngleAxis::Longitude, 121.5L},
+        {"121\xC2\xB0"
+         "30'15.24\"E",
+         AngleAxis::Longitude, Dms(121, 30, 15.24L)},
+        {"121\xC2\xB0 30' 15.24\" W", AngleAxis::Longitude, -Dms(121, 30, 15.24L)},
+        {"E121\xC2\xB0"
+         "30.254'",
+         AngleAxis::Longitude, Dms(121, 30.254L, 0)},
+        {"25:02:11.8N", AngleAxis::Latitude, Dms(25, 2, 11.8L)},
+        {"25:02.5", AngleAxis::Latitude, Dms(25, 2.5L, 0)},
+        {"S 25:02", AngleAxis::Latitude, -Dms(25, 2, 0)},
+        {"-25:02:11.8", AngleAxis::Latitude, -Dms(25, 2, 11.8L)},
+        {"25d02m11.8s", AngleAxis::Latitude, Dms(25, 2, 11.8L)},
+        {"25d02m11.8sS", AngleAxis::Latitude, -Dms(25, 2, 11.8L)},
+        {"121\xC2\xB0"
+         "30\xE2\x80\xB2"
+         "15\xE2\x80\xB3",
+         AngleAxis::Longitude, Dms(121, 30, 15)},
+        {"121\xC2\xB0"
+         "30'15''",
+         AngleAxis::Longitude, Dms(121, 30, 15)},
+        {"121\xC2\xB0", AngleAxis::Longitude, 121},
+        {"23.5n", AngleAxis::Latitude, 23.5L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ReadAngle(c.Text, c.Axis), c.Value);  // bit for bit: D + M/60 + S/3600
+    }
+}
+
+TEST(AngleTest, RejectsWhatIsNotAnAngle) {
+    const std::vector<std::string> bad = {"",
+                                          "abc",
+                                          "121:60",
+                                          "121:30:60",
+                                          "121\xC2\xB0"
+                                          "60'",
+                                          "121.5:30",
+                                          "121:30.5:10",
+                                          "-121W",
+                                          "25N",
+                                          "121\xC2\xB0"
+                                          "30",
+                                          "121:30:15:5",
+                                          "121\xC2\xB0 15\"",
+                                          "1 21"};
+    for (const std::string& text : bad) {
+        EXPECT_THROW(ReadAngle(text, AngleAxis::Longitude), Error) << text;
+    }
+    try {
+        ReadAngle("25:02:11.8N", AngleAxis::Longitude);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "'25:02:11.8N' is not a valid longitude: it has the hemisphere letter N "
+                     "where a longitude is expected");
+    }
+}
+
+TEST(AngleTest, WritesOnceRoundedAndReadsBack) {
+    struct Case {
+        Extended Value;
+        AngleStyle Style;
+        AngleAxis Axis;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {121.5L, AngleStyle::DegreesMinutesSeconds, AngleAxis::Longitude,
+         "121\xC2\xB0"
+         "30'00.0000\"E"},
+        {-25.036611111L, AngleStyle::DegreesMinutesSeconds, AngleAxis::Latitude,
+         "25\xC2\xB0"
+         "02'11.8000\"S"},
+        // A value a hair below a whole degree carries into it instead of showing 60.
+        {120.99999999999L, AngleStyle::DegreesMinutesSeconds, AngleAxis::Longitude,
+         "121\xC2\xB0"
+         "00'00.0000\"E"},
+        {120.99999999999L, AngleStyle::DegreesMinutes, AngleAxis::Longitude,
+         "121\xC2\xB0"
+         "00.000000'E"},
+        {23.0091L, AngleStyle::DegreesMinutes, AngleAxis::Latitude,
+         "23\xC2\xB0"
+         "00.546000'N"},
+        {-0.0000000001L, AngleStyle::DegreesMinutesSeconds, AngleAxis::Longitude,
+         "0\xC2\xB0"
+         "00'00.0000\"E"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WriteAngle(c.Value, c.Style, c.Axis), c.Text);
+    }
+    // Six decimals of a degree survive the trip through either written form.
+    for (Extended v = 118.0L; v < 123.0L; v += 0.0371234567L) {
+        for (AngleStyle style : {AngleStyle::DegreesMinutes, AngleStyle::DegreesMinutesSeconds}) {
+            const Extended back =
+                ReadAngle(WriteAngle(v, style, AngleAxis::Longitude), AngleAxis::Longitude);
+            EXPECT_LT(std::fabs(back - v), 0.5e-6L / 36) << static_cast<double>(v);
+        }
+    }
+}
+
+TEST(FieldsTest, LocatesFieldsForRewriting) {
+    struct Case {
+        const char* Record;
+        char Delimiter;
+        std::vector<std::string> Values;
+    };
+    const Case cases[] = {
+        {"P1,121,23", ',', {"P1", "121", "23"}},
+        {"P1,,23,", ',', {"P1", "", "23", ""}},
+        {"\"a,b\", \"say \"\"hi\"\"\" ,3", ',', {"a,b", "say \"hi\"", "3"}},
+        {"\"two\r\nlines\";5", ';', {"two\r\nlines", "5"}},
+        {"P1\t 302468.1 \t\t", '\t', {"P1", "302468.1", "", ""}},
+        {"  P1   121  23 ", kBlankRuns, {"P1", "121", "23"}},
+        {"121\xC2\xB0"
+         "30'15\"E,x",
+         ',',
+         {"121\xC2\xB0"
+          "30'15\"E",
+          "x"}},
+        {"", ',', {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Record);
+        std::vector<FieldSpan> fields;
+        SplitFields(c.Record, c.Delimiter, fields);
+        std::vector<std::string> values;
+        std::string scratch;
+        const std::string_view record = c.Record;
+        for (const FieldSpan& f : fields) {
+            values.emplace_back(FieldValue(record.substr(f.Begin, f.End - f.Begin), scratch));
+        }
+        EXPECT_EQ(values, c.Values);
+    }
+}
+
+TEST(FieldsTest, RecordsEndOutsideQuotesOnly) {
+    bool unclosed = false;
+    const std::string text = "a,\"x\ny\",b\r\nnext";
+    EXPECT_EQ(RecordEnd(text, 0, ',', unclosed), 9u);
+    EXPECT_FALSE(unclosed);
+    EXPECT_EQ(InnerLineEnds(std::string_view(text).substr(0, 9)), 1u);
+    EXPECT_EQ(LineEndLength(text, 9), 2u);
+    // A quote inside a field (a seconds mark) opens nothing.
+    EXPECT_EQ(RecordEnd("121\xC2\xB0"
+                        "30'15\"E,1\n2",
+                        0, ',', unclosed),
+              14u);
+    EXPECT_EQ(RecordEnd("a,\"open\nrest", 0, ',', unclosed), 12u);
+    EXPECT_TRUE(unclosed);
+}
+
+TEST(TableDetectionTest, DelimiterAndColumnNames) {
+    EXPECT_EQ(DetectDelimiter("ID\tE,x\tN\n1\t2\t3\n"), '\t');
+    EXPECT_EQ(DetectDelimiter("ID;E;N\n1;2,5;3\n"), ';');
+    EXPECT_EQ(DetectDelimiter("ID,E,N\nP1,\"a\nb\",3\n"), ',');
+    EXPECT_EQ(DetectDelimiter("P1 121 23\nP2 122 24\n"), kBlankRuns);
+    EXPECT_EQ(DetectDelimiter("121,23"), ',');
+    EXPECT_TRUE(SameColumnName("\xEF\xBB\xBF \"Easting\" ", "easting"));
+    EXPECT_FALSE(SameColumnName("E1", "E"));
+    EXPECT_EQ(FirstRecordValues("\xEF\xBB\xBF\n"
+                                "ID, \"X\" ,Y\n1,2,3\n",
+                                ',', TextEncoding::Utf8),
+              (std::vector<std::string>{"ID", "X", "Y"}));
+}
+
+TEST(EncodingTest, DetectsAndRejectsWithoutReplacing) {
+    const std::string big5 = "\xC2\x49\xB8\xB9,X,Y\r\n";  // 點號 in Big5
+    EXPECT_EQ(DetectEncoding(big5), TextEncoding::Big5);
+    EXPECT_EQ(DetectEncoding("\xE9\xBB\x9E\xE8\x99\x9F,X"), TextEncoding::Utf8);
+    EXPECT_EQ(DetectEncoding("\xE9\xBB"), TextEncoding::Utf8);  // cut off, still UTF-8
+    EXPECT_EQ(DetectEncoding("\xFF\xFEI\0"), TextEncoding::Utf16Le);
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
+    std::string out;
+    Recoder toUtf8(TextEncoding::Big5, TextEncoding::Utf8);
+    EXPECT_TRUE(toUtf8.Convert(big5, out));
+    EXPECT_EQ(out, "\xE9\xBB\x9E\xE8\x99\x9F,X,Y\r\n");
+    out = "kept";
+    EXPECT_FALSE(toUtf8.Convert("\xC2", out));
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(EpsgTest, NamesFixDatumValuesAndZone) {
+    const std::optional<EpsgSystem> s = FindEpsgSystem("epsg:3825");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Datum, Datum::Twd97);
+    EXPECT_TRUE(s->Grid);
+    EXPECT_EQ(s->CentralMeridian, 119);
+    EXPECT_EQ(DescribeEpsg(*s), "EPSG:3825 (TWD97 / TM2 zone 119)");
+    EXPECT_EQ(FindEpsgSystem("EPSG:3821")->Datum, Datum::Grs67);
+    EXPECT_FALSE(FindEpsgSystem("EPSG:4326")->Grid);
+    EXPECT_FALSE(FindEpsgSystem("twd97"));
+    EXPECT_THROW(FindEpsgSystem("EPSG:3857"), Error);
+    EXPECT_EQ(EpsgSystems().size(), 7u);
+}
+
+// Projecting about 119 while the process-wide meridian stays 121 gives the very bits that
+// setting the process-wide meridian to 119 gives.
+TEST(ZoneTest, GridStageAboutAnotherMeridianIsBitForBit) {
+    const double saved = ConversionParameters.CentralMeridian;
+    for (const ConversionChain* chain : {&Wgs84ToTwd97Chain, &Wgs84ToGrs67Chain}) {
+        for (Extended lon : {118.2L, 118.4123456789L, 119.0L, 119.6L, 119.99L, 120.4L}) {
+            const GeographicPoint target{lon, 24.3L};
+            ConversionParameters.CentralMeridian = 119;
+            const GridPoint direct = chain->GridStage(target);
+            ConversionParameters.CentralMeridian = 121;
+            const GridPoint moved = GridStageAbout(*chain, target, 119);
+            EXPECT_EQ(moved.Easting, direct.Easting) << static_cast<double>(lon);
+            EXPECT_EQ(moved.Northing, direct.Northing);
+        }
+    }
+    ConversionParameters.CentralMeridian = saved;
+    EXPECT_EQ(AutoCentralMeridian(119.999L), 119);
+    EXPECT_EQ(AutoCentralMeridian(120), 121);
+    EXPECT_TRUE(OutsideZone(118.32L, 121));
+    EXPECT_FALSE(OutsideZone(119.5L, 121));
+    ZoneTally total, part;
+    part.Note(4);
+    part.Note(9);
+    total.Add(part, 100);
+    total.Add(part, 200);
+    EXPECT_EQ(total.Count, 4u);
+    EXPECT_EQ(total.FirstLine, 104u);
+}
+
+}  // namespace
+}  // namespace kestrome
