@@ -139,6 +139,7 @@ const char* TableUsageText() {
            "      --append               add the results as new fields instead of replacing\n"
            "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
            "      --output-encoding utf-8  default: that of the input\n"
+           "A row that cannot be converted is written unchanged (exit status 1).\n"
            "Angles and zones (both modes):\n"
            "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
            "                             read in any of these forms, with N/S/E/W\n"
