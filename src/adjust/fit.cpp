@@ -19,6 +19,10 @@ using Eigen::VectorXd;
 
 // Beyond this the scaled design matrix leaves some parameter combination undetermined.
 constexpr double kMaxConditionNumber = 1e6;
+// The second step works with the parameters as written (translations at the grid's origin, far
+// from the points), which correlates them more; whether the points determine the model is
+// decided by the first, centred step.
+constexpr double kMaxStepConditionNumber = 1e8;
 
 int Dimension(Model m) { return IsPlaneModel(m) ? 2 : 3; }
 int ParameterCount(Model m) { return static_cast<int>(ParameterKeys(m).size()); }
@@ -110,7 +114,8 @@ struct Solution {
 };
 
 // Least squares of a·x = l by SVD of the column-scaled design; nullopt when badly conditioned.
-std::optional<Solution> Solve(const MatrixXd& a, const VectorXd& l) {
+std::optional<Solution> Solve(const MatrixXd& a, const VectorXd& l,
+                              double maxCondition = kMaxConditionNumber) {
     const VectorXd scale = a.colwise().norm().transpose();
     Solution sol;
     sol.ConditionNumber = INFINITY;
@@ -119,7 +124,7 @@ std::optional<Solution> Solve(const MatrixXd& a, const VectorXd& l) {
     Eigen::JacobiSVD<MatrixXd> svd(a * unscale, Eigen::ComputeThinU | Eigen::ComputeThinV);
     const VectorXd& s = svd.singularValues();
     if (s(s.size() - 1) > 0) sol.ConditionNumber = s(0) / s(s.size() - 1);
-    if (!(sol.ConditionNumber <= kMaxConditionNumber)) return std::nullopt;
+    if (!(sol.ConditionNumber <= maxCondition)) return std::nullopt;
     sol.X = unscale * svd.solve(l);
     const MatrixXd vs = svd.matrixV() * s.cwiseInverse().asDiagonal();
     sol.CovarianceFactor = unscale * (vs * vs.transpose()) * unscale;
@@ -273,13 +278,18 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
     for (int iteration = 0; iteration < 10; ++iteration) {
         residuals = GridResiduals(model, values, points, centralMeridian);
         jacobian = GridJacobian(model, values, points, centralMeridian);
-        step = Solve(jacobian, residuals);
+        step = Solve(jacobian, residuals, kMaxStepConditionNumber);
         if (!step) break;
         values -= step->X;
         if ((jacobian * step->X).cwiseAbs().maxCoeff() < 1e-7) break;
     }
     residuals = GridResiduals(model, values, points, centralMeridian);
-    if (!step) throw undetermined;
+    if (!step)
+        throw FitError("the common points' horizontal coordinates do not determine the " +
+                       std::string(ModelName(model)) +
+                       " parameters (their heights are not known): they lie on a line or over "
+                       "too small an area; fit plane4, affine6 or shift3, or add points spread "
+                       "over a larger area");
 
     FitResult result;
     const int n = ParameterCount(model);

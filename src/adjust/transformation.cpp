@@ -20,59 +20,37 @@ constexpr const char* kHelmert7Units[] = {"m", "m", "m", "\"", "\"", "\"", "ppm"
 constexpr const char* kPlane4Units[] = {"m", "m", "", ""};
 constexpr const char* kAffine6Units[] = {"m", "m", "", "", "", ""};
 
+struct ModelInfo {
+    Model Kind;
+    const char* Name;
+    std::span<const char*const> Keys, Units;
+};
+// In the order of Model.
+constexpr ModelInfo kModels[] = {
+    {Model::Shift3, "shift3", kShift3Keys, kShift3Units},
+    {Model::Helmert7, "helmert7", kHelmert7Keys, kHelmert7Units},
+    {Model::Plane4, "plane4", kPlane4Keys, kPlane4Units},
+    {Model::Affine6, "affine6", kAffine6Keys, kAffine6Units},
+};
+
+const ModelInfo& Info(Model model) { return kModels[static_cast<int>(model)]; }
+
 std::string Number17(double v) { return FloatToStrF(v, 17, '.'); }
 
 }  // namespace
 
-const char* ModelName(Model model) {
-    switch (model) {
-        case Model::Shift3:
-            return "shift3";
-        case Model::Helmert7:
-            return "helmert7";
-        case Model::Plane4:
-            return "plane4";
-        case Model::Affine6:
-            return "affine6";
-    }
-    return "";
-}
+const char* ModelName(Model model) { return Info(model).Name; }
 
 Model ParseModel(std::string_view name) {
-    for (Model m : {Model::Shift3, Model::Helmert7, Model::Plane4, Model::Affine6})
-        if (name == ModelName(m)) return m;
+    for (const ModelInfo& m : kModels)
+        if (name == m.Name) return m.Kind;
     throw Error("unknown model '" + std::string(name) + "' (shift3, helmert7, plane4 or affine6)");
 }
 
 bool IsPlaneModel(Model model) { return model == Model::Plane4 || model == Model::Affine6; }
 
-std::span<const char* const> ParameterKeys(Model model) {
-    switch (model) {
-        case Model::Shift3:
-            return kShift3Keys;
-        case Model::Helmert7:
-            return kHelmert7Keys;
-        case Model::Plane4:
-            return kPlane4Keys;
-        case Model::Affine6:
-            return kAffine6Keys;
-    }
-    return {};
-}
-
-std::span<const char* const> ParameterUnits(Model model) {
-    switch (model) {
-        case Model::Shift3:
-            return kShift3Units;
-        case Model::Helmert7:
-            return kHelmert7Units;
-        case Model::Plane4:
-            return kPlane4Units;
-        case Model::Affine6:
-            return kAffine6Units;
-    }
-    return {};
-}
+std::span<const char* const> ParameterKeys(Model model) { return Info(model).Keys; }
+std::span<const char* const> ParameterUnits(Model model) { return Info(model).Units; }
 
 void ParameterValues(const Transformation& t, double* v) {
     const FrameTransformation& f = t.Frame;

@@ -265,7 +265,7 @@ TEST_F(TransformationTest, RefusesSetsThatCannotBeFitted) {
          "points 'B' and 'D' have the same TWD67 coordinates"},
         {"OnALineAffine", Model::Affine6, &line, "the common points do not determine the affine6"},
         {"OnALineHelmert", Model::Helmert7, &line,
-         "the common points do not determine the helmert7"},
+         "the common points' horizontal coordinates do not determine the helmert7"},
     };
     for (const Case& c : cases) {
         try {
@@ -275,6 +275,20 @@ TEST_F(TransformationTest, RefusesSetsThatCannotBeFitted) {
             EXPECT_EQ(std::string(e.what()).rfind(c.Message, 0), 0u) << c.Name << ": " << e.what();
         }
     }
+    // Over a small area the horizontal coordinates leave helmert7's scale and height undetermined.
+    std::vector<CommonPoint> local;
+    for (int i = 0; i < 8; ++i)
+        local.push_back(point(("K" + std::to_string(i)).c_str(), 220000 + 250 * i,
+                              2650000 + 1700 * ((i * 3) % 8) / 8.0));
+    try {
+        FitTransformation(Model::Helmert7, local, 121);
+        ADD_FAILURE() << "helmert7 fitted over 2 km";
+    } catch (const FitError& e) {
+        EXPECT_NE(std::string(e.what()).find("horizontal coordinates do not determine"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_NO_THROW(FitTransformation(Model::Shift3, local, 121));
     // A line is enough for a similarity: two points already fix it.
     EXPECT_NO_THROW(FitTransformation(Model::Plane4, line, 121));
 }
