@@ -7,6 +7,7 @@
 #include "geodesy/errors.h"
 #include "table/fields.h"
 #include "text/number_text.h"
+#include "text/text_encoding.h"
 
 namespace kestrome::cli {
 namespace {
@@ -16,8 +17,8 @@ constexpr size_t kBlock = 64 * 1024;  // read size, and the size a chunk of rows
 // One file's rows: its codec (the degree mark is in the file's encoding) and layout.
 class TableWork : public ChunkWork {
   public:
-    TableWork(const PointFormat& format, const TableLayout& layout, bool header,
-              TextEncoding working, TextEncoding output)
+    TableWork(const PointFormat& format, const TableLayout& layout, bool header, Charset working,
+              Charset output)
         : codec_(format), rows_(codec_, layout, working, output), header_(header) {}
 
     void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override {
@@ -93,8 +94,8 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
     std::string text = stream.TakeBuffer();
     bool atEnd = false;
     bool detected = false;
-    std::unique_ptr<Recoder> decoder;  // UTF-16 to UTF-8
-    TextEncoding input = TextEncoding::Utf8;
+    std::unique_ptr<Utf16Decoder> decoder;
+    Charset input = Charset::Utf8;
     // Reads one block and appends its text; the encoding is found from the first block.
     auto readMore = [&]() {
         const ssize_t n = ReadBlock(fd, raw, kBlock);
@@ -103,21 +104,21 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
         if (!detected) {
             if (!atEnd && raw.size() < kBlock) return true;
             detected = true;
-            input = DetectEncoding(raw);
-            if (input == TextEncoding::Utf16Le || input == TextEncoding::Utf16Be) {
-                decoder = std::make_unique<Recoder>(input, TextEncoding::Utf8);
-            } else if (t.Encoding) {
-                input = *t.Encoding;
+            const TextEncoding unicode = FileEncoding(raw);
+            if (unicode != TextEncoding::Utf8) {
+                decoder = std::make_unique<Utf16Decoder>(unicode);
+                input =
+                    unicode == TextEncoding::Utf16BigEndian ? Charset::Utf16Be : Charset::Utf16Le;
+            } else {
+                input = t.Encoding.value_or(DetectCharset(raw));
             }
         }
         const size_t old = text.size();
         if (decoder) {
-            const size_t used = decoder->ConvertSome(raw, text);
-            if (used == std::string::npos)
-                return fatal("file " + name + " holds bytes that are not valid UTF-16");
-            raw.erase(0, used);
-            if (atEnd && !raw.empty())
-                return fatal("file " + name + " ends inside a UTF-16 character");
+            // The byte order mark is decoded too, so that it is written back.
+            decoder->Decode(raw, text);
+            raw.clear();
+            if (atEnd) decoder->Finish(text);
         } else {
             text += raw;
             raw.clear();
@@ -139,8 +140,8 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
         }
         if (text.empty() && atEnd) return true;
         if (work == nullptr) {
-            const TextEncoding working = decoder ? TextEncoding::Utf8 : input;
-            const TextEncoding output = t.OutputEncoding.value_or(input);
+            const Charset working = decoder ? Charset::Utf8 : input;
+            const Charset output = t.OutputEncoding.value_or(input);
             delimiter = t.Delimiter.value_or(DetectDelimiter(text));
             const std::vector<std::string> first = FirstRecordValues(text, delimiter, working);
             TableLayout layout;
@@ -177,10 +178,9 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
                                        swap ? AngleAxis::Longitude : AngleAxis::Latitude, angles);
             }
             PointFormat format = format_;
-            if (working == TextEncoding::Big5) {
+            if (working == Charset::Big5) {
                 format.DegreeSign.clear();
-                Recoder(TextEncoding::Utf8, TextEncoding::Big5)
-                    .Convert("\xC2\xB0", format.DegreeSign);
+                Recoder(Charset::Utf8, Charset::Big5).Convert("\xC2\xB0", format.DegreeSign);
             }
             work = std::make_shared<TableWork>(format, layout, header, working, output);
         }

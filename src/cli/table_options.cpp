@@ -24,10 +24,10 @@ std::vector<std::string> SplitCommas(const std::string& text) {
     return parts;
 }
 
-TextEncoding ParseEncoding(const std::string& option, const std::string& text) {
+Charset ParseEncoding(const std::string& option, const std::string& text) {
     const std::string name = Lower(text);
-    if (name == "utf-8" || name == "utf8") return TextEncoding::Utf8;
-    if (name == "big5" || name == "cp950") return TextEncoding::Big5;
+    if (name == "utf-8" || name == "utf8") return Charset::Utf8;
+    if (name == "big5" || name == "cp950") return Charset::Big5;
     throw UsageError(option + ": '" + text + "' is neither utf-8 nor big5");
 }
 
@@ -169,10 +169,11 @@ void CheckTableOptions(const Options& o) {
     }
     if (o.Stages && !t.Columns.empty()) throw UsageError("--stages is for plain mode only");
     const bool planeMethod = o.Plane4 || !o.TransformFile.empty();
-    if (planeMethod && (!t.Columns.empty() || t.AutoZone || t.LatitudeFirst ||
-                        t.Angles != AngleStyle::Degrees))
-        throw UsageError("--method plane4 and --transform work on TM2 lines of plain mode: no "
-                         "--columns, -m auto, --angle or --lat-first");
+    if (planeMethod &&
+        (!t.Columns.empty() || t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
+        throw UsageError(
+            "--method plane4 and --transform work on TM2 lines of plain mode: no "
+            "--columns, -m auto, --angle or --lat-first");
     if (o.Stages && (t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
         throw UsageError("--stages writes the chain as it is: no -m auto, --angle or --lat-first");
     const bool readsGrid = o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2;

@@ -16,8 +16,8 @@ struct TableOptions {
     std::optional<char> Delimiter;     // ',', ';', '\t' or kBlankRuns; empty: detected
     std::optional<bool> Header;        // empty: detected
     bool Append = false;
-    std::optional<TextEncoding> Encoding;        // empty: detected
-    std::optional<TextEncoding> OutputEncoding;  // empty: that of the input
+    std::optional<Charset> Encoding;        // empty: detected
+    std::optional<Charset> OutputEncoding;  // empty: that of the input
     // Also in plain mode:
     AngleStyle Angles = AngleStyle::Degrees;
     bool LatitudeFirst = false;

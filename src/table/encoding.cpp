@@ -6,15 +6,15 @@
 
 namespace kestrome {
 
-const char* IconvName(TextEncoding encoding) {
+const char* IconvName(Charset encoding) {
     switch (encoding) {
-        case TextEncoding::Utf8:
+        case Charset::Utf8:
             return "UTF-8";
-        case TextEncoding::Big5:
+        case Charset::Big5:
             return "CP950";
-        case TextEncoding::Utf16Le:
+        case Charset::Utf16Le:
             return "UTF-16LE";
-        case TextEncoding::Utf16Be:
+        case Charset::Utf16Be:
             return "UTF-16BE";
     }
     return "UTF-8";
@@ -55,19 +55,15 @@ bool IsValidUtf8(std::string_view text, bool mayBeCut) {
     return true;
 }
 
-TextEncoding DetectEncoding(std::string_view head) {
-    if (head.starts_with("\xFF\xFE")) return TextEncoding::Utf16Le;
-    if (head.starts_with("\xFE\xFF")) return TextEncoding::Utf16Be;
-    if (IsValidUtf8(head, true)) return TextEncoding::Utf8;
-    Recoder big5(TextEncoding::Big5, TextEncoding::Utf8);
+Charset DetectCharset(std::string_view head) {
+    if (IsValidUtf8(head, true)) return Charset::Utf8;
+    Recoder big5(Charset::Big5, Charset::Utf8);
     std::string ignored;
     const size_t used = big5.ConvertSome(head, ignored);
-    return used != std::string::npos && head.size() - used <= 1 ? TextEncoding::Big5
-                                                                : TextEncoding::Utf8;
+    return used != std::string::npos && head.size() - used <= 1 ? Charset::Big5 : Charset::Utf8;
 }
 
-Recoder::Recoder(TextEncoding from, TextEncoding to)
-    : cd_(iconv_open(IconvName(to), IconvName(from))) {
+Recoder::Recoder(Charset from, Charset to) : cd_(iconv_open(IconvName(to), IconvName(from))) {
     if (cd_ == reinterpret_cast<iconv_t>(-1))
         throw Error(std::string("no conversion from ") + IconvName(from) + " to " + IconvName(to));
 }

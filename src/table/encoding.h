@@ -1,7 +1,7 @@
 #pragma once
-// Text encodings of point files: UTF-8 (with or without byte order mark), Big5 (as Windows
-// code page 950 has it) and UTF-16 with a byte order mark. Conversions go through the C
-// library's iconv; nothing invalid is replaced silently.
+// Character sets of point files in table mode: UTF-8 (with or without byte order mark), Big5
+// (as Windows code page 950 has it), and UTF-16 for writing back a file read as UTF-16.
+// Conversions go through the C library's iconv; nothing invalid is replaced silently.
 #include <iconv.h>
 
 #include <string>
@@ -9,24 +9,25 @@
 
 namespace kestrome {
 
-enum class TextEncoding { Utf8, Big5, Utf16Le, Utf16Be };
+// The character sets of point files in table mode.
+enum class Charset { Utf8, Big5, Utf16Le, Utf16Be };
 
 // The iconv name of an encoding.
-const char* IconvName(TextEncoding encoding);
+const char* IconvName(Charset encoding);
 
 // Whether `text` is valid UTF-8. With `mayBeCut`, a sequence cut off by the end of the text
 // counts as valid (the text is the head of a longer one).
 bool IsValidUtf8(std::string_view text, bool mayBeCut = false);
 
-// The encoding of a file from its first bytes: UTF-16 by its byte order mark; UTF-8 when the
-// bytes are valid UTF-8; Big5 when they are not but are valid Big5; else UTF-8 (whose invalid
-// lines are then reported).
-TextEncoding DetectEncoding(std::string_view head);
+// The character set of a file that is not UTF-16 (FileEncoding of text/text_encoding.h tells
+// that by the byte order mark), from its first bytes: UTF-8 when they are valid UTF-8, Big5
+// when they are not but are valid Big5, else UTF-8 (whose invalid lines are then reported).
+Charset DetectCharset(std::string_view head);
 
 // One direction of conversion, kept open for many texts. Not for sharing between threads.
 class Recoder {
   public:
-    Recoder(TextEncoding from, TextEncoding to);
+    Recoder(Charset from, Charset to);
     ~Recoder();
     Recoder(const Recoder&) = delete;
     Recoder& operator=(const Recoder&) = delete;

@@ -33,14 +33,14 @@ struct TableRows::Scratch {
     std::unique_ptr<Recoder> ToOutput;
 };
 
-TableRows::TableRows(const PointCodec& codec, const TableLayout& layout, TextEncoding working,
-                     TextEncoding output)
+TableRows::TableRows(const PointCodec& codec, const TableLayout& layout, Charset working,
+                     Charset output)
     : codec_(codec), layout_(layout), working_(working), output_(output) {}
 
 void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& rows) const {
     Scratch s;
-    if (working_ == TextEncoding::Big5)
-        s.ToUtf8 = std::make_unique<Recoder>(TextEncoding::Big5, TextEncoding::Utf8);
+    if (working_ == Charset::Big5)
+        s.ToUtf8 = std::make_unique<Recoder>(Charset::Big5, Charset::Utf8);
     if (output_ != working_) s.ToOutput = std::make_unique<Recoder>(working_, output_);
 
     size_t pos = 0;
@@ -106,7 +106,7 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
         rows.Errors.push_back({line, std::move(message)});
     };
     if (HasHighBytes(record)) {
-        if (working_ == TextEncoding::Big5) {
+        if (working_ == Charset::Big5) {
             s.Utf8[0].clear();
             if (!s.ToUtf8->Convert(record, s.Utf8[0]))
                 return fail("the line holds bytes that are not valid Big5");
@@ -133,7 +133,7 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
         while (!values[i].empty() && (values[i].back() == ' ' || values[i].back() == '\t'))
             values[i].remove_suffix(1);
         if (values[i].empty() && i < 2) return fail("no value in " + ColumnName(p));
-        if (working_ == TextEncoding::Big5 && HasHighBytes(values[i])) {
+        if (working_ == Charset::Big5 && HasHighBytes(values[i])) {
             s.Utf8[i].clear();
             s.ToUtf8->Convert(values[i], s.Utf8[i]);
             values[i] = s.Utf8[i];
@@ -220,8 +220,7 @@ char DetectDelimiter(std::string_view text) {
     return kBlankRuns;
 }
 
-std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter,
-                                           TextEncoding working) {
+std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter, Charset working) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     size_t pos = 0;
     while (pos < text.size()) {
@@ -234,8 +233,8 @@ std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter
             std::vector<std::string> values;
             std::string scratch;
             std::unique_ptr<Recoder> toUtf8;
-            if (working == TextEncoding::Big5)
-                toUtf8 = std::make_unique<Recoder>(TextEncoding::Big5, TextEncoding::Utf8);
+            if (working == Charset::Big5)
+                toUtf8 = std::make_unique<Recoder>(Charset::Big5, Charset::Utf8);
             for (const FieldSpan& f : fields) {
                 const std::string_view v =
                     FieldValue(record.substr(f.Begin, f.End - f.Begin), scratch);

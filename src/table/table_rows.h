@@ -39,8 +39,7 @@ struct ConvertedRows {
 class TableRows {
   public:
     // `working`: the encoding of the text given (UTF-8 or Big5); `output`: what is written.
-    TableRows(const PointCodec& codec, const TableLayout& layout, TextEncoding working,
-              TextEncoding output);
+    TableRows(const PointCodec& codec, const TableLayout& layout, Charset working, Charset output);
 
     // Converts whole records. With `headerFirst`, the first record that is not blank is the
     // header row. A byte order mark at the start of the text is kept and not read.
@@ -54,7 +53,7 @@ class TableRows {
 
     const PointCodec& codec_;
     TableLayout layout_;
-    TextEncoding working_, output_;
+    Charset working_, output_;
 };
 
 // Chooses the delimiter from the first non-blank lines of a text: tab, then semicolon, then
@@ -63,8 +62,7 @@ char DetectDelimiter(std::string_view text);
 
 // The fields (values) of the first non-blank record of a text, in the working encoding
 // converted to UTF-8; empty when there is none.
-std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter,
-                                           TextEncoding working);
+std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter, Charset working);
 
 // Whether a text is the name of a field as a header holds it: compared after trimming blanks,
 // quotes and a byte order mark, letter case ignored.

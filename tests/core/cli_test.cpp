@@ -693,6 +693,8 @@ struct TableCase {
     int Status;
 };
 
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.Name; }
+
 class CliTableTest : public CliTest, public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(CliTableTest, WritesTheFileBack) {

@@ -190,20 +190,19 @@ TEST(TableDetectionTest, DelimiterAndColumnNames) {
     EXPECT_FALSE(SameColumnName("E1", "E"));
     EXPECT_EQ(FirstRecordValues("\xEF\xBB\xBF\n"
                                 "ID, \"X\" ,Y\n1,2,3\n",
-                                ',', TextEncoding::Utf8),
+                                ',', Charset::Utf8),
               (std::vector<std::string>{"ID", "X", "Y"}));
 }
 
 TEST(EncodingTest, DetectsAndRejectsWithoutReplacing) {
     const std::string big5 = "\xC2\x49\xB8\xB9,X,Y\r\n";  // 點號 in Big5
-    EXPECT_EQ(DetectEncoding(big5), TextEncoding::Big5);
-    EXPECT_EQ(DetectEncoding("\xE9\xBB\x9E\xE8\x99\x9F,X"), TextEncoding::Utf8);
-    EXPECT_EQ(DetectEncoding("\xE9\xBB"), TextEncoding::Utf8);  // cut off, still UTF-8
-    EXPECT_EQ(DetectEncoding("\xFF\xFEI\0"), TextEncoding::Utf16Le);
+    EXPECT_EQ(DetectCharset(big5), Charset::Big5);
+    EXPECT_EQ(DetectCharset("\xE9\xBB\x9E\xE8\x99\x9F,X"), Charset::Utf8);
+    EXPECT_EQ(DetectCharset("\xE9\xBB"), Charset::Utf8);  // cut off, still UTF-8
     EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
     std::string out;
-    Recoder toUtf8(TextEncoding::Big5, TextEncoding::Utf8);
+    Recoder toUtf8(Charset::Big5, Charset::Utf8);
     EXPECT_TRUE(toUtf8.Convert(big5, out));
     EXPECT_EQ(out, "\xE9\xBB\x9E\xE8\x99\x9F,X,Y\r\n");
     out = "kept";
