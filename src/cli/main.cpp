@@ -172,8 +172,9 @@ int Run(cli::Options options) {
     {
         cli::StreamConverter stream(jobs, out, outName);
         for (Input& in : inputs) {
-            const bool ok = tableMode ? tables.ConvertFile(stream, in.Fd, in.Name)
-                                      : stream.ConvertFile(in.Fd, in.Name, lines);
+            const bool ok = tableMode
+                                 ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back())
+                                 : stream.ConvertFile(in.Fd, in.Name, lines);
             if (in.Fd != 0) ::close(in.Fd);
             in.Fd = -1;
             if (!ok) break;

@@ -82,7 +82,8 @@ TableFileReader::TableFileReader(const Options& options, const PointFormat& form
     format_.AlwaysReadAngles = true;
 }
 
-bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::string& name) const {
+bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::string& name,
+                                  bool endLastLine) const {
     const TableOptions& t = options_.Table;
     const size_t file = stream.BeginFile(name);
     auto fatal = [&](const std::string& message) {
@@ -193,6 +194,8 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
         std::string next = stream.TakeBuffer();
         next.assign(text, cut, std::string::npos);
         text.resize(cut);
+        if (atEnd && endLastLine && !text.empty() && text.back() != '\n' && text.back() != '\r')
+            text += '\n';
         if (!text.empty()) {
             if (!stream.Submit(file, std::move(text), fileStart, work)) return false;
             fileStart = false;

@@ -12,9 +12,12 @@ class TableFileReader {
   public:
     TableFileReader(const Options& options, const PointFormat& format);
 
-    // Converts one open file. False when it cannot be read or its columns are not found (the
-    // message is the stream's fatal error) or when the output failed.
-    bool ConvertFile(StreamConverter& stream, int fd, const std::string& name) const;
+    // Converts one open file. With `endLastLine`, a last row without a line end gets an LF, so
+    // that the next file's rows start on a line of their own. False when the file cannot be
+    // read or its columns are not found (the message is the stream's fatal error) or when the
+    // output failed.
+    bool ConvertFile(StreamConverter& stream, int fd, const std::string& name,
+                     bool endLastLine) const;
 
   private:
     const Options& options_;

@@ -811,6 +811,19 @@ TEST_F(CliTest, TableRowsMatchPlainLines) {
     EXPECT_EQ(bad.Err.rfind("-:" + std::to_string(rowLines[5000]) + ": 'x", 0), 0u) << bad.Err;
 }
 
+// Several files in table mode: each has its own header and encoding; a last row without a
+// line end is ended when another file follows, and the line numbers start again per file.
+TEST_F(CliTest, TableFilesOneAfterAnother) {
+    const std::string first = dir_ + "a.csv", second = dir_ + "b.tsv";
+    WriteFile(first, "ID,E,N\nA,250000,2544283.14");
+    WriteFile(second, "P\t250000\t2544283.14\r\nQ\tx\t1\r\n");
+    const Result r = Run({"twd97", "wgs84", "--columns", "2,3", first, second, first});
+    EXPECT_EQ(r.Out,
+              "ID,E,N\nA,121,23\nP\t121\t23\r\nQ\tx\t1\r\nID,E,N\nA,121,23");
+    EXPECT_EQ(r.Err, second + ":2: 'x' is not a valid floating point value\n");
+    EXPECT_EQ(r.Status, 1);
+}
+
 // Angles in plain mode: a value with a degree mark or colon is read as degrees-minutes-
 // seconds, and --angle, --lat-first and -m auto apply.
 TEST_F(CliTest, PlainModeAngles) {
