@@ -11,6 +11,7 @@
 #include "geodesy/ellipsoid.h"
 #include "text/number_text.h"
 #include "text/point_file.h"
+#include "text/text_encoding.h"
 
 namespace kestrome::cli {
 namespace {
@@ -69,7 +70,8 @@ FitOptions ParseFitOptions(const std::vector<std::string>& args) {
 }
 
 // Lines "name first second first second": TWD67 then TWD97. Blank lines and lines starting
-// with # are skipped; a first line whose coordinates are not numbers is a header.
+// with # are skipped; a first line whose coordinates are not numbers is a header. UTF-16 files
+// come decoded, a UTF-8 byte order mark is skipped.
 std::vector<CommonPoint> ReadCommonPoints(const std::string& text, const FitOptions& o) {
     std::vector<CommonPoint> points;
     size_t lineNumber = 0;
@@ -223,7 +225,7 @@ int RunFit(const std::vector<std::string>& args) {
     std::vector<CommonPoint> points;
     FitResult result;
     try {
-        points = ReadCommonPoints(text.str(), o);
+        points = ReadCommonPoints(TextOfFile(text.str()), o);
         result = FitTransformation(o.Kind, points, o.CentralMeridian);
     } catch (const Error& e) {
         std::fprintf(stderr, "kestrome-convert fit: %s\n", e.what());

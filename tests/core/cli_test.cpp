@@ -1041,6 +1041,12 @@ TEST_F(CliTest, FitRefusesWithAMessage) {
     EXPECT_EQ(r.Err, "kestrome-convert fit: " + dir_ +
                          "bad.txt:2: 'x' is not a valid floating point value\n");
     EXPECT_EQ(Run({"fit", dir_ + "two.txt", "--model", "helmert8"}).Status, 2);
+    // The same refusal from a UTF-16 file: it is read as text, not as bytes.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : ReadFile(dir_ + "two.txt")) utf16 += std::string{c, '\0'};
+    WriteFile(dir_ + "two16.txt", utf16);
+    EXPECT_EQ(Run({"fit", dir_ + "two16.txt", "--model", "plane4"}).Err,
+              Run({"fit", dir_ + "two.txt", "--model", "plane4"}).Err);
 }
 
 }  // namespace
