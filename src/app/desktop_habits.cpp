@@ -23,6 +23,7 @@ void TForm1::AddDesktopHabits() {
     // Its own tab bar is hidden behind the tab rows: Tab would stop at it and stay stuck.
     PageControl1->setFocusPolicy(Qt::NoFocus);
     AddSinglePointHabits(*this);
+    AddBatchHabits(*this, *batchPages_);
 
     QList<QWidget*> chain = {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4,
                              findChild<MultiRowTabs*>(QStringLiteral("PageControl1Tabs"))};

@@ -183,7 +183,11 @@ void BatchPages::Load(BatchPage& page) {
     if (OpenDialog1->exec() != QDialog::Accepted) return;
     const QStringList chosen = OpenDialog1->selectedFiles();
     if (chosen.isEmpty()) return;
-    LastFileName = chosen.first();
+    LoadChosen(page, chosen.first());
+}
+
+void BatchPages::LoadChosen(BatchPage& page, const QString& fileName) {
+    LastFileName = fileName;
     page.LoadFile(LastFileName);
 }
 

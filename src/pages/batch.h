@@ -70,4 +70,14 @@ struct BatchPages {
 
     // Asks for a point file and loads it on the page. Cancelling changes nothing.
     void Load(BatchPage& page);
+    // Loads a file chosen in the dialog or dropped on the page; the dialog opens there next.
+    void LoadChosen(BatchPage& page, const QString& fileName);
 };
+
+namespace kestrome {
+
+// File drops and paste on each page's grid, "Save results…" (Ctrl+S) and "Copy all" on its
+// result box (pages/batch_habits.cpp).
+void AddBatchHabits(TForm1& form, BatchPages& pages);
+
+}  // namespace kestrome

@@ -1,19 +1,27 @@
 // The window's desktop habits: page keys, focusable tab rows and their names for screen readers,
 // the Tab order, Enter on the single-point pages, output edits wide enough for their digits, and
 // the settings kept between runs (written to a temporary store, never the user's).
+#include <QAbstractItemModel>
 #include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 #include "app/multi_row_tabs.h"
+#include "app/result_box.h"
 #include "app/window_settings.h"
 #include "gui_test_support.h"
 
@@ -28,6 +36,10 @@ class DialogAnswerer : public QObject {
     explicit DialogAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
         connect(&timer_, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
+            // A question a dialog asks (e.g. "replace it?") is found even when the offscreen
+            // desktop leaves the dialog on top of the modal stack.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(top) && top->isVisible()) modal = top;
             if (modal && modal->isVisible()) {
                 ++Shown;
                 answer_(modal);
@@ -41,6 +53,98 @@ class DialogAnswerer : public QObject {
     std::function<void(QWidget*)> answer_;
     QTimer timer_;
 };
+
+// Answers a file dialog with `file` (empty: cancel) and records and closes message boxes.
+class FileAnswerer : public DialogAnswerer {
+  public:
+    explicit FileAnswerer(const QString& file)
+        : DialogAnswerer([this, file](QWidget* modal) {
+              if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                  if (answered_) return;  // still up behind a question of its own
+                  answered_ = true;
+                  DialogStart = dialog->selectedFiles().value(0);
+                  if (file.isEmpty()) return dialog->reject();
+                  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+                  static_cast<QDialog*>(dialog)->accept();
+              } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                  Messages << box->text();
+                  // "Replace the file?" is answered Yes.
+                  if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                      yes->click();
+                  else
+                      box->done(QMessageBox::Ok);
+              }
+          }) {}
+    QString DialogStart;
+    QStringList Messages;
+
+  private:
+    bool answered_ = false;
+};
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+// Drags `urls` onto the widget and drops them there, as a file manager does.
+bool DropUrls(QWidget* on, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(on, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(on, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+// The grid's data rows as "number|first|second".
+QStringList GridRows(const QTableView* grid) {
+    const QAbstractItemModel* model = grid->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->data(model->index(r, c)).toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// Opens the widget's context menu and triggers its command `text` (the menu may run its own
+// event loop, so it is answered from a timer).
+bool ChooseFromContextMenu(QWidget* widget, const QString& text) {
+    bool chosen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        timer.stop();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text && action->isEnabled()) {
+                menu->close();
+                action->trigger();
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    timer.start(5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            widget->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(widget, &event);
+    QTest::qWaitFor([&] { return !timer.isActive(); }, 2000);
+    return chosen;
+}
 
 QStringList Names(const QList<QWidget*>& widgets) {
     QStringList names;
@@ -425,6 +529,177 @@ class DesktopHabitsTest : public QObject {
             Click(window, "Button15");
         }
         QCOMPARE(Settings().value("folders/open").toString(), QDir(second.path()).absolutePath());
+    }
+
+    // ---- Batch pages: drop, paste, save, copy -------------------------------------------
+
+    // A file dropped anywhere on a page loads as the open dialog's choice does; the dialog then
+    // opens on it.
+    void dropLoadsTheFile_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("on the sheet") << 6 << "TabSheet2"
+                                      << "StringGrid1";
+        QTest::newRow("on the grid") << 8 << "StringGrid2"
+                                     << "StringGrid2";
+        QTest::newRow("on the result box") << 11 << "Memo7"
+                                           << "StringGrid6";
+        QTest::newRow("on the load button") << 9 << "Button10"
+                                            << "StringGrid3";
+    }
+    void dropLoadsTheFile() {
+        QFETCH(int, page);
+        QFETCH(QString, target);
+        QFETCH(QString, grid);
+        QTemporaryDir dir;
+        const QString file = WriteFile(dir, "points.txt", "121,23\r\n122 24\r\n");
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(page);
+        QWidget* on = Control(window, target);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(on)) on = area->viewport();
+        QVERIFY(DropUrls(on, {QUrl::fromLocalFile(file)}));
+        QTRY_COMPARE(GridRows(Control<QTableView>(window, grid)),
+                     (QStringList{"1|121|23", "2|122|24"}));
+
+        FileAnswerer cancel{QString()};
+        Click(window, page == 6 ? "Button6" : "Button15");
+        QCOMPARE(cancel.DialogStart, file);
+    }
+
+    // A drop the page cannot load shows why and changes nothing; a file that cannot be opened
+    // gives the open dialog's error.
+    void refusedDropShowsMessage_data() {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two files") << QStringList{"file:///tmp/a.txt", "file:///tmp/b.txt"}
+                                   << "Drop one point file at a time; 2 items were dropped.";
+        QTest::newRow("a web address")
+            << QStringList{"https://example.org/points.txt"}
+            << "Only a file on this computer can be loaded: https://example.org/points.txt.";
+        QTest::newRow("a file that is not there") << QStringList{"file:///nonexistent/points.txt"}
+                                                  << "Cannot open file /nonexistent/points.txt.";
+    }
+    void refusedDropShowsMessage() {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, message);
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(7);
+        auto* grid = Control<QTableView>(window, "StringGrid5");
+        const QStringList before = GridRows(grid);
+        QList<QUrl> list;
+        for (const QString& url : urls) list << QUrl(url);
+        FileAnswerer answers{QString()};
+        QVERIFY(DropUrls(Control(window, "TabSheet11"), list));
+        QTRY_COMPARE(answers.Messages, QStringList{message});
+        QCOMPARE(GridRows(grid), before);
+    }
+
+    // Rows copied from a spreadsheet (tab-separated, CR LF) load as a point file's text.
+    void pasteLoadsClipboardText_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Ctrl+V") << false;
+        QTest::newRow("context menu") << true;
+    }
+    void pasteLoadsClipboardText() {
+        QFETCH(bool, fromMenu);
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(9);
+        auto* grid = Control<QTableView>(window, "StringGrid3");
+        QApplication::clipboard()->setText(
+            QStringLiteral("249158.6432479\t2544489.3730125\r\n"
+                           "\"249000\"\t\"2544000\"\r\n"));
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        if (fromMenu)
+            QVERIFY(ChooseFromContextMenu(grid->viewport(), QStringLiteral("Paste")));
+        else
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(GridRows(grid),
+                 (QStringList{"1|249158.6432479|2544489.3730125", "2|249000|2544000"}));
+        Click(window, "Button8");
+        QCOMPARE(Control<kestrome::ResultBox>(window, "Memo4")->Text(),
+                 QStringLiteral("249987.543 2544283.99\n249828.9 2543794.619\n"));
+    }
+
+    void pasteWithoutTextShowsMessage() {
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(6);
+        auto* grid = Control<QTableView>(window, "StringGrid1");
+        const QStringList before = GridRows(grid);
+        QApplication::clipboard()->clear();
+        grid->setFocus();
+        FileAnswerer answers{QString()};
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(answers.Messages, QStringList{"The clipboard holds no text to load."});
+        QCOMPARE(GridRows(grid), before);
+    }
+
+    // "Save results…" writes the box's text as UTF-8 with CR LF line ends; the save dialog
+    // remembers its folder.
+    void saveResultsWritesCrLfFile_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Ctrl+S") << false;
+        QTest::newRow("context menu") << true;
+    }
+    void saveResultsWritesCrLfFile() {
+        QFETCH(bool, fromMenu);
+        QTemporaryDir dir;
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(6);
+        QApplication::clipboard()->setText(QStringLiteral("121 23\n\n120 22\n"));
+        auto* grid = Control<QTableView>(window, "StringGrid1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        Click(window, "Button5");
+        auto* box = Control<kestrome::ResultBox>(window, "Memo2");
+        const QString file = dir.filePath("results.txt");
+        FileAnswerer answers(file);
+        if (fromMenu) {
+            QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
+        } else {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(answers.Shown, 1);
+        QCOMPARE(answers.Messages, QStringList());
+        QCOMPARE(ReadFile(file), QByteArray("249171.11 2544488.53\r\n\r\n145914.99 2434099.6\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.txt"});
+        QCOMPARE(Settings().value("folders/save").toString(), QDir(dir.path()).absolutePath());
+    }
+
+    // A file that cannot be written shows the error and leaves nothing behind.
+    void saveFailureShowsErrorAndLeavesNoFile() {
+        QTemporaryDir dir;
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(6);
+        Click(window, "Button5");  // two empty rows: two empty lines
+        const QString missing = dir.filePath("no such folder/results.txt");
+        {
+            FileAnswerer answers(missing);
+            Control(window, "Memo2")->setFocus();
+            QTest::keyClick(Control(window, "Memo2"), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(answers.Messages.size(), 1);
+            QVERIFY2(answers.Messages.first().startsWith("Cannot create file " + missing),
+                     qPrintable(answers.Messages.first()));
+        }
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void copyAllPutsTheWholeListOnTheClipboard() {
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(10);
+        QApplication::clipboard()->setText(QStringLiteral("250000,2544283.99\n"));
+        auto* grid = Control<QTableView>(window, "StringGrid4");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        Click(window, "Button12");
+        auto* box = Control<kestrome::ResultBox>(window, "Memo5");
+        QVERIFY(!box->IsEmpty());
+        QApplication::clipboard()->clear();
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Copy all")));
+        QCOMPARE(QApplication::clipboard()->text(), box->Text());
     }
 };
 

@@ -1,0 +1,164 @@
+// Point files in and results out on the batch pages, added around their controls: a file dropped
+// anywhere on a page loads as if chosen in the open dialog; Ctrl+V or "Paste" in the grid loads
+// the clipboard's text as a point file's text; "Save results…" (Ctrl+S) writes the result box
+// to a file and "Copy all" puts it on the clipboard.
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QTableView>
+#include <QUrl>
+
+#include "app/result_box.h"
+#include "app/window_settings.h"
+#include "geodesy/errors.h"
+#include "pages/batch.h"
+
+namespace {
+
+using kestrome::Error;
+
+// Takes file drops for one batch page on its sheet and on everything on it, including the
+// scroll areas' viewports and widgets added later (the result box's editor).
+class PointFileDrop : public QObject {
+  public:
+    PointFileDrop(QWidget* sheet, std::function<void(const QList<QUrl>&)> load)
+        : QObject(sheet), load_(std::move(load)) {
+        sheet->setAcceptDrops(true);
+        Watch(sheet);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ChildAdded:
+                if (QObject* child = static_cast<QChildEvent*>(event)->child();
+                    child->isWidgetType())
+                    Watch(static_cast<QWidget*>(child));
+                return false;
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (!drag->mimeData()->hasUrls()) return false;
+                drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                if (!drop->mimeData()->hasUrls()) return false;
+                drop->acceptProposedAction();
+                // Loaded once the drop has returned, so the program the file came from is not
+                // held up by a long load or a message box.
+                QMetaObject::invokeMethod(
+                    this, [this, urls = drop->mimeData()->urls()] { load_(urls); },
+                    Qt::QueuedConnection);
+                return true;
+            }
+            default:
+                return false;
+        }
+        Q_UNUSED(watched);
+    }
+
+  private:
+    void Watch(QWidget* widget) {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+
+    std::function<void(const QList<QUrl>&)> load_;
+};
+
+// The one file a drop may carry, or an error saying why the drop is refused.
+QString DroppedFile(const QList<QUrl>& urls) {
+    if (urls.size() != 1)
+        throw Error("Drop one point file at a time; " + std::to_string(urls.size()) +
+                    " items were dropped");
+    if (!urls.first().isLocalFile())
+        throw Error("Only a file on this computer can be loaded: " +
+                    urls.first().toDisplayString().toStdString());
+    return urls.first().toLocalFile();
+}
+
+// The result list as a file for Windows programs too: UTF-8, lines ended by CR LF. Written to a
+// temporary file that replaces the target only when complete.
+void WriteResults(const QString& fileName, const QString& text) {
+    QString crlf = text;
+    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    crlf.replace(u'\n', QLatin1String("\r\n"));
+    const QByteArray bytes = crlf.toUtf8();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error("Cannot create file " + QDir::toNativeSeparators(fileName).toStdString() +
+                    ": " + file.errorString().toStdString());
+}
+
+QFileDialog* MakeSaveDialog(QWidget* parent) {
+    auto* dialog = new QFileDialog(parent, QStringLiteral("Save results"));
+    dialog->setObjectName(QStringLiteral("SaveDialog1"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->selectFile(QStringLiteral("results.txt"));
+    kestrome::RememberDialogFolder(dialog, QStringLiteral("save"));
+    return dialog;
+}
+
+}  // namespace
+
+namespace kestrome {
+
+void AddBatchHabits(TForm1& form, BatchPages& pages) {
+    QFileDialog* saveDialog = MakeSaveDialog(&form);
+    for (BatchPage& page : pages.Pages) {
+        BatchPage* p = &page;
+
+        new PointFileDrop(page.Sheet, [&form, &pages, p](const QList<QUrl>& urls) {
+            form.Guarded([&] { pages.LoadChosen(*p, DroppedFile(urls)); });
+        });
+
+        auto* paste = new QAction(QStringLiteral("Paste"), page.Grid);
+        paste->setShortcut(QKeySequence::Paste);
+        paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(paste, &QAction::triggered, &form, [&form, p] {
+            form.Guarded([&] {
+                const QString text = QGuiApplication::clipboard()->text();
+                if (text.isEmpty()) throw Error("The clipboard holds no text to load");
+                const QByteArray bytes = text.toUtf8();
+                p->LoadBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            });
+        });
+        page.Grid->addAction(paste);
+        page.Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+        auto save = [&form, saveDialog, p] {
+            form.Guarded([&] {
+                if (saveDialog->exec() != QDialog::Accepted) return;
+                const QStringList chosen = saveDialog->selectedFiles();
+                if (!chosen.isEmpty()) WriteResults(chosen.first(), p->Memo->Text());
+            });
+        };
+        auto copyAll = [p] { QGuiApplication::clipboard()->setText(p->Memo->Text()); };
+        auto* saveKey = new QShortcut(QKeySequence::Save, page.Sheet);
+        saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(saveKey, &QShortcut::activated, &form, save);
+        QObject::connect(
+            page.Memo, &ResultBox::ContextMenuAboutToShow, &form, [p, save, copyAll](QMenu* menu) {
+                menu->addSeparator();
+                menu->addAction(QStringLiteral("Save results…"), QKeySequence::Save, save);
+                menu->addAction(QStringLiteral("Copy all"), copyAll)
+                    ->setEnabled(!p->Memo->IsEmpty());
+            });
+    }
+}
+
+}  // namespace kestrome
