@@ -1,4 +1,4 @@
-// What the window adds around its specified controls for keyboard and desktop use: page keys,
+// What the window adds around its layout's controls for keyboard and desktop use: page keys,
 // focusable tab rows, a Tab order in reading order, the single-point pages' Enter key, fonts
 // and tooltips, and the settings kept between runs.
 #include <QAbstractItemView>
