@@ -18,8 +18,8 @@ constexpr size_t kBlock = 64 * 1024;  // read size, and the size a chunk of rows
 class TableWork : public ChunkWork {
   public:
     TableWork(const PointFormat& format, const TableLayout& layout, bool header, Charset working,
-              Charset output)
-        : codec_(format), rows_(codec_, layout, working, output), header_(header) {}
+              Charset output, Charset source)
+        : codec_(format), rows_(codec_, layout, working, output, source), header_(header) {}
 
     void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override {
         rows_.Convert(input, fileStart && header_, out);
@@ -183,7 +183,7 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
                 format.DegreeSign.clear();
                 Recoder(Charset::Utf8, Charset::Big5).Convert("\xC2\xB0", format.DegreeSign);
             }
-            work = std::make_shared<TableWork>(format, layout, header, working, output);
+            work = std::make_shared<TableWork>(format, layout, header, working, output, input);
         }
         const size_t cut = atEnd ? text.size() : LastRecordCut(text, delimiter);
         if (cut == 0 && !atEnd) {

@@ -34,8 +34,8 @@ struct TableRows::Scratch {
 };
 
 TableRows::TableRows(const PointCodec& codec, const TableLayout& layout, Charset working,
-                     Charset output)
-    : codec_(codec), layout_(layout), working_(working), output_(output) {}
+                     Charset output, Charset source)
+    : codec_(codec), layout_(layout), working_(working), output_(output), source_(source) {}
 
 void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& rows) const {
     Scratch s;
@@ -112,6 +112,8 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
                 return fail("the line holds bytes that are not valid Big5");
         } else if (!IsValidUtf8(record)) {
             return fail("the line holds bytes that are not valid UTF-8");
+        } else if (source_ != working_ && record.find("\xEF\xBF\xBD") != record.npos) {
+            return fail("the line holds bytes that are not valid UTF-16");
         }
     }
     SplitFields(record, layout_.Delimiter, s.Fields);

@@ -38,8 +38,11 @@ struct ConvertedRows {
 
 class TableRows {
   public:
-    // `working`: the encoding of the text given (UTF-8 or Big5); `output`: what is written.
-    TableRows(const PointCodec& codec, const TableLayout& layout, Charset working, Charset output);
+    // `working`: the encoding of the text given (UTF-8 or Big5); `output`: what is written;
+    // `source`: that of the file, when it was decoded to the working text (UTF-16, whose
+    // decoder leaves U+FFFD for a unit that is not valid: such a line is a failed row).
+    TableRows(const PointCodec& codec, const TableLayout& layout, Charset working, Charset output,
+              Charset source);
 
     // Converts whole records. With `headerFirst`, the first record that is not blank is the
     // header row. A byte order mark at the start of the text is kept and not read.
@@ -53,7 +56,7 @@ class TableRows {
 
     const PointCodec& codec_;
     TableLayout layout_;
-    Charset working_, output_;
+    Charset working_, output_, source_;
 };
 
 // Chooses the delimiter from the first non-blank lines of a text: tab, then semicolon, then

@@ -824,6 +824,22 @@ TEST_F(CliTest, TableFilesOneAfterAnother) {
     EXPECT_EQ(r.Status, 1);
 }
 
+// A UTF-16 unit that is not valid (a lone surrogate) fails its row; it is not read as text.
+TEST_F(CliTest, TableUtf16BrokenRow) {
+    auto utf16 = [](const std::string& ascii) {
+        std::string bytes;
+        for (char c : ascii) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string input = "\xFF\xFE" + utf16("P,250000,2544283.14\n") + utf16("Q,1") +
+                              std::string("\x00\xD8", 2) + utf16(",2\nR,250000,2544283.14\n");
+    const Result r = Run({"twd97", "wgs84", "--columns", "2,3"}, input);
+    EXPECT_EQ(r.Out, "\xFF\xFE" + utf16("P,121,23\n") + utf16("Q,1") +
+                         std::string("\xFD\xFF", 2) + utf16(",2\nR,121,23\n"));
+    EXPECT_EQ(r.Err, "-:2: the line holds bytes that are not valid UTF-16\n");
+    EXPECT_EQ(r.Status, 1);
+}
+
 // Angles in plain mode: a value with a degree mark or colon is read as degrees-minutes-
 // seconds, and --angle, --lat-first and -m auto apply.
 TEST_F(CliTest, PlainModeAngles) {
