@@ -148,9 +148,9 @@ void BatchPage::LoadFile(const QString& fileName) {
     Model->SetRows(kestrome::ReadPointFile(fileName));
 }
 
-void BatchPage::LoadBytes(std::string_view bytes) {
+void BatchPage::LoadBytes(std::string bytes) {
     const BusyCursor busy;
-    Model->SetRows(kestrome::SplitPointRows(bytes));
+    Model->SetRows(kestrome::SplitPointRows(std::move(bytes)));
 }
 
 void BatchPage::Compute() {
@@ -164,11 +164,12 @@ void BatchPage::Compute() {
     kestrome::OrderedText result = kestrome::ConvertInOrder(
         rows.size(), kRowsPerChunk, std::max(1u, std::thread::hardware_concurrency()),
         [&](std::size_t begin, std::size_t end, std::string& out) {
-            for (std::size_t r = begin; r < end; ++r) {
-                out += kestrome::BatchResultLine(settings, rows.First(r), rows.Second(r),
-                                                 separator);
+            std::string storage;
+            rows.Lines().ForEachLine(begin, end, [&](std::string_view line) {
+                const kestrome::TwoValues values = kestrome::FirstTwoItems(line, storage);
+                out += kestrome::BatchResultLine(settings, values.First, values.Second, separator);
                 out += '\n';
-            }
+            });
         });
     Memo->SetText(std::move(result.Text));
     if (result.Error) std::rethrow_exception(result.Error);

@@ -7,7 +7,7 @@
 // from BatchResultLine, shared with kestrome-convert, so both write the same text.
 #include <QString>
 #include <array>
-#include <string_view>
+#include <string>
 
 #include "app/Unit1.h"
 #include "text/batch_line.h"
@@ -51,7 +51,7 @@ struct BatchPage {
     void LoadFile(const QString& fileName);
     // Replaces the grid's rows by those of a point file's bytes (dropped or pasted text), read
     // by the same rules as a file.
-    void LoadBytes(std::string_view bytes);
+    void LoadBytes(std::string bytes);
 
     // Replaces the result list by one line per grid row. A row that fails (ConversionError,
     // FloatingPointError) ends the run: the lines of the rows before it are shown and the

@@ -9,22 +9,8 @@
 
 namespace kestrome {
 
-PointRows::PointRows(const std::vector<PointRow>& rows) {
-    std::size_t bytes = 0;
-    for (const PointRow& row : rows) bytes += row.First.size() + row.Second.size();
-    text_.reserve(bytes);
-    offsets_.reserve(2 * rows.size());
-    for (const PointRow& row : rows) {
-        text_ += row.First;
-        offsets_.push_back(text_.size());
-        text_ += row.Second;
-        offsets_.push_back(text_.size());
-    }
-}
-
 PointRows PointRows::Empty(std::size_t count) {
-    PointRows rows;
-    rows.offsets_.assign(2 * count, 0);
+    PointRows rows(PointLines(std::string(count, '\n')));
     rows.numbered_ = false;
     return rows;
 }
@@ -32,14 +18,23 @@ PointRows PointRows::Empty(std::size_t count) {
 PointRows ReadPointFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) throw FileError(fileName.toStdString());
-    QByteArray text = file.readAll();
+    // Read straight into the one buffer the rows keep: a large file is held once.
+    std::string bytes;
+    if (!file.isSequential()) {
+        bytes.resize(static_cast<std::size_t>(file.size()));
+        const qint64 got = file.read(bytes.data(), file.size());
+        if (got < 0) throw FileError(fileName.toStdString());
+        bytes.resize(static_cast<std::size_t>(got));
+    }
+    const QByteArray rest = file.readAll();  // a pipe, or a file that grew
     if (file.error() != QFileDevice::NoError) throw FileError(fileName.toStdString());
-    file.close();
-    return SplitPointRows(
-        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    bytes.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+    return SplitPointRows(std::move(bytes));
 }
 
-PointRows SplitPointRows(std::string_view bytes) { return PointRows(SplitPointFile(bytes)); }
+PointRows SplitPointRows(std::string bytes) {
+    return PointRows(PointLines(ReadPointText(std::move(bytes))));
+}
 
 PointGridModel::PointGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -70,12 +65,11 @@ QVariant PointGridModel::data(const QModelIndex& index, int role) const {
                 case 0:
                     if (!rows_.Numbered()) return QString();
                     return QString::number(index.row() + 1);
-                case 1: {
-                    const std::string_view v = rows_.First(row);
-                    return QString::fromLocal8Bit(v.data(), static_cast<qsizetype>(v.size()));
-                }
+                case 1:
                 case 2: {
-                    const std::string_view v = rows_.Second(row);
+                    std::string storage;
+                    const TwoValues values = rows_.Values(row, storage);
+                    const std::string_view v = index.column() == 1 ? values.First : values.Second;
                     return QString::fromLocal8Bit(v.data(), static_cast<qsizetype>(v.size()));
                 }
             }

@@ -1,56 +1,48 @@
 #pragma once
 // The point grid of a batch page: the rows of a loaded point file, held once and compactly.
 //
-// A million-line file must load in about a second and cost tens of megabytes, so the values
-// are kept as one byte buffer with the offsets of each value, not as a string per cell. The
-// view asks for the cells it shows, and the model makes their text on demand.
+// A file of millions of lines must load in about a second and cost little more than its own
+// size, so the grid keeps the file's text once (PointLines), not a string per cell. The view
+// asks for the cells it shows, and the model splits their line on demand.
 #include <QAbstractTableModel>
 #include <QString>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
-#include "text/point_file.h"
+#include "text/point_lines.h"
 
 namespace kestrome {
 
-// The values of a grid: row r holds First(r) and Second(r), as split from the file (bytes of
-// the file's text, unchanged).
+// The rows of a grid: row r is line r of the loaded text, its values split out when asked for.
 class PointRows {
   public:
     PointRows() = default;
-    explicit PointRows(const std::vector<PointRow>& rows);
+    explicit PointRows(PointLines lines) : lines_(std::move(lines)) {}
     // `count` rows whose cells are all empty, row numbers included: the grid before any load.
     static PointRows Empty(std::size_t count);
     // Rows from a file carry their numbers; the empty rows of a fresh grid do not.
     bool Numbered() const { return numbered_; }
 
-    std::size_t size() const { return offsets_.size() / 2; }
-    bool empty() const { return offsets_.empty(); }
-    std::string_view First(std::size_t row) const { return Value(2 * row); }
-    std::string_view Second(std::size_t row) const { return Value(2 * row + 1); }
-    std::size_t MemoryBytes() const {
-        return text_.capacity() + offsets_.capacity() * sizeof(std::uint64_t);
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const PointLines& Lines() const { return lines_; }
+    // The two values of row r (see FirstTwoItems for how long they stay valid).
+    TwoValues Values(std::size_t row, std::string& storage) const {
+        return FirstTwoItems(lines_.Line(row), storage);
     }
+    std::size_t MemoryBytes() const { return lines_.MemoryBytes(); }
 
   private:
-    std::string_view Value(std::size_t index) const {
-        const std::uint64_t begin = index == 0 ? 0 : offsets_[index - 1];
-        return std::string_view(text_).substr(begin, offsets_[index] - begin);
-    }
-
-    std::string text_;                    // every value, one after the other
-    std::vector<std::uint64_t> offsets_;  // end of value i in text_
+    PointLines lines_;
     bool numbered_ = true;
 };
 
-// Reads the file whole and splits it into rows, one per line: the first and second item of the
-// line, empty where the line has fewer. Throws FileError ("Cannot open file NAME") when the file
-// cannot be read.
+// Reads the file whole into rows, one per line. Throws FileError ("Cannot open file NAME")
+// when the file cannot be read.
 PointRows ReadPointFile(const QString& fileName);
-// The rows of a point file's bytes.
-PointRows SplitPointRows(std::string_view bytes);
+// The rows of a point file's bytes, read as a file's are.
+PointRows SplitPointRows(std::string bytes);
 
 // Three columns: the row number (1, 2, ...), the first value and the second value. The header
 // row is blank; no cell is editable.

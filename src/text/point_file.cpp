@@ -1,6 +1,8 @@
 // Point files: lines, comma-text items per line, and rows of two values per line.
 #include "text/point_file.h"
 
+#include "text/point_lines.h"
+
 namespace kestrome {
 
 namespace {
@@ -123,17 +125,14 @@ std::vector<std::string> SplitItems(std::string_view line) {
 }
 
 std::vector<PointRow> SplitPointFile(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        text.remove_prefix(kByteOrderMark.size());
+    const PointLines lines(ReadPointText(std::string(text)));
     std::vector<PointRow> rows;
-    std::vector<std::string> items;
-    for (const std::string& line : SplitLines(text)) {
-        SplitItems(line, items);
-        PointRow& row = rows.emplace_back();
-        if (items.size() > 0) row.First = std::move(items[0]);
-        if (items.size() > 1) row.Second = std::move(items[1]);
-    }
+    rows.reserve(lines.size());
+    std::string storage;
+    lines.ForEachLine(0, lines.size(), [&](std::string_view line) {
+        const TwoValues values = FirstTwoItems(line, storage);
+        rows.push_back({std::string(values.First), std::string(values.Second)});
+    });
     return rows;
 }
 

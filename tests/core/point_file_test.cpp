@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "text/point_lines.h"
 
 namespace kestrome {
 
@@ -42,6 +45,20 @@ class SplitLinesCases : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLinesCases, LinesEndAtCrLfOrCrLfAndTheTextAtNul) {
     EXPECT_EQ(SplitLines(GetParam().text), GetParam().expected);
+}
+
+// The compact form finds the same lines, by index and by walking from any line.
+TEST_P(SplitLinesCases, CompactLinesAreTheSame) {
+    const PointLines lines(ReadPointText(GetParam().text));
+    const Strings& expected = GetParam().expected;
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines.Line(i), expected[i]);
+    for (std::size_t begin = 0; begin <= expected.size(); ++begin) {
+        Strings walked;
+        lines.ForEachLine(begin, expected.size(),
+                          [&](std::string_view line) { walked.emplace_back(line); });
+        EXPECT_EQ(walked, Strings(expected.begin() + static_cast<long>(begin), expected.end()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,6 +172,42 @@ INSTANTIATE_TEST_SUITE_P(
                       "122,24\n"),
                  {{"121", "23"}}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// Random lines of the characters that matter to splitting: the first two items agree.
+TEST(FirstTwoItems, AgreeWithSplitItemsOnRandomLines) {
+    const std::string alphabet = std::string("a1,, \t\"\"\"") + '\0';
+    std::mt19937 random(8);
+    std::string storage;
+    for (int n = 0; n < 50000; ++n) {
+        std::string line(random() % 14, ' ');
+        for (char& c : line) c = alphabet[random() % alphabet.size()];
+        Strings expected = SplitItems(line);
+        expected.resize(2);
+        const TwoValues values = FirstTwoItems(line, storage);
+        ASSERT_EQ((Strings{std::string(values.First), std::string(values.Second)}), expected)
+            << "line: " << line;
+    }
+}
+
+// More lines than one step of the sparse index, with every kind of line end.
+TEST(PointLines, ManyLines) {
+    std::string text;
+    Strings expected;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 1000; ++i) {
+        expected.push_back(i % 7 == 0 ? std::string()
+                                      : std::to_string(i) + " " + std::to_string(-i));
+        // An empty line ended by LF right after a CR would join that CR's line end.
+        text += expected.back() + (expected.back().empty() ? "\r\n" : ends[i % 3]);
+    }
+    const PointLines lines(text);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i : {0, 1, 63, 64, 65, 127, 128, 500, 999})
+        EXPECT_EQ(lines.Line(i), expected[i]);
+    Strings walked;
+    lines.ForEachLine(60, 200, [&](std::string_view line) { walked.emplace_back(line); });
+    EXPECT_EQ(walked, Strings(expected.begin() + 60, expected.begin() + 200));
+}
 
 }  // namespace
 }  // namespace kestrome
