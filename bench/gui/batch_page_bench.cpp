@@ -78,6 +78,7 @@ T* Find(QWidget& window, const char* name) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     long lines = 1'000'000;
     bool shortLines = false;
     for (int i = 1; i < argc; ++i) {

@@ -71,7 +71,7 @@ void ResultBox::SetText(std::string text) {
     text_ = std::move(text);
     index_.clear();
     lineCount_ = 0;
-    std::size_t longestStart = 0, longestSize = 0;
+    longestStart_ = longestSize_ = 0;
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
     const char* start = begin;
@@ -80,17 +80,13 @@ void ResultBox::SetText(std::string text) {
         ++lineCount_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end - start));
         const char* lineEnd = newline ? newline : end;
-        if (static_cast<std::size_t>(lineEnd - start) > longestSize) {
-            longestStart = static_cast<std::size_t>(start - begin);
-            longestSize = static_cast<std::size_t>(lineEnd - start);
+        if (static_cast<std::size_t>(lineEnd - start) > longestSize_) {
+            longestStart_ = static_cast<std::size_t>(start - begin);
+            longestSize_ = static_cast<std::size_t>(lineEnd - start);
         }
         if (!newline) break;
         start = newline + 1;
     }
-    // The results' digits are of one width in any usual font, so the longest line is the
-    // widest one.
-    widestLine_ = fontMetrics().horizontalAdvance(
-        Latin1(std::string_view(text_).substr(longestStart, longestSize)));
     anchor_ = position_ = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -199,7 +195,11 @@ void ResultBox::UpdateScrollBars() {
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setPageStep(viewport()->width());
     horizontal->setSingleStep(fontMetrics().averageCharWidth());
-    horizontal->setRange(0, std::max(0, widestLine_ + 2 * kMargin - viewport()->width()));
+    // The results' digits are of one width in any usual font, so the longest line is the
+    // widest one.
+    const int widest = fontMetrics().horizontalAdvance(
+        Latin1(std::string_view(text_).substr(longestStart_, longestSize_)));
+    horizontal->setRange(0, std::max(0, widest + 2 * kMargin - viewport()->width()));
 }
 
 void ResultBox::paintEvent(QPaintEvent*) {
@@ -373,6 +373,14 @@ void ResultBox::ShowMenu(QMenu* menu, const QPoint& globalPos) {
     menu->popup(globalPos);
 }
 
+void ResultBox::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateScrollBars();
+        viewport()->update();
+    }
+}
+
 void ResultBox::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
@@ -402,6 +410,7 @@ void ResultBox::BeginEditing(QEvent* event) {
         std::string().swap(text_);
         index_.assign(1, 0);
         lineCount_ = 1;
+        longestStart_ = longestSize_ = 0;
         anchor_ = position_ = 0;
         editor_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

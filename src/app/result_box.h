@@ -65,6 +65,7 @@ class ResultBox : public QAbstractScrollArea {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     std::size_t LineStart(std::size_t line) const;
@@ -89,7 +90,7 @@ class ResultBox : public QAbstractScrollArea {
     static constexpr std::size_t kIndexStep = 64;
     std::vector<std::size_t> index_;
     std::size_t lineCount_ = 1;
-    int widestLine_ = 0;  // pixels
+    std::size_t longestStart_ = 0, longestSize_ = 0;  // the longest line, in bytes
     std::size_t anchor_ = 0, position_ = 0;
     bool selecting_ = false;
     QPlainTextEdit* editor_ = nullptr;
