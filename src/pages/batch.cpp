@@ -17,6 +17,7 @@
 #include "app/result_box.h"
 #include "pages/batch_grid_model.h"
 #include "text/ordered_chunks.h"
+#include "text/text_encoding.h"
 
 using kestrome::BatchSettings;
 using kestrome::ConversionChain;
@@ -143,14 +144,27 @@ BatchSettings BatchPage::Settings() const {
     return settings;
 }
 
+namespace {
+
+// Shows the rows, then reports text that a NUL left unread, as a message after the load.
+void ShowRows(PointGridModel& model, PointRows rows) {
+    const std::size_t nulLine = rows.TextAfterNulLine();
+    model.SetRows(std::move(rows));
+    if (nulLine != 0)
+        throw kestrome::Error("Line " + std::to_string(nulLine) + ": " +
+                              kestrome::kTextAfterNulMessage);
+}
+
+}  // namespace
+
 void BatchPage::LoadFile(const QString& fileName) {
     const BusyCursor busy;
-    Model->SetRows(kestrome::ReadPointFile(fileName));
+    ShowRows(*Model, kestrome::ReadPointFile(fileName));
 }
 
 void BatchPage::LoadBytes(std::string bytes) {
     const BusyCursor busy;
-    Model->SetRows(kestrome::SplitPointRows(std::move(bytes)));
+    ShowRows(*Model, kestrome::SplitPointRows(std::move(bytes)));
 }
 
 void BatchPage::Compute() {

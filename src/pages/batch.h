@@ -47,10 +47,11 @@ struct BatchPage {
     kestrome::BatchSettings Settings() const;
 
     // Replaces the grid's rows by those of the file. Throws FileError ("Cannot open file
-    // NAME") when the file cannot be read; the grid is then unchanged.
+    // NAME") when the file cannot be read; the grid is then unchanged. A NUL followed by more
+    // text ends what is read: the grid shows the rows before it and then an Error ("Line N:
+    // Text after a NUL byte was not read") is thrown.
     void LoadFile(const QString& fileName);
-    // Replaces the grid's rows by those of a point file's bytes (dropped or pasted text), read
-    // by the same rules as a file.
+    // The same for a point file's bytes (dropped or pasted text), read as a file's are.
     void LoadBytes(std::string bytes);
 
     // Replaces the result list by one line per grid row. A row that fails (ConversionError,

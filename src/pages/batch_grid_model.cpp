@@ -10,7 +10,7 @@
 namespace kestrome {
 
 PointRows PointRows::Empty(std::size_t count) {
-    PointRows rows(PointLines(std::string(count, '\n')));
+    PointRows rows(PointText{std::string(count, '\n')});
     rows.numbered_ = false;
     return rows;
 }
@@ -32,9 +32,7 @@ PointRows ReadPointFile(const QString& fileName) {
     return SplitPointRows(std::move(bytes));
 }
 
-PointRows SplitPointRows(std::string bytes) {
-    return PointRows(PointLines(ReadPointText(std::move(bytes))));
-}
+PointRows SplitPointRows(std::string bytes) { return PointRows(ReadPointText(std::move(bytes))); }
 
 PointGridModel::PointGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -18,7 +18,8 @@ namespace kestrome {
 class PointRows {
   public:
     PointRows() = default;
-    explicit PointRows(PointLines lines) : lines_(std::move(lines)) {}
+    explicit PointRows(PointText text)
+        : lines_(std::move(text.Text)), textAfterNulLine_(text.TextAfterNulLine) {}
     // `count` rows whose cells are all empty, row numbers included: the grid before any load.
     static PointRows Empty(std::size_t count);
     // Rows from a file carry their numbers; the empty rows of a fresh grid do not.
@@ -32,9 +33,12 @@ class PointRows {
         return FirstTwoItems(lines_.Line(row), storage);
     }
     std::size_t MemoryBytes() const { return lines_.MemoryBytes(); }
+    // The line of a NUL that left text unread (see PointText); 0 when none did.
+    std::size_t TextAfterNulLine() const { return textAfterNulLine_; }
 
   private:
     PointLines lines_;
+    std::size_t textAfterNulLine_ = 0;
     bool numbered_ = true;
 };
 

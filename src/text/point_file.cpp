@@ -125,7 +125,7 @@ std::vector<std::string> SplitItems(std::string_view line) {
 }
 
 std::vector<PointRow> SplitPointFile(std::string_view text) {
-    const PointLines lines(ReadPointText(std::string(text)));
+    const PointLines lines(ReadPointText(std::string(text)).Text);
     std::vector<PointRow> rows;
     rows.reserve(lines.size());
     std::string storage;

@@ -24,8 +24,8 @@ size_t SplitItemViews(std::string_view line, std::string_view* items, size_t max
                       std::string& storage);
 
 // One row per line: the first and second item of that line, empty where the line has fewer.
-// Items after the second are ignored. A UTF-8 byte order mark at the start of the text is
-// skipped.
+// Items after the second are ignored. The text is read as ReadPointText reads it (UTF-16 by
+// its byte order mark, a UTF-8 mark skipped).
 struct PointRow {
     std::string First;
     std::string Second;

@@ -1,6 +1,7 @@
 #include "text/point_lines.h"
 
 #include "text/point_file.h"
+#include "text/text_encoding.h"
 
 namespace kestrome {
 
@@ -45,13 +46,21 @@ std::string_view PointLines::Line(std::size_t line) const {
     return std::string_view(text_).substr(start, LineEnd(start) - start);
 }
 
-std::string ReadPointText(std::string bytes) {
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string::npos) bytes.resize(nul);
+PointText ReadPointText(std::string bytes) {
+    PointText result;
+    // A UTF-8 file stays the one buffer it was read into.
+    result.Text = FileEncoding(bytes) == TextEncoding::Utf8 ? std::move(bytes) : TextOfFile(bytes);
+    std::string& text = result.Text;
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        if (HasTextAfterNul(std::string_view(text).substr(nul + 1)))
+            result.TextAfterNulLine = LineAt(text, nul);
+        text.resize(nul);
+    }
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        bytes.erase(0, kByteOrderMark.size());
-    return bytes;
+    if (std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.erase(0, kByteOrderMark.size());
+    return result;
 }
 
 }  // namespace kestrome

@@ -18,8 +18,8 @@ struct TwoValues {
 TwoValues FirstTwoItems(std::string_view line, std::string& storage);
 
 // The lines of a point file's text (line ends CR, LF or CR LF; a line end at the very end
-// starts no further line). The text given is taken as it is: cutting it at a NUL and removing
-// a byte order mark are the reader's (ReadPointText).
+// starts no further line). The text given is taken as it is: decoding, cutting it at a NUL and
+// removing a byte order mark are the reader's (ReadPointText).
 class PointLines {
   public:
     PointLines() = default;
@@ -49,9 +49,14 @@ class PointLines {
     std::size_t lineCount_ = 0;
 };
 
-// The text of a point file's bytes as the batch pages read it: cut at the first NUL, without a
-// UTF-8 byte order mark.
-std::string ReadPointText(std::string bytes);
+// The text of a point file's bytes as the batch pages read it: decoded from UTF-16 when it
+// starts with a UTF-16 byte order mark, cut at the first NUL, without a UTF-8 byte order mark.
+struct PointText {
+    std::string Text;
+    // The line (from 1) of a NUL that left text other than line ends unread; 0 when none did.
+    std::size_t TextAfterNulLine = 0;
+};
+PointText ReadPointText(std::string bytes);
 
 template <class F>
 void PointLines::ForEachLine(std::size_t begin, std::size_t end, F&& f) const {

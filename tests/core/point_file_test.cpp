@@ -49,7 +49,7 @@ TEST_P(SplitLinesCases, LinesEndAtCrLfOrCrLfAndTheTextAtNul) {
 
 // The compact form finds the same lines, by index and by walking from any line.
 TEST_P(SplitLinesCases, CompactLinesAreTheSame) {
-    const PointLines lines(ReadPointText(GetParam().text));
+    const PointLines lines(ReadPointText(GetParam().text).Text);
     const Strings& expected = GetParam().expected;
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines.Line(i), expected[i]);

@@ -325,6 +325,55 @@ class BatchPagesTest : public QObject {
             if (&other != &names) QCOMPARE(GridRows(other), (QStringList{"||", "||"}));
     }
 
+    // A NUL ends the text; text after it is reported after the load, with the grid as loaded.
+    // A file starting with a UTF-16 byte order mark is read as UTF-16.
+    void loadNulAndUtf16_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("message");  // empty: none
+        const QStringList onePoint{"1|121|23"};
+        const QStringList twoPoints{"1|121|23", "2|122|24"};
+        const QString unread = QStringLiteral("Line %1: Text after a NUL byte was not read.");
+        auto bytes = [](const char* text, int size) { return QByteArray(text, size); };
+        QTest::newRow("text after the NUL")
+            << bytes("121,23\n\0junk\n", 13) << onePoint << unread.arg(2);
+        QTest::newRow("NUL inside a line")
+            << bytes("121,23\0 5\n122,24\n", 17) << onePoint << unread.arg(1);
+        QTest::newRow("only line ends after the NUL")
+            << bytes("121,23\n\0\r\n\0", 11) << onePoint << QString();
+        const QString text = QStringLiteral("121,23\r\n122,24\r\n");
+        QByteArray little("\xFF\xFE"), big("\xFE\xFF");
+        for (QChar c : text) {
+            little += char(c.unicode()) + QByteArray(1, '\0');
+            big += QByteArray(1, '\0') + char(c.unicode());
+        }
+        QTest::newRow("UTF-16 little endian") << little << twoPoints << QString();
+        QTest::newRow("UTF-16 big endian") << big << twoPoints << QString();
+        QTest::newRow("UTF-16 with a NUL character")
+            << little.left(2 + 2 * 8) + QByteArray(2, '\0') + little.mid(2 + 2 * 8) << onePoint
+            << unread.arg(2);
+    }
+
+    void loadNulAndUtf16() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, message);
+        const PageNames& names = Page(QStringLiteral("GRS67>TWD97"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("points.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(Load(names, file.fileName()),
+                 message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(GridRows(names), rows);
+        // The rows loaded convert as those of a plain file.
+        QCOMPARE(Compute(names), QStringList());
+        QCOMPARE(Find<kestrome::ResultBox>(names.Memo)->LineCount(),
+                 static_cast<std::size_t>(rows.size() + 1));
+    }
+
     // The result list of a file on a page with its choices; errors keep the earlier lines.
     void compute_data() {
         QTest::addColumn<QString>("page");
