@@ -162,9 +162,9 @@ void BatchPage::LoadFile(const QString& fileName) {
     ShowRows(*Model, kestrome::ReadPointFile(fileName));
 }
 
-void BatchPage::LoadBytes(std::string bytes) {
+void BatchPage::LoadBytes(std::string_view bytes) {
     const BusyCursor busy;
-    ShowRows(*Model, kestrome::SplitPointRows(std::move(bytes)));
+    ShowRows(*Model, kestrome::SplitPointRows(std::string(bytes)));
 }
 
 void BatchPage::Compute() {

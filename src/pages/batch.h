@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "app/Unit1.h"
 #include "text/batch_line.h"
@@ -52,7 +53,7 @@ struct BatchPage {
     // Text after a NUL byte was not read") is thrown.
     void LoadFile(const QString& fileName);
     // The same for a point file's bytes (dropped or pasted text), read as a file's are.
-    void LoadBytes(std::string bytes);
+    void LoadBytes(std::string_view bytes);
 
     // Replaces the result list by one line per grid row. A row that fails (ConversionError,
     // FloatingPointError) ends the run: the lines of the rows before it are shown and the
