@@ -16,6 +16,7 @@
 #include "app/locale_separator.h"
 #include "app/result_box.h"
 #include "pages/batch_grid_model.h"
+#include "text/number_text.h"
 #include "text/ordered_chunks.h"
 #include "text/text_encoding.h"
 
@@ -181,7 +182,14 @@ void BatchPage::Compute() {
             std::string storage;
             rows.Lines().ForEachLine(begin, end, [&](std::string_view line) {
                 const kestrome::TwoValues values = kestrome::FirstTwoItems(line, storage);
-                out += kestrome::BatchResultLine(settings, values.First, values.Second, separator);
+                // BatchResultLine, written in place: no string per line.
+                if (!values.First.empty() && !values.Second.empty()) {
+                    const kestrome::Extended a = kestrome::StrToFloat(values.First, separator);
+                    const kestrome::Extended b = kestrome::StrToFloat(values.Second, separator);
+                    char line[kestrome::kMaxBatchResultLength];
+                    out.append(line,
+                               kestrome::BatchResultChars(line, settings, a, b, 0, separator));
+                }
                 out += '\n';
             });
         });
