@@ -67,6 +67,12 @@ Extended ExtendedCosine(double x);
 // The elementary functions of the arithmetic rules.
 Ext Sin(Ext x);
 Ext Cos(Ext x);
+// Sin(x) and Cos(x), bit for bit, from one reduction of the argument.
+struct SineAndCosine {
+    Ext sin;
+    Ext cos;
+};
+SineAndCosine SinCos(Ext x);
 Ext Tan(Ext x);
 Ext ArcTan(Ext x);
 inline Ext Sqrt(Ext x) {

@@ -40,12 +40,16 @@ CartesianTriple GeodeticToCartesian(const CartesianShape& shape, Ext longitude, 
     CheckLatitude(latitude.v);
     Ext phi = latitude * DegToRad;
     Ext lambda = longitude * DegToRad;
-    Ext sinPhi = Sin(phi);
+    // Both functions of one angle at once: only the argument's narrowing can fault, and it
+    // would fault at the first of them.
+    const SineAndCosine latitudeSC = SinCos(phi);
+    Ext sinPhi = latitudeSC.sin;
     Ext n = PrimeVerticalRadius(shape, sinPhi);
     Ext radius = n + height;
-    Ext distance = Cos(phi) * radius;
-    Ext x = Cos(lambda) * distance;
-    Ext y = Sin(lambda) * distance;
+    Ext distance = latitudeSC.cos * radius;
+    const SineAndCosine longitudeSC = SinCos(lambda);
+    Ext x = longitudeSC.cos * distance;
+    Ext y = longitudeSC.sin * distance;
     Ext z = PolarZ(shape, sinPhi, n, height);
     return {x.v, y.v, z.v};
 }

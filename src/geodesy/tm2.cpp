@@ -81,9 +81,11 @@ ForwardTerms ShareForward(const ProjectionShape& shape, Ext longitude, Ext latit
     f.p = deltaLambda * Ext(60) * Ext(60) * Ext(kTenToMinus4);
     f.phi = latitude * DegToRad;
     f.s = kForwardArcsecondSine;
-    f.sinPhi = Sin(f.phi);
+    // Sine and cosine at once: only the argument's narrowing can fault, at the first of them.
+    const SineAndCosine sc = SinCos(f.phi);
+    f.sinPhi = sc.sin;
     f.nu = PrimeVerticalRadius(shape, f.sinPhi).nu;
-    f.cosPhi = Cos(f.phi);
+    f.cosPhi = sc.cos;
     f.eta2 = f.cosPhi * (f.cosPhi * shape.secondE2);
     f.t = Tan(f.phi);
     return f;
@@ -168,10 +170,11 @@ struct InverseTerms {
 InverseTerms ShareInverse(const ProjectionShape& shape, Ext easting, Ext footpoint) {
     InverseTerms f;
     f.phi1 = footpoint * DegToRad;
-    PrimeVertical pv = PrimeVerticalRadius(shape, Sin(f.phi1));
+    const SineAndCosine sc = SinCos(f.phi1);
+    PrimeVertical pv = PrimeVerticalRadius(shape, sc.sin);
     f.nu1 = pv.nu;
     f.w1 = pv.w;
-    f.cosPhi1 = Cos(f.phi1);
+    f.cosPhi1 = sc.cos;
     f.eta2 = f.cosPhi1 * (f.cosPhi1 * shape.secondE2);
     f.t1 = Tan(f.phi1);
     f.sigma = kInverseArcsecondSine;
@@ -329,33 +332,40 @@ struct ArcEstimate {
 
 constexpr double kDegToRadDouble = static_cast<double>(DegToRad);
 
-ArcEstimate Grs67ArcEstimate(double degrees) {
-    const double phi = degrees * kDegToRadDouble;
-    const double c[] = {16038.954908, 16.8334476, 0.021986052, 0.0000304};
-    const double sign[] = {-1, 1, -1, 1};
-    double arc = 111133.348783 * degrees, slope = 111133.348783;
-    for (int k = 0; k < 4; ++k) {
-        double m = 2.0 * (k + 1);
-        arc += sign[k] * c[k] * std::sin(m * phi);
-        slope += sign[k] * c[k] * m * std::cos(m * phi) * kDegToRadDouble;
-    }
+// An arc of the form linear * degrees + the sum over k = 1..4 of amplitude[k] * sin(2k phi).
+struct ArcSeriesDouble {
+    double linear;        // metres per degree
+    double amplitude[4];  // metres
+};
+
+// The series and its slope from one sine and cosine of 2 phi; the higher multiples follow by
+// the angle-addition formulas (each a few units in the last place of 1, well under a micrometre
+// on the arc).
+ArcEstimate EstimateArc(const ArcSeriesDouble& series, double degrees) {
+    const double twoPhi = 2.0 * (degrees * kDegToRadDouble);
+    const double s2 = std::sin(twoPhi), c2 = std::cos(twoPhi);
+    const double s4 = 2 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
+    const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
+    const double s8 = 2 * s4 * c4, c8 = (c4 - s4) * (c4 + s4);
+    const double* b = series.amplitude;
+    const double arc =
+        series.linear * degrees + (((b[0] * s2 + b[1] * s4) + b[2] * s6) + b[3] * s8);
+    const double slope =
+        series.linear +
+        (((2 * b[0] * c2 + 4 * b[1] * c4) + 6 * b[2] * c6) + 8 * b[3] * c8) * kDegToRadDouble;
     return {arc, slope};
 }
 
-ArcEstimate Grs80ArcEstimate(double degrees) {
-    const Grs80ArcSeries& k = kGrs80Arc;
-    const double phi = degrees * kDegToRadDouble;
-    const double a = static_cast<double>(k.A);
-    const double c[] = {static_cast<double>(k.c2), static_cast<double>(k.c4),
-                        static_cast<double>(k.c6), static_cast<double>(k.c8)};
-    double arc = a * phi, slope = a;
-    for (int j = 0; j < 4; ++j) {
-        double m = 2.0 * (j + 1);
-        arc += a * c[j] * std::sin(m * phi);
-        slope += a * c[j] * m * std::cos(m * phi);
-    }
-    return {arc, slope * kDegToRadDouble};
-}
+constexpr ArcSeriesDouble kGrs67ArcDouble{111133.348783,
+                                          {-16038.954908, 16.8334476, -0.021986052, 0.0000304}};
+constexpr ArcSeriesDouble kGrs80ArcDouble{
+    static_cast<double>(kGrs80Arc.A * DegToRad),
+    {static_cast<double>(kGrs80Arc.A * kGrs80Arc.c2),
+     static_cast<double>(kGrs80Arc.A* kGrs80Arc.c4), static_cast<double>(kGrs80Arc.A* kGrs80Arc.c6),
+     static_cast<double>(kGrs80Arc.A* kGrs80Arc.c8)}};
+
+ArcEstimate Grs67ArcEstimate(double degrees) { return EstimateArc(kGrs67ArcDouble, degrees); }
+ArcEstimate Grs80ArcEstimate(double degrees) { return EstimateArc(kGrs80ArcDouble, degrees); }
 
 // Both arcs rise by at least this much per degree everywhere (about 110573 at the equator).
 constexpr double kArcSlopeFloor = 110000;
@@ -395,14 +405,49 @@ RootEstimate EstimateRoot(const FastArc& fast, Ext target) {
     return {root, margin};
 }
 
+// Both searches' bounds and midpoints are dyadic numbers 21 + 5j/2^k or -90 + 180j/2^k: for
+// k up to this many passes they and their sums are exact in 64-bit arithmetic.
+constexpr int kExactDoublePasses = 46;
+
+double RoundedUp(Extended x) {
+    double d = static_cast<double>(x);
+    return d < x ? std::nextafter(d, std::numeric_limits<double>::infinity()) : d;
+}
+double RoundedDown(Extended x) {
+    double d = static_cast<double>(x);
+    return d > x ? std::nextafter(d, -std::numeric_limits<double>::infinity()) : d;
+}
+
+// The first passes of BisectNearRoot, while the midpoint lies outside the band around the
+// root where the arc must be evaluated: in plain 64-bit arithmetic and without a branch on the
+// side (which is as unpredictable as a coin). The band is rounded outwards, so a pass decided
+// here is decided there too; the rest goes on in the extended loop. Returns the passes made.
+int DecidedPasses(Extended certainlyBelow, Extended certainlyAbove, Extended& lower,
+                  Extended& upper) {
+    const double below = RoundedDown(certainlyBelow), above = RoundedUp(certainlyAbove);
+    double lo = static_cast<double>(lower), up = static_cast<double>(upper);
+    int count = 0;
+    for (; count < kExactDoublePasses; ++count) {
+        const double mid = (lo + up) * 0.5;
+        if (mid >= below && mid <= above) break;
+        const bool isAbove = mid > above;
+        lo = isAbove ? lo : mid;
+        up = isAbove ? mid : up;
+    }
+    lower = lo;
+    upper = up;
+    return count;
+}
+
 // The bisection of Bisect, evaluating the arc only at midpoints within the margin of the root.
-Extended BisectNearRoot(Ext target, const FastArc& fast, const RootEstimate& root,
-                        Extended lower, Extended upper, bool& met) {
+Extended BisectNearRoot(Ext target, const FastArc& fast, const RootEstimate& root, Extended lower,
+                        Extended upper, bool& met) {
     // Bounds and midpoints stay within [-90, 90]: their arithmetic cannot fault.
     const Extended certainlyAbove = root.root + root.margin;
     const Extended certainlyBelow = root.root - root.margin;
+    int count = DecidedPasses(certainlyBelow, certainlyAbove, lower, upper);
     Extended mid = 0;
-    for (int count = 0;;) {
+    for (;;) {
         mid = (lower + upper) * 0.5L;
         bool above;
         if (mid > certainlyAbove) {
