@@ -9,11 +9,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "geodesy/errors.h"
 #include "text/number_text.h"
 #include "text/point_file.h"
+#include "text/text_encoding.h"
 
 namespace kestrome::cli {
 
@@ -127,6 +129,7 @@ struct Chunk {
     std::shared_ptr<const ChunkWork> Work;
     std::string Input;
     ConvertedRows Result;
+    size_t NulLine = 0;  // within the chunk: a NUL there cut text off
     bool Ready = false;
 };
 
@@ -155,9 +158,7 @@ struct StreamConverter::State {
     bool Finished = false;
 
     State(unsigned jobs, std::FILE* out, std::string outName)
-        : Out(out),
-          OutName(std::move(outName)),
-          Capacity(4 * static_cast<size_t>(jobs) + 2) {
+        : Out(out), OutName(std::move(outName)), Capacity(4 * static_cast<size_t>(jobs) + 2) {
         for (unsigned i = 0; i < jobs; ++i) Workers.emplace_back([this] { Work(); });
         Writer = std::thread([this] { Write(); });
     }
@@ -194,6 +195,7 @@ struct StreamConverter::State {
             c->Result.Errors.clear();
             c->Result.Zones = {};
             c->Work->Convert(c->Input, c->FileStart, c->Result);
+            if (c->NulLine != 0) c->Result.Errors.push_back({c->NulLine, kTextAfterNulMessage});
             lock.lock();
             c->Ready = true;
             ReadyCv.notify_one();
@@ -328,32 +330,58 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
     bool skipLf = false;  // the last block ended in CR: an LF next belongs to it
     bool atEnd = false;
     bool atFileStart = true;
+    std::optional<Utf16Decoder> utf16;  // set when the file starts with a UTF-16 mark
+    std::string raw;                    // the bytes of a UTF-16 file before decoding
+    auto fail = [&] {
+        SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
+        return false;
+    };
+    // Appends the next block's text to `to`; returns the bytes read, 0 at the end, -1 on error.
+    auto readText = [&](std::string& to) -> ssize_t {
+        if (!utf16) return ReadBlock(fd, to, kReadBlock);
+        raw.clear();
+        const ssize_t n = ReadBlock(fd, raw, kReadBlock);
+        if (n > 0) utf16->Decode(raw, to);
+        if (n == 0) utf16->Finish(to);
+        return n;
+    };
     while (!atEnd) {
         std::unique_ptr<Chunk> chunk = s.TakeChunk();
+        chunk->NulLine = 0;
         std::string& buf = chunk->Input;
         buf.assign(carry);
         carry.clear();
         bool haveLineEnd = false;
         for (;;) {
             const size_t old = buf.size();
-            const ssize_t n = ReadBlock(fd, buf, kReadBlock);
-            if (n < 0) {
-                SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
-                return false;
-            }
+            const ssize_t n = readText(buf);
+            if (n < 0) return fail();
             if (n == 0) {
                 atEnd = true;
                 break;
             }
+            if (buf.size() == old) continue;  // half a UTF-16 unit: nothing decoded yet
             size_t from = old;
             if (atFileStart) {
-                // A byte order mark, as Windows editors write, is not part of the first value.
+                // A byte order mark, as Windows editors write, is not part of the first value;
+                // a UTF-16 mark says how to read the rest.
                 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
                 std::string_view head(buf.data(), std::min(buf.size(), kByteOrderMark.size()));
-                if (head.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(head))
+                const bool maybeUtf16 =
+                    head.size() < kUtf16MarkLength && (head[0] == '\xFF' || head[0] == '\xFE');
+                if (head.size() < kByteOrderMark.size() &&
+                    (kByteOrderMark.starts_with(head) || maybeUtf16))
                     continue;  // too short to tell yet
                 atFileStart = false;
-                if (head == kByteOrderMark) buf.erase(0, kByteOrderMark.size());
+                const TextEncoding encoding = FileEncoding(head);
+                if (encoding != TextEncoding::Utf8) {
+                    utf16.emplace(encoding);
+                    const std::string bytes = buf.substr(kUtf16MarkLength);
+                    buf.clear();
+                    utf16->Decode(bytes, buf);
+                } else if (head == kByteOrderMark) {
+                    buf.erase(0, kByteOrderMark.size());
+                }
                 from = 0;
                 if (buf.empty()) continue;
             }
@@ -363,8 +391,20 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
                 if (buf.size() == old) continue;
             }
             const char* base = buf.data();
-            if (const void* nul = std::memchr(base + from, '\0', buf.size() - from)) {
-                buf.resize(static_cast<const char*>(nul) - base);  // a NUL ends the text
+            if (const void* found = std::memchr(base + from, '\0', buf.size() - from)) {
+                // A NUL ends the text; it is reported when anything but line ends follows it.
+                const size_t nul = static_cast<const char*>(found) - base;
+                bool textAfter = HasTextAfterNul(std::string_view(buf).substr(nul + 1));
+                std::string rest;
+                while (!textAfter) {
+                    rest.clear();
+                    const ssize_t more = readText(rest);
+                    if (more < 0) return fail();
+                    if (more == 0) break;
+                    textAfter = HasTextAfterNul(rest);
+                }
+                buf.resize(nul);
+                if (textAfter) chunk->NulLine = LineAt(buf, nul);
                 atEnd = true;
                 break;
             }
@@ -381,7 +421,7 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
             carry.assign(buf, cut, std::string::npos);
             buf.resize(cut);
         }
-        if (buf.empty()) {
+        if (buf.empty() && chunk->NulLine == 0) {
             std::lock_guard lock(s.Mutex);
             s.Spare.push_back(std::move(chunk));
             continue;

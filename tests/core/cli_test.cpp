@@ -30,6 +30,8 @@ extern char** environ;
 namespace kestrome {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string kData = std::string(KESTROME_TEST_DATA) + "/cli/";
 
 std::string ReadFile(const std::string& path) {
@@ -226,8 +228,8 @@ const ConvertCase kConvertCases[] = {
      {"wgs84", "grs67"},
      std::string("121 23\n121 23\0\n121 23\nabc\n", 26),
      "249171.11 2544488.53\n249171.11 2544488.53\n",
-     "",
-     0},
+     "-:2: Text after a NUL byte was not read\n",
+     1},
     {"Empty", {"wgs84", "grs67"}, "", "", "", 0},
     // A byte order mark from a Windows editor is not part of the first value.
     {"ByteOrderMark",
@@ -261,6 +263,77 @@ const ConvertCase kConvertCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, CliConvertTest, ::testing::ValuesIn(kConvertCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ASCII text as UTF-16 with its byte order mark.
+std::string Utf16(std::string_view ascii, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+const std::string kAt23Line = "249171.11 2544488.53\n";
+
+// A NUL ends the text; anything but line ends after it is reported at the NUL's line. A
+// UTF-16 file is read as such.
+const ConvertCase kNulAndUtf16Cases[] = {
+    {"NulAtTheEnd", {"wgs84", "grs67"}, "121 23\n\0"s, kAt23Line, "", 0},
+    {"NulThenLineEndsAndNuls", {"wgs84", "grs67"}, "121 23\0\r\n\0\0\n"s, kAt23Line, "", 0},
+    {"NulThenALine",
+     {"wgs84", "grs67"},
+     "121 23\n\0"
+     "121 24\n"s,
+     kAt23Line,
+     "-:2: Text after a NUL byte was not read\n",
+     1},
+    {"NulInsideABadLine",
+     {"wgs84", "grs67"},
+     "121 23\nabc 1\0x\n"s,
+     kAt23Line + "\n",
+     "-:2: 'abc' is not a valid floating point value\n-:2: Text after a NUL byte was not read\n",
+     1},
+    {"NulAfterManyLineEnds",
+     {"wgs84", "grs67"},
+     "121 23\r\n\r\r\n\0\n\nx"s,
+     kAt23Line + "\n\n",
+     "-:4: Text after a NUL byte was not read\n",
+     1},
+    {"Utf16LittleEndian",
+     {"wgs84", "grs67"},
+     Utf16("121 23\r\n\"121\",23\r\n"),
+     kAt23Line + kAt23Line,
+     "",
+     0},
+    {"Utf16BigEndian",
+     {"wgs84", "grs67"},
+     Utf16("121 23\n121 23", true),
+     kAt23Line + kAt23Line,
+     "",
+     0},
+    {"Utf16MarkOnly", {"wgs84", "grs67"}, Utf16(""), "", "", 0},
+    {"Utf16WithNul",
+     {"wgs84", "grs67"},
+     Utf16("121 23\n"s + '\0' + "x"),
+     kAt23Line,
+     "-:2: Text after a NUL byte was not read\n",
+     1},
+    {"Utf16NonAscii",
+     {"wgs84", "grs67"},
+     "\xFF\xFE"
+     "1\0"
+     "2\0"
+     "1\0\xB0\0 \0"
+     "2\0"
+     "3\0"s,
+     "\n",
+     "-:1: '121\xC2\xB0' is not a valid floating point value\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(NulAndUtf16, CliConvertTest, ::testing::ValuesIn(kNulAndUtf16Cases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CliTest, ParametersApplyToEveryLine) {
@@ -936,6 +1009,12 @@ TEST_F(CliTest, BlockEdges) {
         std::string nul = text.substr(0, at) + '\0' + "\r\n" + line + "\r\n";
         r = Run({"wgs84", "grs67"}, nul);
         EXPECT_EQ(r.Out, out + out + out) << "NUL at " << at;
+        EXPECT_EQ(r.Err, "-:3: Text after a NUL byte was not read\n") << "NUL at " << at;
+
+        // The same as UTF-16: twice the bytes, the same lines.
+        std::string wide = Utf16(text);
+        r = Run({"wgs84", "grs67", "-j", "2"}, wide);
+        EXPECT_EQ(r.Out, out + out + out + out) << "UTF-16, CR LF at " << at;
     }
     Result r = Run({"wgs84", "grs67"}, std::string(200000, ' ') + line + "\n" + line);
     EXPECT_EQ(r.Out, out + out);
