@@ -278,7 +278,7 @@ std::string Utf16(std::string_view ascii, bool bigEndian = false) {
 const std::string kAt23Line = "249171.11 2544488.53\n";
 
 // A NUL ends the text; anything but line ends after it is reported at the NUL's line. A
-// UTF-16 file is read as such.
+// UTF-16 file is read as such. A long bad token is quoted by its start.
 const ConvertCase kNulAndUtf16Cases[] = {
     {"NulAtTheEnd", {"wgs84", "grs67"}, "121 23\n\0"s, kAt23Line, "", 0},
     {"NulThenLineEndsAndNuls", {"wgs84", "grs67"}, "121 23\0\r\n\0\0\n"s, kAt23Line, "", 0},
@@ -320,16 +320,23 @@ const ConvertCase kNulAndUtf16Cases[] = {
      kAt23Line,
      "-:2: Text after a NUL byte was not read\n",
      1},
+    {"LongToken",
+     {"wgs84", "grs67"},
+     "121 23\n" + std::string(3 << 20, '1') + "x 23\n",
+     kAt23Line + "\n",
+     "-:2: '" + std::string(60, '1') +
+         "\xE2\x80\xA6' (3145729 characters) is not a valid floating point value\n",
+     1},
     {"Utf16NonAscii",
      {"wgs84", "grs67"},
      "\xFF\xFE"
      "1\0"
      "2\0"
-     "1\0\xB0\0 \0"
+     "1\0\xA9\x03 \0"
      "2\0"
      "3\0"s,
      "\n",
-     "-:1: '121\xC2\xB0' is not a valid floating point value\n",
+     "-:1: '121\xCE\xA9' is not a valid floating point value\n",
      1},
 };
 
