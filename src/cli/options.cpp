@@ -53,7 +53,7 @@ bool ParseFormat(const std::string& option, std::string_view text) {
 double ParseParameter(const std::string& option, std::string_view text, Parameter parameter) {
     try {
         const double value = static_cast<double>(StrToFloat(text, '.'));
-        if (!std::isfinite(value)) throw ConversionError(std::string(text));
+        if (!std::isfinite(value)) throw ConversionError(text);
         return CheckedParameter(parameter, value);
     } catch (const Error& e) {
         throw UsageError(option + ": " + e.what());

@@ -1,7 +1,9 @@
 #pragma once
 // The errors the system reports to the user. Their messages are the user-visible texts.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kestrome {
 
@@ -24,11 +26,18 @@ class FloatingPointError : public Error {
     FloatFault fault_;
 };
 
-// A text that is not a number: "'%s' is not a valid floating point value".
+// A text that is not a number: "'%s' is not a valid floating point value". A text longer than
+// kMaxQuotedCharacters characters (UTF-8) is quoted by its start, "…" and its length:
+// "'123456…' (2000000 characters) is not a valid floating point value".
 class ConversionError : public Error {
   public:
-    explicit ConversionError(const std::string& text);
+    explicit ConversionError(std::string_view text);
 };
+inline constexpr std::size_t kMaxQuotedCharacters = 60;
+
+// The text quoted as above: whole, or its first kMaxQuotedCharacters characters, "…" and its
+// length.
+std::string QuotedText(std::string_view text);
 
 // A file that cannot be opened: "Cannot open file %s".
 class FileError : public Error {

@@ -61,7 +61,7 @@ locale_t CLocale() {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void Reject(std::string_view text) { throw ConversionError(std::string(text)); }
+[[noreturn]] void Reject(std::string_view text) { throw ConversionError(text); }
 
 }  // namespace
 
