@@ -32,14 +32,14 @@ TextEncoding FileEncoding(std::string_view head) {
     if (head.size() >= 2) {
         const auto first = static_cast<unsigned char>(head[0]);
         const auto second = static_cast<unsigned char>(head[1]);
-        if (first == 0xFF && second == 0xFE) return TextEncoding::Utf16Le;
-        if (first == 0xFE && second == 0xFF) return TextEncoding::Utf16Be;
+        if (first == 0xFF && second == 0xFE) return TextEncoding::Utf16LittleEndian;
+        if (first == 0xFE && second == 0xFF) return TextEncoding::Utf16BigEndian;
     }
     return TextEncoding::Utf8;
 }
 
 Utf16Decoder::Utf16Decoder(TextEncoding encoding)
-    : bigEndian_(encoding == TextEncoding::Utf16Be) {}
+    : bigEndian_(encoding == TextEncoding::Utf16BigEndian) {}
 
 void Utf16Decoder::Decode(std::string_view bytes, std::string& out) {
     out.reserve(out.size() + bytes.size() / 2 * 3 / 2 + 4);

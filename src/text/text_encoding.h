@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "table/encoding.h"  // TextEncoding
-
 namespace kestrome {
+
+enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian };
 
 // Bytes a byte order mark can take; FileEncoding needs this many (or the whole file if shorter).
 inline constexpr std::size_t kUtf16MarkLength = 2;
 
-// Utf16Le or Utf16Be when the text starts with the mark FF FE or FE FF; otherwise Utf8: the
-// bytes are taken as they are (a UTF-8 mark is skipped by the splitting).
+// UTF-16 when the text starts with the mark FF FE (little endian) or FE FF (big endian);
+// otherwise the bytes are taken as they are (a UTF-8 mark is skipped by the splitting).
 TextEncoding FileEncoding(std::string_view head);
 
 // Decodes UTF-16 to UTF-8, block by block: a code unit or a surrogate pair split between two
