@@ -209,5 +209,7 @@ int main(int argc, char** argv) {
         std::printf("kestrome-convert %s\n", KESTROME_VERSION);
         return 0;
     }
+    if (cli::IsLayerJob(options)) return cli::RunLayerJob(options);
+    if (options.Layers.FromAuto) return UsageFailure("FROM auto is for GIS layer files only");
     return Run(options);
 }

@@ -105,7 +105,8 @@ const char* PlainUsageText() {
 }  // namespace
 
 const char* UsageText() {
-    static const std::string text = std::string(PlainUsageText()) + TableUsageText();
+    static const std::string text =
+        std::string(PlainUsageText()) + TableUsageText() + LayerUsageText();
     return text.c_str();
 }
 
@@ -201,6 +202,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.Precision = ParseCount(name, value(), 1, 18);
         } else if (name == "-j" || name == "--jobs") {
             o.Jobs = static_cast<unsigned>(ParseCount(name, value(), 1, 1024));
+        } else if (ParseLayerOption(name, o.Layers, flag, value)) {
         } else if (name == "-o" || name == "--output") {
             o.Output = value();
             if (o.Output.empty()) throw UsageError(name + " needs a file name");
@@ -211,22 +213,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (o.Help || o.Version) return o;
 
     if (positional.size() < 2) throw UsageError("FROM and TO datums are needed");
+    o.Layers.FromAuto = Lower(positional[0]) == "auto";  // GIS layers: each layer's CRS decides
     try {
-        systems.From = FindEpsgSystem(positional[0]);
+        if (!o.Layers.FromAuto) systems.From = FindEpsgSystem(positional[0]);
         systems.To = FindEpsgSystem(positional[1]);
     } catch (const Error& e) {
         throw UsageError(e.what());
     }
-    o.From = systems.From ? systems.From->Datum : ParseDatum(positional[0]);
     o.To = systems.To ? systems.To->Datum : ParseDatum(positional[1]);
-    if (o.From == o.To)
+    o.From = o.Layers.FromAuto ? o.To
+             : systems.From    ? systems.From->Datum
+                               : ParseDatum(positional[0]);
+    if (o.From == o.To && !o.Layers.FromAuto)
         throw UsageError(std::string("FROM and TO are the same datum (") + DatumName(o.From) + ")");
     o.Files.assign(positional.begin() + 2, positional.end());
-    if (const std::optional<double> meridian = ApplyEpsgSystems(systems))
-        o.CentralMeridian = *meridian;
+    const std::optional<double> meridian = ApplyEpsgSystems(systems);
+    if (meridian) o.CentralMeridian = *meridian;
+    o.Layers.CentralMeridianGiven = meridian || systems.CentralMeridian;
+    o.Layers.InputGiven = inputTm2.has_value();
 
     if (inputTm2) {
-        if (o.From == Datum::Wgs84 && *inputTm2)
+        if (o.From == Datum::Wgs84 && *inputTm2 && !o.Layers.FromAuto)
             throw UsageError("a WGS84 source line holds longitude and latitude, not tm2");
         o.Input = *inputTm2 ? InputFormat::Tm2 : InputFormat::LonLat;
     }

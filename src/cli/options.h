@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/table_options.h"
+#include "cli/layer_cli.h"
 #include "geodesy/chains.h"
 
 namespace kestrome::cli {
@@ -27,6 +28,7 @@ struct Options {
     std::string Output;              // empty: standard output
     std::vector<std::string> Files;  // empty: standard input; "-" also names it
     TableOptions Table;
+    LayerOptions Layers;             // for GIS layer files
 };
 
 // A command line that cannot run: its message is one line, without the program name.

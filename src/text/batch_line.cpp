@@ -13,26 +13,27 @@ OutputPrecision BatchPrecision(const BatchSettings& settings) {
     return {9, 10};  // TM2 between GRS67 and TWD97
 }
 
-char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
-                       Extended height, char decimalSeparator) {
+BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extended second,
+                           Extended height) {
     const ConversionChain& chain = *settings.Chain;
     const CartesianTriple reported = chain.CartesianStage(first, second, height, settings.Input);
     const GeographicPoint target = chain.GeographicStage(reported);
     const bool writesGrid = BatchWritesGrid(settings);
     const bool wholeChain = chain.HasGrid() && (writesGrid || chain.Source != Datum::Wgs84);
-    const OutputPrecision precision = BatchPrecision(settings);
-
-    Extended a = target.Longitude, b = target.Latitude;
     if (wholeChain) {
         const GridPoint grid = chain.GridStage(target);
-        if (writesGrid) {
-            a = grid.Easting;
-            b = grid.Northing;
-        }
+        if (writesGrid) return {grid.Easting, grid.Northing};
     }
-    out = FloatToChars(out, a, precision.First, decimalSeparator);
+    return {target.Longitude, target.Latitude};
+}
+
+char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
+                       Extended height, char decimalSeparator) {
+    const BatchValues values = BatchValuesFor(settings, first, second, height);
+    const OutputPrecision precision = BatchPrecision(settings);
+    out = FloatToChars(out, values.First, precision.First, decimalSeparator);
     *out++ = ' ';
-    return FloatToChars(out, b, precision.Second, decimalSeparator);
+    return FloatToChars(out, values.Second, precision.Second, decimalSeparator);
 }
 
 std::string BatchResultForValues(const BatchSettings& settings, Extended first, Extended second,

@@ -32,6 +32,13 @@ bool BatchWritesGrid(const BatchSettings& settings);
 std::string BatchResultLine(const BatchSettings& settings, std::string_view first,
                             std::string_view second, char decimalSeparator, Extended height = 0);
 
+// The two numbers of a result line before they are written: what BatchResultForValues writes.
+struct BatchValues {
+    Extended First, Second;
+};
+BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extended second,
+                           Extended height);
+
 // The same line for two values already read. The chain runs stages 1 and 2, and stage 3 too
 // when the line shows TM2 or the conversion lies between GRS67 and TWD97 (whose pages always
 // run the whole chain, so that a grid fault is reported whatever the output).

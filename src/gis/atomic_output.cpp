@@ -1,0 +1,98 @@
+#include "gis/atomic_output.h"
+
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace kestrome::gis {
+namespace {
+
+std::mutex gTemporaryMutex;
+std::string gTemporaryDirectory;  // the directory to remove on an interrupt, or empty
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+void RemoveDirectory(const std::string& directory) {
+    for (const std::string& name : FilesIn(directory)) ::unlink((directory + "/" + name).c_str());
+    ::rmdir(directory.c_str());
+}
+
+}  // namespace
+
+void RemoveTemporaryOutputOnInterrupt() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, s);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+        std::thread([signals] {
+            int signal = 0;
+            while (sigwait(&signals, &signal) != 0) {
+            }
+            std::lock_guard lock(gTemporaryMutex);
+            if (!gTemporaryDirectory.empty()) RemoveDirectory(gTemporaryDirectory);
+            ::_exit(128 + signal);
+        }).detach();
+    });
+}
+
+AtomicOutput::AtomicOutput(const std::string& output) {
+    const size_t slash = output.rfind('/');
+    directory_ = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);
+    fileName_ = slash == std::string::npos ? output : output.substr(slash + 1);
+    std::string pattern = directory_ + "/." + fileName_ + ".kestrome-XXXXXX";
+    std::lock_guard lock(gTemporaryMutex);
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("Cannot create a temporary directory next to " + output + ": " +
+                                 std::strerror(errno));
+    temporaryDirectory_ = pattern;
+    temporaryName_ = temporaryDirectory_ + "/" + fileName_;
+    gTemporaryDirectory = temporaryDirectory_;
+}
+
+AtomicOutput::~AtomicOutput() {
+    std::lock_guard lock(gTemporaryMutex);
+    if (!committed_) RemoveDirectory(temporaryDirectory_);
+    gTemporaryDirectory.clear();
+}
+
+void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
+    std::lock_guard lock(gTemporaryMutex);
+    std::vector<std::string> names = FilesIn(temporaryDirectory_);
+    std::stable_partition(names.begin(), names.end(),
+                          [&](const std::string& n) { return n != fileName_; });
+    for (const std::string& stale : staleNames) {
+        if (std::find(names.begin(), names.end(), stale) == names.end())
+            ::unlink((directory_ + "/" + stale).c_str());
+    }
+    for (const std::string& name : names) {
+        const std::string to = directory_ + "/" + name;
+        if (::rename((temporaryDirectory_ + "/" + name).c_str(), to.c_str()) != 0)
+            throw std::runtime_error("Cannot move the output into place as " + to + ": " +
+                                     std::strerror(errno));
+    }
+    ::rmdir(temporaryDirectory_.c_str());
+    committed_ = true;
+}
+
+}  // namespace kestrome::gis

@@ -1,0 +1,37 @@
+#pragma once
+// An output written under a temporary name next to its final one and moved into place only
+// when complete, so that a failed or interrupted run leaves nothing under the final name.
+#include <string>
+#include <vector>
+
+namespace kestrome::gis {
+
+// From here on, an interrupt (SIGINT, SIGTERM, SIGHUP, SIGQUIT) removes the temporary output
+// and ends the process with status 128 + signal. Call before any other thread starts.
+void RemoveTemporaryOutputOnInterrupt();
+
+class AtomicOutput {
+  public:
+    // Makes a temporary directory next to `output`; std::runtime_error when it cannot.
+    explicit AtomicOutput(const std::string& output);
+    ~AtomicOutput();  // removes what was written unless committed
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+    // The name to write the output under: the final file name inside the temporary directory.
+    const std::string& TemporaryName() const { return temporaryName_; }
+
+    // Moves every file written into place (the file named like the output last), after
+    // removing the files of `staleNames` that the new output does not replace.
+    // std::runtime_error when a file cannot be moved.
+    void Commit(const std::vector<std::string>& staleNames = {});
+
+  private:
+    std::string directory_;  // of the output
+    std::string temporaryDirectory_;
+    std::string temporaryName_;
+    std::string fileName_;
+    bool committed_ = false;
+};
+
+}  // namespace kestrome::gis

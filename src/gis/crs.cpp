@@ -1,0 +1,185 @@
+#include "gis/crs.h"
+
+#include <ogr_spatialref.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace kestrome::gis {
+namespace {
+
+// The EPSG codes of the seven systems. Kept here until the command line has its own table of
+// EPSG names to share.
+struct EpsgEntry {
+    int Code;
+    CrsSpec Spec;
+    const char* Name;
+};
+constexpr EpsgEntry kEpsg[] = {
+    {4326, {Datum::Wgs84, false, 0}, "WGS 84"},
+    {3824, {Datum::Twd97, false, 0}, "TWD97"},
+    {3826, {Datum::Twd97, true, 121}, "TWD97 / TM2 zone 121"},
+    {3825, {Datum::Twd97, true, 119}, "TWD97 / TM2 zone 119"},
+    {3821, {Datum::Grs67, false, 0}, "TWD67"},
+    {3828, {Datum::Grs67, true, 121}, "TWD67 / TM2 zone 121"},
+    {3827, {Datum::Grs67, true, 119}, "TWD67 / TM2 zone 119"},
+};
+
+const EpsgEntry* FindEpsg(const CrsSpec& spec) {
+    for (const EpsgEntry& e : kEpsg)
+        if (e.Spec == spec) return &e;
+    return nullptr;
+}
+
+bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+std::string Upper(const char* text) {
+    std::string s = text ? text : "";
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool Contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    // The shortest text that reads back as the same double, for readable definitions.
+    for (int digits = 1; digits <= 17; ++digits) {
+        char shorter[32];
+        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
+        if (std::strtod(shorter, nullptr) == value) return shorter;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool operator==(const CrsSpec& a, const CrsSpec& b) {
+    return a.Frame == b.Frame && a.Grid == b.Grid &&
+           (!a.Grid || a.CentralMeridian == b.CentralMeridian);
+}
+
+int EpsgCode(const CrsSpec& spec) {
+    const EpsgEntry* e = FindEpsg(spec);
+    return e ? e->Code : 0;
+}
+
+std::string Describe(const CrsSpec& spec) {
+    if (const EpsgEntry* e = FindEpsg(spec))
+        return "EPSG:" + std::to_string(e->Code) + " (" + e->Name + ")";
+    std::string datum = spec.Frame == Datum::Grs67   ? "GRS67"
+                        : spec.Frame == Datum::Twd97 ? "TWD97"
+                                                     : "WGS84";
+    if (!spec.Grid) return datum + " longitude/latitude";
+    return datum + " TM2 with central meridian " + Number(spec.CentralMeridian);
+}
+
+std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
+    const char* authority = srs.GetAuthorityName(nullptr);
+    const char* code = srs.GetAuthorityCode(nullptr);
+    if (authority && code && Upper(authority) == "EPSG") {
+        const int value = std::atoi(code);
+        for (const EpsgEntry& e : kEpsg)
+            if (e.Code == value) return e.Spec;
+    }
+    if (authority && code && Upper(authority) == "OGC" && Upper(code) == "CRS84")
+        return CrsSpec{Datum::Wgs84, false, 0};
+
+    OGRErr err = OGRERR_NONE;
+    const double a = srs.GetSemiMajor(&err);
+    if (err != OGRERR_NONE) return std::nullopt;
+    const double inverseFlattening = srs.GetInvFlattening(&err);
+    const std::string datumName = Upper(srs.GetAttrValue("DATUM"));
+    std::optional<Datum> datum;
+    if (Near(a, 6378160, 0.001) && Near(inverseFlattening, 298.25, 0.01)) {
+        datum = Datum::Grs67;  // GRS 1967 or its rounded form
+    } else if (Near(a, 6378137, 0.001) && Near(inverseFlattening, 298.257223563, 1e-8)) {
+        datum = Datum::Wgs84;
+    } else if (Near(a, 6378137, 0.001) && Near(inverseFlattening, 298.257222101, 1e-8)) {
+        datum = Datum::Twd97;
+    }
+    if (!datum) return std::nullopt;
+
+    if (srs.IsGeographic()) {
+        if (!Near(srs.GetAngularUnits(), 0.0174532925199433, 1e-12)) return std::nullopt;
+        // Other datums share these ellipsoids: the datum's name must say which it is.
+        const bool named = *datum == Datum::Wgs84
+                               ? Contains(datumName, "WGS") && Contains(datumName, "84")
+                           : *datum == Datum::Twd97
+                               ? Contains(datumName, "TWD") || Contains(datumName, "TAIWAN")
+                               : Contains(datumName, "TWD") || Contains(datumName, "TAIWAN") ||
+                                     Contains(datumName, "1967");
+        if (!named) return std::nullopt;
+        return CrsSpec{*datum, false, 0};
+    }
+    if (srs.IsProjected() && *datum != Datum::Wgs84) {
+        const char* projection = srs.GetAttrValue("PROJECTION");
+        if (!projection || std::strcmp(projection, SRS_PT_TRANSVERSE_MERCATOR) != 0)
+            return std::nullopt;
+        const bool tm2 = Near(srs.GetLinearUnits(), 1, 0) &&
+                         Near(srs.GetProjParm(SRS_PP_SCALE_FACTOR, 0), 0.9999, 1e-12) &&
+                         Near(srs.GetProjParm(SRS_PP_FALSE_EASTING, 0), 250000, 1e-6) &&
+                         Near(srs.GetProjParm(SRS_PP_FALSE_NORTHING, 0), 0, 1e-6) &&
+                         Near(srs.GetProjParm(SRS_PP_LATITUDE_OF_ORIGIN, 0), 0, 1e-12);
+        if (!tm2) return std::nullopt;
+        return CrsSpec{*datum, true, srs.GetProjParm(SRS_PP_CENTRAL_MERIDIAN, 0)};
+    }
+    return std::nullopt;
+}
+
+std::string TargetCrsWkt1(const CrsSpec& spec, double dx, double dy, double dz) {
+    if (spec.Frame != Datum::Grs67) {
+        char* wkt = nullptr;
+        TargetCrs(spec, dx, dy, dz).exportToWkt(&wkt);
+        std::string text = wkt ? wkt : "";
+        CPLFree(wkt);
+        return text;
+    }
+    // The engine's TM2 on GRS67 uses the GRS 1967 flattening.
+    const std::string geographic =
+        "GEOGCS[\"TWD67\",DATUM[\"TWD67_Kestrome_shift\",SPHEROID[\"GRS 1967\",6378160,"
+        "298.247167],TOWGS84[" +
+        Number(dx) + "," + Number(dy) + "," + Number(dz) +
+        ",0,0,0,0]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
+    if (!spec.Grid) return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
+    const EpsgEntry* e = FindEpsg(spec);
+    const std::string name =
+        e ? e->Name : "TWD67 / TM2 central meridian " + Number(spec.CentralMeridian);
+    return "PROJCS[\"" + name + "\"," + geographic +
+           "],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
+           "PARAMETER[\"central_meridian\"," +
+           Number(spec.CentralMeridian) +
+           "],PARAMETER[\"scale_factor\",0.9999],PARAMETER[\"false_easting\",250000],"
+           "PARAMETER[\"false_northing\",0],UNIT[\"metre\",1],AXIS[\"Easting\",EAST],"
+           "AXIS[\"Northing\",NORTH]]";
+}
+
+OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double dz) {
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (spec.Frame == Datum::Grs67) {
+        srs.importFromWkt(TargetCrsWkt1(spec, dx, dy, dz).c_str());
+        return srs;
+    }
+    if (const EpsgEntry* e = FindEpsg(spec)) {
+        srs.importFromEPSG(e->Code);
+        return srs;
+    }
+    // TWD97 TM2 on another central meridian.
+    OGRSpatialReference geographic;
+    geographic.importFromEPSG(3824);
+    const std::string name = "TWD97 / TM2 central meridian " + Number(spec.CentralMeridian);
+    srs.SetProjCS(name.c_str());
+    srs.CopyGeogCSFrom(&geographic);
+    srs.SetTM(0, spec.CentralMeridian, 0.9999, 250000, 0);
+    srs.SetLinearUnits(SRS_UL_METER, 1);
+    return srs;
+}
+
+}  // namespace kestrome::gis

@@ -1,0 +1,40 @@
+#pragma once
+// The coordinate reference systems of this system's datums as GIS layers declare them: reading
+// a layer's CRS, and the CRS written for a target.
+#include <optional>
+#include <string>
+
+#include "geodesy/chains.h"
+
+class OGRSpatialReference;
+
+namespace kestrome::gis {
+
+// Longitude/latitude or TM2 grid coordinates on one of the three datums.
+struct CrsSpec {
+    Datum Frame = Datum::Wgs84;
+    bool Grid = false;             // TM2 easting/northing; never for WGS84
+    double CentralMeridian = 121;  // only for a grid
+};
+bool operator==(const CrsSpec& a, const CrsSpec& b);
+
+// The EPSG code of a spec (3821, 3824, 3825, 3826, 3827, 3828, 4326), or 0 for a TM2 grid on
+// another central meridian.
+int EpsgCode(const CrsSpec& spec);
+
+// "EPSG:3826 (TWD97 / TM2 zone 121)", or a description for a spec without a code.
+std::string Describe(const CrsSpec& spec);
+
+// The spec a layer's CRS clearly names, by EPSG code or by datum and projection; nullopt for
+// any other CRS.
+std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs);
+
+// The CRS written for a target. GRS67 carries the shift as TOWGS84 on the ellipsoid of the
+// engine's projection, under a datum name that GIS programs do not replace with their own
+// definition of TWD67 (which would drop the shift).
+OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double dz);
+
+// The same as OGC WKT1, for formats whose own writer cannot keep TOWGS84 (Shapefile .prj).
+std::string TargetCrsWkt1(const CrsSpec& spec, double dx, double dy, double dz);
+
+}  // namespace kestrome::gis

@@ -1,0 +1,534 @@
+#include "gis/layer_convert.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "geodesy/ellipsoid.h"
+#include "geodesy/errors.h"
+#include "gis/atomic_output.h"
+#include "gis/crs.h"
+#include "gis/layer_formats.h"
+#include "gis/vertex_transform.h"
+
+namespace kestrome::gis {
+namespace {
+
+const char* DatumName(Datum d) {
+    return d == Datum::Wgs84 ? "wgs84" : d == Datum::Grs67 ? "grs67" : "twd97";
+}
+
+std::string LastGdalMessage() {
+    const char* message = CPLGetLastErrorMsg();
+    return message && *message ? std::string(": ") + message : std::string();
+}
+
+// GDAL's warnings reach the user as ours; its errors arrive in our own messages instead.
+void ReportWarnings(CPLErr level, CPLErrorNum, const char* message) {
+    if (level == CE_Warning) std::fprintf(stderr, "kestrome-convert: warning: %s\n", message);
+}
+
+struct DatasetCloser {
+    void operator()(GDALDataset* d) const { GDALClose(d); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+// How one input layer is converted.
+struct LayerPlan {
+    OGRLayer* Layer = nullptr;
+    CrsSpec Source;
+    CrsSpec Target;
+};
+
+// The source of a layer: FROM and the options, checked against the CRS the layer declares.
+CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer) {
+    const std::string where = "layer '" + std::string(layer.GetName()) + "' of " + job.Input;
+    std::optional<CrsSpec> declared;
+    OGRFeatureDefn* defn = layer.GetLayerDefn();
+    for (int i = 0; i < defn->GetGeomFieldCount(); ++i) {
+        const OGRSpatialReference* srs = defn->GetGeomFieldDefn(i)->GetSpatialRef();
+        if (!srs) continue;
+        const std::optional<CrsSpec> spec = Recognize(*srs);
+        if (!spec) {
+            const char* name = srs->GetName();
+            throw LayerUsageError(where + " is in " + (name ? name : "an unnamed CRS") +
+                                  ", which is none of WGS84, GRS67 (TWD67) or TWD97 as "
+                                  "longitude/latitude or TM2");
+        }
+        if (declared && !(*declared == *spec))
+            throw LayerUsageError(where + " has geometries in both " + Describe(*declared) +
+                                  " and " + Describe(*spec));
+        declared = spec;
+    }
+
+    CrsSpec stated;
+    stated.Frame = job.From;
+    stated.Grid =
+        job.From != Datum::Wgs84 && job.SourceFormat.value_or(InputFormat::Tm2) == InputFormat::Tm2;
+    stated.CentralMeridian = job.CentralMeridian.value_or(121);
+    if (!declared) {
+        if (job.FromAuto)
+            throw LayerUsageError(where +
+                                  " declares no CRS; FROM auto needs one (name the "
+                                  "datum instead)");
+        return stated;
+    }
+    // What the command line leaves open, the layer's CRS decides.
+    const bool agrees =
+        (job.FromAuto || declared->Frame == job.From) &&
+        (!job.SourceFormat || (*job.SourceFormat == InputFormat::Tm2) == declared->Grid) &&
+        (!job.CentralMeridian || !declared->Grid ||
+         *job.CentralMeridian == declared->CentralMeridian);
+    if (!agrees) {
+        std::string given = job.FromAuto ? std::string("auto") : DatumName(job.From);
+        if (job.SourceFormat) given += *job.SourceFormat == InputFormat::Tm2 ? " tm2" : " lonlat";
+        if (job.CentralMeridian) given += " -m " + std::to_string(*job.CentralMeridian);
+        throw LayerUsageError(where + " is in " + Describe(*declared) +
+                              ", which contradicts FROM " + given + " (" + Describe(stated) + ")");
+    }
+    return *declared;
+}
+
+// Output formats whose coordinates are WGS84 longitude and latitude by definition.
+bool HoldsOnlyWgs84(const std::string& driver) {
+    return driver == "KML" || driver == "LIBKML" || driver == "GeoJSON" || driver == "GeoJSONSeq";
+}
+
+bool OffersLayerOption(GDALDriver& driver, const char* option) {
+    const char* list = driver.GetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST);
+    return list &&
+           std::string(list).find("name='" + std::string(option) + "'") != std::string::npos;
+}
+
+struct FileId {
+    dev_t Device;
+    ino_t Inode;
+};
+std::optional<FileId> IdOf(const std::string& name) {
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
+// Features in flight between the reader, the converting workers and the writer.
+struct Batch {
+    std::vector<OGRFeatureUniquePtr> In;
+    std::vector<OGRFeatureUniquePtr> Out;  // nullptr: left out
+    std::vector<std::string> Faults;       // empty: converted
+    bool Ready = false;
+};
+
+constexpr size_t kBatchFeatures = 512;
+constexpr size_t kBatchBytes = 512 * 1024;  // of geometry, as WKB
+constexpr size_t kFeaturesPerTransaction = 100000;
+
+// Converts one layer: the caller's thread reads, `jobs` workers convert batches of features,
+// one writer writes them in input order.
+class LayerPipeline {
+  public:
+    LayerPipeline(const LayerJob& job, const BatchSettings& settings, OGRLayer& in, OGRLayer& out,
+                  GDALDataset& outData, std::vector<int> fieldMap, bool preserveFid,
+                  size_t& transactionFeatures)
+        : job_(job),
+          settings_(settings),
+          in_(in),
+          out_(out),
+          outData_(outData),
+          fieldMap_(std::move(fieldMap)),
+          preserveFid_(preserveFid),
+          transactionFeatures_(transactionFeatures),
+          capacity_(4 * static_cast<size_t>(job.Jobs) + 2) {}
+
+    // Returns an empty string, or what made writing fail.
+    std::string Run(LayerJobResult& result) {
+        for (unsigned i = 0; i < job_.Jobs; ++i) workers_.emplace_back([this] { Work(); });
+        std::thread writer([this] { Write(); });
+        auto batch = std::make_unique<Batch>();
+        size_t bytes = 0;
+        in_.ResetReading();
+        bool ok = true;
+        while (ok) {
+            OGRFeatureUniquePtr feature(in_.GetNextFeature());
+            if (!feature) break;
+            ++result.Features;
+            for (int i = 0; i < feature->GetGeomFieldCount(); ++i)
+                if (const OGRGeometry* g = feature->GetGeomFieldRef(i)) bytes += g->WkbSize();
+            batch->In.push_back(std::move(feature));
+            if (batch->In.size() >= kBatchFeatures || bytes >= kBatchBytes) {
+                ok = Submit(std::move(batch));
+                batch = std::make_unique<Batch>();
+                bytes = 0;
+            }
+        }
+        if (ok && !batch->In.empty()) Submit(std::move(batch));
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        workCv_.notify_all();
+        readyCv_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        writer.join();
+        result.Failed += failed_;
+        return writeError_;
+    }
+
+  private:
+    bool Submit(std::unique_ptr<Batch> batch) {
+        std::unique_lock lock(mutex_);
+        spaceCv_.wait(lock, [&] { return inFlight_.size() < capacity_ || !writeError_.empty(); });
+        if (!writeError_.empty()) return false;
+        Batch* b = batch.get();
+        inFlight_.emplace(nextSeq_++, std::move(batch));
+        todo_.push_back(b);
+        workCv_.notify_one();
+        return true;
+    }
+
+    void Work() {
+        CPLPushErrorHandler(CPLQuietErrorHandler);  // a fault is reported per feature instead
+        OGRSpatialReference* target = out_.GetSpatialRef();
+        VertexTransformation transformation(settings_, target);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            workCv_.wait(lock, [&] { return !todo_.empty() || closing_; });
+            if (todo_.empty()) break;
+            Batch* b = todo_.front();
+            todo_.pop_front();
+            lock.unlock();
+            Convert(*b, transformation);
+            lock.lock();
+            b->Ready = true;
+            readyCv_.notify_all();
+        }
+        lock.unlock();
+        CPLPopErrorHandler();
+    }
+
+    void Convert(Batch& batch, VertexTransformation& transformation) const {
+        OGRFeatureDefn* defn = out_.GetLayerDefn();
+        const int geometryFields = defn->GetGeomFieldCount();
+        batch.Out.resize(batch.In.size());
+        batch.Faults.resize(batch.In.size());
+        std::vector<std::unique_ptr<OGRGeometry>> converted;
+        for (size_t f = 0; f < batch.In.size(); ++f) {
+            OGRFeature& in = *batch.In[f];
+            std::string& fault = batch.Faults[f];
+            converted.clear();
+            converted.resize(geometryFields);
+            for (int g = 0; g < geometryFields && g < in.GetGeomFieldCount() && fault.empty();
+                 ++g) {
+                const OGRGeometry* geometry = in.GetGeomFieldRef(g);
+                if (!geometry) continue;
+                std::unique_ptr<OGRGeometry> copy(geometry->clone());
+                transformation.Reset();
+                const OGRErr err = copy->transform(&transformation);
+                if (!transformation.Fault().empty())
+                    fault = transformation.Fault();
+                else if (err != OGRERR_NONE)
+                    fault = "the geometry cannot be converted";
+                else
+                    converted[g] = std::move(copy);
+            }
+            if (!fault.empty() && !job_.KeepFailed) continue;
+
+            OGRFeatureUniquePtr out(OGRFeature::CreateFeature(defn));
+            out->SetFieldsFrom(&in, fieldMap_.data(), TRUE);
+            if (preserveFid_) out->SetFID(in.GetFID());
+            out->SetStyleString(in.GetStyleString());
+            out->SetNativeData(in.GetNativeData());
+            out->SetNativeMediaType(in.GetNativeMediaType());
+            for (int g = 0; g < geometryFields && g < in.GetGeomFieldCount(); ++g) {
+                if (fault.empty()) {
+                    if (converted[g]) out->SetGeomFieldDirectly(g, converted[g].release());
+                } else if (const OGRGeometry* geometry = in.GetGeomFieldRef(g)) {
+                    out->SetGeomField(g, geometry);  // unchanged, as --keep-failed asks
+                }
+            }
+            batch.Out[f] = std::move(out);
+        }
+    }
+
+    void Write() {
+        CPLPushErrorHandler(ReportWarnings);
+        const bool transactions = outData_.TestCapability(ODsCTransactions);
+        const std::string layerName = in_.GetName();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            readyCv_.wait(lock, [&] {
+                auto it = inFlight_.find(writeSeq_);
+                return (it != inFlight_.end() && it->second->Ready) ||
+                       (closing_ && inFlight_.empty());
+            });
+            auto it = inFlight_.find(writeSeq_);
+            if (it == inFlight_.end()) break;
+            Batch& b = *it->second;
+            const bool failedBefore = !writeError_.empty();
+            lock.unlock();
+
+            std::string error;
+            for (size_t f = 0; f < b.In.size() && !failedBefore && error.empty(); ++f) {
+                if (!b.Faults[f].empty()) {
+                    std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName.c_str(),
+                                 static_cast<long long>(b.In[f]->GetFID()), b.Faults[f].c_str());
+                    ++failed_;
+                }
+                if (!b.Out[f]) continue;
+                if (transactions && transactionFeatures_ == 0 &&
+                    outData_.StartTransaction() != OGRERR_NONE) {
+                    error = "Cannot start a transaction in " + job_.Output + LastGdalMessage();
+                    break;
+                }
+                if (out_.CreateFeature(b.Out[f].get()) != OGRERR_NONE) {
+                    error = "Cannot write feature " + std::to_string(b.In[f]->GetFID()) +
+                            " of layer '" + layerName + "' to " + job_.Output + LastGdalMessage();
+                    break;
+                }
+                if (transactions && ++transactionFeatures_ >= kFeaturesPerTransaction) {
+                    transactionFeatures_ = 0;
+                    if (outData_.CommitTransaction() != OGRERR_NONE)
+                        error = "Cannot write " + job_.Output + LastGdalMessage();
+                }
+            }
+
+            lock.lock();
+            if (!error.empty() && writeError_.empty()) writeError_ = error;
+            inFlight_.erase(it);
+            ++writeSeq_;
+            spaceCv_.notify_all();
+        }
+        lock.unlock();
+        CPLPopErrorHandler();
+    }
+
+    const LayerJob& job_;
+    const BatchSettings& settings_;
+    OGRLayer& in_;
+    OGRLayer& out_;
+    GDALDataset& outData_;
+    const std::vector<int> fieldMap_;
+    const bool preserveFid_;
+    size_t& transactionFeatures_;  // written in the open transaction; 0: none open
+    const size_t capacity_;
+
+    std::mutex mutex_;
+    std::condition_variable workCv_, readyCv_, spaceCv_;
+    std::deque<Batch*> todo_;
+    std::map<uint64_t, std::unique_ptr<Batch>> inFlight_;
+    uint64_t nextSeq_ = 0, writeSeq_ = 0;
+    bool closing_ = false;
+    std::string writeError_;
+    size_t failed_ = 0;  // the writer's
+    std::vector<std::thread> workers_;
+};
+
+// Creates the output layer for `in`, with its fields and geometry fields; fills the map from
+// input to output fields.
+OGRLayer* CreateLayer(GDALDataset& out, GDALDriver& driver, OGRLayer& in, OGRSpatialReference& srs,
+                      std::vector<int>& fieldMap, bool& preserveFid,
+                      const std::string& outputName) {
+    OGRFeatureDefn* defn = in.GetLayerDefn();
+    CPLStringList options;
+    const char* fidColumn = in.GetFIDColumn();
+    preserveFid = fidColumn && *fidColumn && OffersLayerOption(driver, "FID");
+    if (preserveFid) options.SetNameValue("FID", fidColumn);
+    // Text arrives as UTF-8; a format with a choice (Shapefile) is told to keep it so.
+    if (in.TestCapability(OLCStringsAsUTF8) && OffersLayerOption(driver, "ENCODING"))
+        options.SetNameValue("ENCODING", "UTF-8");
+    const int geometryFields = defn->GetGeomFieldCount();
+    if (geometryFields > 0 && OffersLayerOption(driver, "GEOMETRY_NAME")) {
+        const char* name = defn->GetGeomFieldDefn(0)->GetNameRef();
+        if (name && *name) options.SetNameValue("GEOMETRY_NAME", name);
+    }
+    const bool separateGeometryFields =
+        geometryFields > 1 && out.TestCapability(ODsCCreateGeomFieldAfterCreateLayer);
+    const OGRwkbGeometryType type =
+        geometryFields == 0 || separateGeometryFields ? wkbNone : defn->GetGeomType();
+    OGRLayer* layer =
+        out.CreateLayer(in.GetName(), geometryFields > 0 ? &srs : nullptr, type, options.List());
+    if (!layer)
+        throw LayerFailure("Cannot create layer '" + std::string(in.GetName()) + "' in " +
+                           outputName + LastGdalMessage());
+    if (separateGeometryFields) {
+        for (int i = 0; i < geometryFields; ++i) {
+            OGRGeomFieldDefn field(defn->GetGeomFieldDefn(i));
+            field.SetSpatialRef(&srs);
+            if (layer->CreateGeomField(&field) != OGRERR_NONE)
+                throw LayerFailure("Cannot create geometry field '" +
+                                   std::string(field.GetNameRef()) + "' in " + outputName +
+                                   LastGdalMessage());
+        }
+    }
+    fieldMap.assign(defn->GetFieldCount(), -1);
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+        OGRFieldDefn* field = defn->GetFieldDefn(i);
+        const int before = layer->GetLayerDefn()->GetFieldCount();
+        // A format with fixed fields (DXF) keeps those of the same name and drops the others.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        const OGRErr err = layer->CreateField(field, TRUE);
+        CPLPopErrorHandler();
+        if (err == OGRERR_NONE && layer->GetLayerDefn()->GetFieldCount() > before)
+            fieldMap[i] = before;
+        else
+            fieldMap[i] = layer->GetLayerDefn()->GetFieldIndex(field->GetNameRef());
+        if (fieldMap[i] < 0 && err != OGRERR_NONE && driver.GetDescription() != std::string("DXF"))
+            throw LayerFailure("Cannot create field '" + std::string(field->GetNameRef()) +
+                               "' in " + outputName + LastGdalMessage());
+    }
+    return layer;
+}
+
+GDALDriver& OutputDriver(const LayerJob& job) {
+    std::string name = job.Format;
+    if (name.empty()) {
+        const char* byExtension = DriverForExtension(job.Output);
+        if (!byExtension)
+            throw LayerUsageError("cannot tell the format of " + job.Output +
+                                  " from its extension; name it with --format");
+        name = byExtension;
+    }
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
+    if (!driver || !driver->GetMetadataItem(GDAL_DCAP_VECTOR) ||
+        !driver->GetMetadataItem(GDAL_DCAP_CREATE))
+        throw LayerUsageError("--format: '" + name +
+                              "' is not a GDAL vector format that can be "
+                              "written");
+    return *driver;
+}
+
+// The files of an existing shapefile output that a new one replaces or leaves stale.
+std::vector<std::string> ShapefileSidecars(const std::string& output) {
+    const size_t slash = output.rfind('/');
+    const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
+    const std::string stem = file.substr(0, file.rfind('.'));
+    std::vector<std::string> names;
+    for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx",
+                                  ".qpj", ".SHP", ".SHX", ".DBF", ".PRJ", ".CPG"})
+        names.push_back(stem + extension);
+    return names;
+}
+
+}  // namespace
+
+LayerJobResult ConvertLayers(const LayerJob& job) {
+    GDALAllRegister();
+    CPLPushErrorHandler(ReportWarnings);
+    struct PopHandler {
+        ~PopHandler() { CPLPopErrorHandler(); }
+    } popHandler;
+    ConversionParameters.DX = job.DX;
+    ConversionParameters.DY = job.DY;
+    ConversionParameters.DZ = job.DZ;
+
+    // Everything that can refuse the job, before anything is written.
+    if (!IdOf(job.Input)) throw LayerUsageError(FileError(job.Input).what());
+    DatasetPtr input(GDALDataset::Open(job.Input.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    if (!input)
+        throw LayerUsageError(job.Input + " is not a GIS layer file that GDAL can read" +
+                              LastGdalMessage());
+    GDALDriver& driver = OutputDriver(job);
+    const std::string driverName = driver.GetDescription();
+    if (HoldsOnlyWgs84(driverName) && job.To != Datum::Wgs84)
+        throw LayerUsageError(driverName + " holds WGS84 longitude and latitude only; " +
+                              job.Output + " cannot be written for the target " +
+                              DatumName(job.To) + " (convert to wgs84, or choose another format)");
+    if (const std::optional<FileId> out = IdOf(job.Output)) {
+        char** files = input->GetFileList();
+        for (char** f = files; f && *f; ++f) {
+            const std::optional<FileId> in = IdOf(*f);
+            if (in && in->Device == out->Device && in->Inode == out->Inode) {
+                CSLDestroy(files);
+                throw LayerUsageError("output file " + job.Output + " is also an input file");
+            }
+        }
+        CSLDestroy(files);
+        if (!job.Overwrite)
+            throw LayerUsageError("output file " + job.Output + " exists; --overwrite replaces it");
+    }
+    std::vector<LayerPlan> plans;
+    for (int i = 0; i < input->GetLayerCount(); ++i) {
+        LayerPlan plan;
+        plan.Layer = input->GetLayer(i);
+        plan.Source = SourceOf(job, *plan.Layer);
+        if (plan.Source.Frame == job.To)
+            throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
+                                  job.Input + " is in " + Describe(plan.Source) +
+                                  ", the same datum as TO (" + DatumName(job.To) + ")");
+        plan.Target.Frame = job.To;
+        plan.Target.Grid = job.To != Datum::Wgs84 && job.GridOutput;
+        plan.Target.CentralMeridian =
+            plan.Source.Grid ? plan.Source.CentralMeridian : job.CentralMeridian.value_or(121);
+        plans.push_back(plan);
+    }
+
+    RemoveTemporaryOutputOnInterrupt();
+    std::optional<AtomicOutput> output;
+    try {
+        output.emplace(job.Output);
+    } catch (const std::runtime_error& e) {
+        throw LayerFailure(e.what());
+    }
+    DatasetPtr out(driver.Create(output->TemporaryName().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!out) throw LayerFailure("Cannot create " + job.Output + LastGdalMessage());
+
+    LayerJobResult result;
+    size_t transactionFeatures = 0;
+    const bool shapefile = driverName == "ESRI Shapefile";
+    std::optional<CrsSpec> prjTarget;
+    for (const LayerPlan& plan : plans) {
+        ConversionParameters.CentralMeridian =
+            plan.Source.Grid ? plan.Source.CentralMeridian : plan.Target.CentralMeridian;
+        OGRSpatialReference srs = TargetCrs(plan.Target, job.DX, job.DY, job.DZ);
+        std::vector<int> fieldMap;
+        bool preserveFid = false;
+        OGRLayer* layer =
+            CreateLayer(*out, driver, *plan.Layer, srs, fieldMap, preserveFid, job.Output);
+        const BatchSettings settings{FindChain(plan.Source.Frame, plan.Target.Frame),
+                                     plan.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat,
+                                     plan.Target.Grid, 0};
+        LayerPipeline pipeline(job, settings, *plan.Layer, *layer, *out, std::move(fieldMap),
+                               preserveFid, transactionFeatures);
+        const std::string error = pipeline.Run(result);
+        if (!error.empty()) throw LayerFailure(error);
+        if (shapefile && plan.Target.Frame == Datum::Grs67 &&
+            plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0)
+            prjTarget = plan.Target;
+    }
+    if (transactionFeatures > 0 && out->CommitTransaction() != OGRERR_NONE)
+        throw LayerFailure("Cannot write " + job.Output + LastGdalMessage());
+    CPLErrorReset();
+    out.reset();  // closes and flushes
+    if (CPLGetLastErrorType() == CE_Failure)
+        throw LayerFailure("Cannot write " + job.Output + LastGdalMessage());
+
+    if (prjTarget) {
+        // The .prj writer keeps no TOWGS84; OGC WKT keeps it, and GDAL (QGIS) reads it.
+        const std::string& name = output->TemporaryName();
+        const std::string prj = name.substr(0, name.size() - 4) + ".prj";
+        const std::string wkt = TargetCrsWkt1(*prjTarget, job.DX, job.DY, job.DZ);
+        std::FILE* f = std::fopen(prj.c_str(), "wb");
+        const bool written = f && std::fwrite(wkt.data(), 1, wkt.size(), f) == wkt.size();
+        if ((f && std::fclose(f) != 0) || !written) throw LayerFailure("Cannot write " + prj);
+    }
+    try {
+        output->Commit(shapefile && job.Overwrite ? ShapefileSidecars(job.Output)
+                                                  : std::vector<std::string>{});
+    } catch (const std::runtime_error& e) {
+        throw LayerFailure(e.what());
+    }
+    return result;
+}
+
+}  // namespace kestrome::gis

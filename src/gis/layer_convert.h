@@ -1,0 +1,48 @@
+#pragma once
+// GIS layers converted vertex by vertex with the engine: every layer, feature and vertex of a
+// vector data set read through GDAL/OGR, written to a new data set with the target's CRS.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "geodesy/chains.h"
+
+namespace kestrome::gis {
+
+struct LayerJob {
+    std::string Input;
+    std::string Output;
+    std::string Format;     // OGR driver name; empty: from Output's extension
+    bool FromAuto = false;  // each layer's CRS decides the source
+    Datum From = Datum::Grs67;
+    Datum To = Datum::Twd97;
+    std::optional<InputFormat> SourceFormat;  // as given; otherwise the layer's CRS or TM2
+    std::optional<double> CentralMeridian;    // as given; otherwise the layer's CRS or 121
+    bool GridOutput = true;
+    double DX = -752, DY = -358, DZ = -179;
+    bool Overwrite = false;
+    bool KeepFailed = false;
+    unsigned Jobs = 1;
+};
+
+// A job that cannot run as given (exit status 2, with the usage).
+class LayerUsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+// A data set that cannot be read or written (exit status 2).
+class LayerFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LayerJobResult {
+    size_t Features = 0;  // read
+    size_t Failed = 0;    // faulted: reported, and written unchanged only with KeepFailed
+};
+
+// Runs the job; reports each faulting feature on stderr as FILE:LAYER:FID: MESSAGE. Every
+// check that can refuse the job runs before anything is written.
+LayerJobResult ConvertLayers(const LayerJob& job);
+
+}  // namespace kestrome::gis

@@ -1,0 +1,541 @@
+// kestrome-convert on GIS layers: fixtures built here with GDAL, converted by the built
+// program, and every vertex compared with the plain mode's -p 17 value of the same point.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+struct Result {
+    std::string Out, Err;
+    int Status = -1;
+};
+
+// Runs kestrome-convert with `args` and `input` on standard input; `child` runs in the child
+// before the program starts (resource limits, signal dispositions).
+Result RunConvert(const std::string& dir, const std::vector<std::string>& args,
+                  const std::string& input = "", const std::function<void()>& child = {}) {
+    const std::string in = dir + "stdin", out = dir + "stdout", err = dir + "stderr";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << input;
+    }
+    std::vector<std::string> all{KESTROME_CONVERT};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fds[3] = {::open(in.c_str(), O_RDONLY),
+                            ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                            ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+        for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
+        if (child) child();
+        ::execve(KESTROME_CONVERT, argv.data(), environ);
+        ::_exit(127);
+    }
+    Result r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.Out = ReadFile(out);
+    r.Err = ReadFile(err);
+    return r;
+}
+
+// The exact decimal value of a double, so that the plain mode reads the very same number.
+std::string Exact(double v) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%.80g", v);
+    return text;
+}
+
+struct Vertex {
+    double X, Y, Z;
+};
+
+// Every vertex of a geometry in order, whatever its kind, as GDAL walks it.
+class VertexRecorder : public OGRCoordinateTransformation {
+  public:
+    std::vector<Vertex> Vertices;
+    OGRSpatialReference* GetSourceCS() override { return nullptr; }
+    OGRSpatialReference* GetTargetCS() override { return nullptr; }
+    int Transform(int n, double* x, double* y, double* z, double*, int* ok) override {
+        for (int i = 0; i < n; ++i) {
+            Vertices.push_back({x[i], y[i], z ? z[i] : 0});
+            if (ok) ok[i] = TRUE;
+        }
+        return TRUE;
+    }
+    OGRCoordinateTransformation* Clone() const override { return new VertexRecorder; }
+    OGRCoordinateTransformation* GetInverse() const override { return nullptr; }
+};
+
+std::vector<Vertex> VerticesOf(const OGRGeometry& g) {
+    VertexRecorder recorder;
+    std::unique_ptr<OGRGeometry> copy(g.clone());
+    copy->transform(&recorder);
+    return recorder.Vertices;
+}
+
+// The structure of a geometry: its WKT without the numbers.
+std::string Shape(const OGRGeometry& g) {
+    std::string wkt = g.exportToWkt();
+    std::string shape;
+    for (char c : wkt)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != 'e' &&
+            c != '+')
+            shape += c;
+    return shape;
+}
+
+struct DatasetCloser {
+    void operator()(GDALDataset* d) const { GDALClose(d); }
+};
+using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+Dataset Open(const std::string& path) {
+    return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+}
+
+struct FeatureText {
+    std::string Wkt;
+    const char* Name;
+    int Count;
+    double Area;
+};
+
+// TM2 coordinates around Taiwan, and WGS84 longitude/latitude.
+const std::vector<FeatureText> kGridFeatures = {
+    {"POINT (249158.6432479 2544489.3730125)", "survey point", 1, 0.5},
+    {"POINT Z (250000.25 2600000.5 123.25)", "point z", 2, -3.75},
+    {"POLYGON ((240000 2540000,241000 2540000,241000 2541000,240000 2541000,240000 2540000),"
+     "(240100 2540100,240100 2540200,240200 2540200,240100 2540100))",
+     "臺北市中正區", 3, 1e6},
+    {"MULTILINESTRING Z ((300000 2700000 1,300010 2700020 2.5),(300100.125 2700100.5 -7,"
+     "300200 2700300 8,300400 2700500 9))",
+     "road", 4, 0},
+    {"MULTIPOLYGON Z (((200000 2500000 5,200100 2500000 6,200100 2500100 7,200000 2500000 5)),"
+     "((201000 2501000 0,201100 2501000 0,201000 2501100 0,201000 2501000 0)))",
+     "islands", 5, 12.5},
+};
+const std::vector<FeatureText> kLonLatFeatures = {
+    {"POINT (121.5 25.03)", "survey point", 1, 0.5},
+    {"POINT Z (120.25 22.625 123.25)", "point z", 2, -3.75},
+    {"POLYGON ((121 24,121.01 24,121.01 24.01,121 24.01,121 24),"
+     "(121.001 24.001,121.001 24.002,121.002 24.002,121.001 24.001))",
+     "臺北市中正區", 3, 1e6},
+    {"MULTILINESTRING Z ((119.5 23.5 1,119.6 23.6 2.5),(121.9 25.1 -7,121.8 25 8))", "road", 4, 0},
+};
+
+// Writes the features as one layer "parcels" in a new data set.
+void WriteFixture(const std::string& path, const char* driverName, int epsg,
+                  const std::vector<FeatureText>& features, char** layerOptions = nullptr) {
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName);
+    ASSERT_NE(driver, nullptr);
+    Dataset ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    ASSERT_TRUE(ds);
+    OGRSpatialReference srs;
+    if (epsg) srs.importFromEPSG(epsg);
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    const bool dxf = std::string(driverName) == "DXF";
+    // A shapefile holds one kind of geometry: its fixture is the polygons, with Z.
+    const bool shapefile = std::string(driverName) == "ESRI Shapefile";
+    CPLStringList options(CSLDuplicate(layerOptions));
+    if (shapefile) {
+        options.SetNameValue("SHPT", "POLYGONZ");
+        options.SetNameValue("ENCODING", "BIG5");  // as Taiwan's older shapefiles are
+    }
+    OGRLayer* layer = ds->CreateLayer("parcels", epsg ? &srs : nullptr, wkbUnknown, options.List());
+    ASSERT_NE(layer, nullptr);
+    if (!dxf) {
+        OGRFieldDefn name("name", OFTString), count("count", OFTInteger), area("area", OFTReal),
+            day("day", OFTDate);
+        for (OGRFieldDefn* f : {&name, &count, &area, &day}) ASSERT_EQ(layer->CreateField(f), 0);
+    }
+    for (const FeatureText& text : features) {
+        if (shapefile && text.Wkt.find("POLYGON") == std::string::npos) continue;
+        OGRFeatureUniquePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+        OGRGeometry* g = nullptr;
+        ASSERT_EQ(OGRGeometryFactory::createFromWkt(text.Wkt.c_str(), nullptr, &g), 0);
+        f->SetGeometryDirectly(g);
+        if (!dxf) {
+            f->SetField("name", text.Name);
+            f->SetField("count", text.Count);
+            f->SetField("area", text.Area);
+            f->SetField("day", 2024, 2, text.Count + 1);
+        }
+        ASSERT_EQ(layer->CreateFeature(f.get()), 0);
+    }
+}
+
+class LayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "kestrome_gis_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    // Checks that `output` holds the features of `input` in order, every vertex the plain
+    // mode's -p 17 value for `plainArgs`, Z and attributes unchanged.
+    void ExpectConverted(const std::string& input, const std::string& output,
+                         const std::vector<std::string>& plainArgs, bool sameFids) {
+        Dataset in = Open(input), out = Open(output);
+        ASSERT_TRUE(in && out);
+        OGRLayer* inLayer = in->GetLayer(0);
+        OGRLayer* outLayer = out->GetLayer(0);
+        std::vector<Vertex> inVertices, outVertices;
+        std::string plainInput;
+        size_t features = 0;
+        for (;;) {
+            OGRFeatureUniquePtr a(inLayer->GetNextFeature()), b(outLayer->GetNextFeature());
+            ASSERT_EQ(!a, !b) << "feature " << features;
+            if (!a) break;
+            ++features;
+            if (sameFids) {
+                EXPECT_EQ(a->GetFID(), b->GetFID());
+            }
+            for (int i = 0; i < a->GetFieldCount(); ++i) {
+                const int j = b->GetFieldIndex(a->GetFieldDefnRef(i)->GetNameRef());
+                if (j < 0) continue;  // a field the output format has no place for
+                EXPECT_STREQ(a->GetFieldAsString(i), b->GetFieldAsString(j))
+                    << a->GetFieldDefnRef(i)->GetNameRef();
+                EXPECT_EQ(a->GetFieldDefnRef(i)->GetType(), b->GetFieldDefnRef(j)->GetType());
+            }
+            const OGRGeometry* ga = a->GetGeometryRef();
+            const OGRGeometry* gb = b->GetGeometryRef();
+            ASSERT_TRUE(ga && gb);
+            EXPECT_EQ(Shape(*ga), Shape(*gb));
+            for (const Vertex& v : VerticesOf(*ga)) {
+                inVertices.push_back(v);
+                plainInput += Exact(v.X) + " " + Exact(v.Y) + " " + Exact(v.Z) + "\n";
+            }
+            for (const Vertex& v : VerticesOf(*gb)) outVertices.push_back(v);
+        }
+        ASSERT_GT(features, 0u);
+        ASSERT_EQ(inVertices.size(), outVertices.size());
+        std::vector<std::string> args = plainArgs;
+        args.insert(args.end(), {"-p", "17"});
+        const Result plain = RunConvert(dir_, args, plainInput);
+        ASSERT_EQ(plain.Status, 0) << plain.Err;
+        std::istringstream lines(plain.Out);
+        for (size_t i = 0; i < inVertices.size(); ++i) {
+            std::string first, second;
+            lines >> first >> second;
+            EXPECT_EQ(outVertices[i].X, std::strtod(first.c_str(), nullptr)) << "vertex " << i;
+            EXPECT_EQ(outVertices[i].Y, std::strtod(second.c_str(), nullptr)) << "vertex " << i;
+            EXPECT_EQ(outVertices[i].Z, inVertices[i].Z) << "vertex " << i;
+        }
+    }
+
+    std::string dir_;
+};
+
+struct ConversionCase {
+    const char* Name;
+    const char* InputFile;
+    const char* Driver;
+    int Epsg;  // of the fixture, 0: none
+    bool LonLat;
+    std::vector<std::string> Args;       // FROM TO and options
+    std::vector<std::string> PlainArgs;  // the same conversion for point lines
+    const char* OutputFile;
+    int OutputEpsg;  // expected, 0: GRS67 with the shift as TOWGS84
+    bool SameFids;
+};
+
+TEST_F(LayerTest, EveryVertexIsThePlainModesValueAndAttributesStay) {
+    const std::vector<ConversionCase> cases = {
+        {"gpkg",
+         "in.gpkg",
+         "GPKG",
+         3828,
+         false,
+         {"grs67", "twd97"},
+         {"grs67", "twd97"},
+         "out.gpkg",
+         3826,
+         true},
+        {"shapefile",
+         "in.shp",
+         "ESRI Shapefile",
+         3826,
+         false,
+         {"twd97", "grs67"},
+         {"twd97", "grs67"},
+         "out.shp",
+         0,
+         true},
+        {"dxf without CRS",
+         "in.dxf",
+         "DXF",
+         0,
+         false,
+         {"grs67", "wgs84"},
+         {"grs67", "wgs84"},
+         "out.gpkg",
+         4326,
+         false},
+        {"auto from the layer",
+         "in.gpkg",
+         "GPKG",
+         3825,
+         false,
+         {"auto", "grs67", "-t", "lonlat"},
+         {"twd97", "grs67", "-t", "lonlat", "-m", "119"},
+         "out.sqlite",
+         0,
+         false},
+        {"geojson",
+         "in.geojson",
+         "GeoJSON",
+         4326,
+         true,
+         {"wgs84", "twd97"},
+         {"wgs84", "twd97"},
+         "out.gpkg",
+         3826,
+         false},
+        {"lonlat source",
+         "in.gpkg",
+         "GPKG",
+         3824,
+         true,
+         {"twd97", "wgs84"},
+         {"twd97", "wgs84", "-i", "lonlat"},
+         "out.geojson",
+         4326,
+         false},
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string in = dir_ + c.InputFile, out = dir_ + c.OutputFile;
+        WriteFixture(in, c.Driver, c.Epsg, c.LonLat ? kLonLatFeatures : kGridFeatures);
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {in, "-o", out});
+        const Result r = RunConvert(dir_, args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        ExpectConverted(in, out, c.PlainArgs, c.SameFids);
+
+        Dataset ds = Open(out);
+        const OGRSpatialReference* srs = ds->GetLayer(0)->GetSpatialRef();
+        ASSERT_NE(srs, nullptr);
+        if (c.OutputEpsg) {
+            EXPECT_STREQ(srs->GetAuthorityCode(nullptr), std::to_string(c.OutputEpsg).c_str());
+        } else {
+            double towgs84[7];
+            ASSERT_EQ(srs->GetTOWGS84(towgs84, 7), OGRERR_NONE);
+            EXPECT_EQ(towgs84[0], -752);
+            EXPECT_EQ(towgs84[1], -358);
+            EXPECT_EQ(towgs84[2], -179);
+        }
+        ds.reset();
+        std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
+
+// A Big5 shapefile (as the table above converts): its text is read as such and written as
+// UTF-8, to a shapefile too.
+TEST_F(LayerTest, Big5ShapefileAttributesArriveAsText) {
+    const std::string in = dir_ + "big5.shp", out = dir_ + "out.shp";
+    WriteFixture(in, "ESRI Shapefile", 3828, kGridFeatures);
+    ASSERT_EQ(ReadFile(dir_ + "big5.cpg").substr(0, 4), "BIG5");
+    ASSERT_NE(ReadFile(dir_ + "big5.dbf").find("\xBB\x4F\xA5\x5F"), std::string::npos);  // 臺北
+    const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_NE(ReadFile(dir_ + "out.dbf").find("臺北市中正區"), std::string::npos);
+    Dataset ds = Open(out);
+    OGRFeatureUniquePtr f(ds->GetLayer(0)->GetNextFeature());  // the first polygon
+    EXPECT_STREQ(f->GetFieldAsString("name"), "臺北市中正區");
+}
+
+// The GRS67 definition written is read back by GDAL/PROJ with the shift, and PROJ's own
+// conversion of it to WGS84 lands within centimetres of this program's WGS84 values.
+TEST_F(LayerTest, Grs67OutputCrsCarriesTheShiftForOtherPrograms) {
+    const std::string in = dir_ + "in.shp";
+    WriteFixture(in, "ESRI Shapefile", 3826, kGridFeatures);
+    ASSERT_EQ(RunConvert(dir_, {"twd97", "wgs84", in, "-o", dir_ + "wgs84.gpkg"}).Status, 0);
+    for (const char* file : {"grs67.gpkg", "grs67.shp"}) {
+        SCOPED_TRACE(file);
+        const std::string out = dir_ + file;
+        ASSERT_EQ(
+            RunConvert(dir_, {"twd97", "grs67", "-s", "-750.5,-359,-180.25", in, "-o", out}).Status,
+            0);
+        Dataset grs67 = Open(out), wgs84 = Open(dir_ + "wgs84.gpkg");
+        OGRSpatialReference* srs = grs67->GetLayer(0)->GetSpatialRef();
+        ASSERT_NE(srs, nullptr);
+        double towgs84[7];
+        ASSERT_EQ(srs->GetTOWGS84(towgs84, 7), OGRERR_NONE);
+        EXPECT_EQ(towgs84[0], -750.5);
+        EXPECT_EQ(towgs84[1], -359);
+        EXPECT_EQ(towgs84[2], -180.25);
+        OGRSpatialReference target;
+        target.importFromEPSG(4326);
+        target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        std::unique_ptr<OGRCoordinateTransformation> proj(
+            OGRCreateCoordinateTransformation(srs, &target));
+        ASSERT_TRUE(proj);
+        OGRLayer* a = grs67->GetLayer(0);
+        OGRLayer* b = wgs84->GetLayer(0);
+        for (;;) {
+            OGRFeatureUniquePtr fa(a->GetNextFeature()), fb(b->GetNextFeature());
+            if (!fa || !fb) break;
+            std::unique_ptr<OGRGeometry> g(fa->GetGeometryRef()->clone());
+            g->flattenTo2D();  // as the chain: the height leaves the datum shift alone
+            ASSERT_EQ(g->transform(proj.get()), OGRERR_NONE);
+            const std::vector<Vertex> viaProj = VerticesOf(*g);
+            const std::vector<Vertex> own = VerticesOf(*fb->GetGeometryRef());
+            ASSERT_EQ(viaProj.size(), own.size());
+            for (size_t i = 0; i < own.size(); ++i) {
+                const double metresPerDegree = 111000;
+                EXPECT_NEAR(viaProj[i].X, own[i].X, 0.05 / metresPerDegree);
+                EXPECT_NEAR(viaProj[i].Y, own[i].Y, 0.05 / metresPerDegree);
+            }
+        }
+    }
+}
+
+TEST_F(LayerTest, RefusesBeforeWritingAnything) {
+    const std::string in = dir_ + "in.gpkg", other = dir_ + "other.gpkg";
+    WriteFixture(in, "GPKG", 3826, kGridFeatures);
+    WriteFixture(other, "GPKG", 3826, kGridFeatures);
+    const struct {
+        std::vector<std::string> Args;
+        std::vector<std::string> Message;  // parts the message holds
+    } cases[] = {
+        {{"grs67", "twd97", in, "-o", dir_ + "out.gpkg"}, {"EPSG:3826", "EPSG:3828", "parcels"}},
+        {{"twd97", "wgs84", "-m", "119", in, "-o", dir_ + "out.gpkg"}, {"EPSG:3826", "EPSG:3825"}},
+        {{"twd97", "wgs84", "-i", "lonlat", in, "-o", dir_ + "out.gpkg"},
+         {"EPSG:3826", "EPSG:3824"}},
+        {{"twd97", "grs67", in, "-o", dir_ + "out.kml"}, {"KML", "WGS84"}},
+        {{"twd97", "grs67", in, "-o", dir_ + "out.geojson"}, {"GeoJSON", "WGS84"}},
+        {{"twd97", "wgs84", in, "-o", other}, {"exists", "--overwrite"}},
+        {{"twd97", "wgs84", "--overwrite", in, "-o", in}, {"also an input"}},
+        {{"twd97", "wgs84", in, "-o", dir_ + "out.xyz"}, {"--format"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.back());
+        const Result r = RunConvert(dir_, c.Args);
+        EXPECT_EQ(r.Status, 2);
+        for (const std::string& part : c.Message) {
+            EXPECT_NE(r.Err.find(part), std::string::npos) << r.Err;
+        }
+        EXPECT_FALSE(Exists(dir_ + "out.gpkg") || Exists(dir_ + "out.kml") ||
+                     Exists(dir_ + "out.geojson"));
+    }
+    // The existing output is replaced only when asked.
+    EXPECT_EQ(RunConvert(dir_, {"twd97", "wgs84", "--overwrite", in, "-o", other}).Status, 0);
+    ExpectConverted(in, other, {"twd97", "wgs84"}, true);
+}
+
+// A feature whose vertex faults: reported as FILE:LAYER:FID, left out or written whole and
+// unchanged, never half converted; the others are converted.
+TEST_F(LayerTest, FaultingFeatureIsReportedAndNeverHalfConverted) {
+    const std::string in = dir_ + "in.gpkg";
+    std::vector<FeatureText> features = kGridFeatures;
+    features.insert(features.begin() + 1,
+                    {"MULTIPOINT (250000 2600000,1e300 1e300)", "faulting", 9, 0});
+    WriteFixture(in, "GPKG", 3828, features);
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "--keep-failed" : "left out");
+        const std::string out = dir_ + (keep ? "kept.gpkg" : "out.gpkg");
+        std::vector<std::string> args = {"grs67", "twd97", in, "-o", out, "-j", "3"};
+        if (keep) args.push_back("--keep-failed");
+        const Result r = RunConvert(dir_, args);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err.rfind(in + ":parcels:2: ", 0), 0u) << r.Err;
+        EXPECT_NE(r.Err.find("1 of 6 features"), std::string::npos) << r.Err;
+        Dataset in = Open(dir_ + "in.gpkg"), ds = Open(out);
+        ASSERT_TRUE(ds);
+        EXPECT_EQ(ds->GetLayer(0)->GetFeatureCount(), keep ? 6 : 5);
+        OGRFeatureUniquePtr kept(ds->GetLayer(0)->GetFeature(2));
+        OGRFeatureUniquePtr source(in->GetLayer(0)->GetFeature(2));
+        EXPECT_EQ(!kept, !keep);
+        if (kept) {
+            EXPECT_TRUE(kept->GetGeometryRef()->Equals(source->GetGeometryRef()));
+        }
+        OGRFeatureUniquePtr converted(ds->GetLayer(0)->GetFeature(1));
+        ASSERT_TRUE(converted);
+        EXPECT_NEAR(converted->GetGeometryRef()->toPoint()->getX(), 249987.543, 0.001);
+    }
+}
+
+// A write that cannot finish leaves nothing under the output's name: neither when the
+// process is killed in the middle of it nor when a write fails.
+TEST_F(LayerTest, InterruptedWriteLeavesNoOutput) {
+    const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+    std::vector<FeatureText> many;
+    for (int i = 0; i < 3000; ++i)
+        many.insert(many.end(), kGridFeatures.begin(), kGridFeatures.end());
+    WriteFixture(in, "GPKG", 3828, many);
+    const auto limitFileSize = [](bool killed) {
+        return [killed] {
+            if (!killed) std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256 * 1024, 256 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    };
+    const Result killed =
+        RunConvert(dir_, {"grs67", "twd97", in, "-o", out}, "", limitFileSize(true));
+    EXPECT_EQ(killed.Status, 128 + SIGXFSZ);
+    EXPECT_FALSE(Exists(out));
+    std::system(("rm -rf '" + dir_ + "'.out.gpkg.kestrome-*").c_str());  // the killed run's
+
+    const Result failed =
+        RunConvert(dir_, {"grs67", "twd97", in, "-o", out}, "", limitFileSize(false));
+    EXPECT_EQ(failed.Status, 2);
+    EXPECT_FALSE(Exists(out));
+    // Nor is the temporary output left behind when the run ends by itself.
+    if (DIR* d = ::opendir(dir_.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            EXPECT_EQ(std::string(e->d_name).find(".out.gpkg"), std::string::npos);
+        ::closedir(d);
+    }
+}
+
+TEST_F(LayerTest, HelpNamesTheLayerOptions) {
+    const Result r = RunConvert(dir_, {"--help"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Out.find("--keep-failed"), std::string::npos);
+    EXPECT_NE(r.Out.find(".gpkg"), std::string::npos);
+}
+
+}  // namespace
