@@ -98,6 +98,10 @@ const char* PlainUsageText() {
            "  -h, --help, --version\n"
            "Each line holds two values and optionally the height in metres, separated by\n"
            "blanks or commas, with \".\" as decimal point; each gives one output line.\n"
+           "Unlike the window's batch pages, which ignore a third value, the command line\n"
+           "reads it as the height: a third value that is not a number is an error.\n"
+           "A NUL byte ends a file; text after it is reported (FILE:LINE, exit 1). A file\n"
+           "starting with a UTF-16 byte order mark is read as UTF-16.\n"
            "Exit status: 0 done, 1 some lines could not be converted (their lines are empty),\n"
            "2 bad command line or a file that cannot be read or written.\n";
 }
