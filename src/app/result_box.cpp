@@ -395,6 +395,8 @@ void ResultBox::BeginEditing(QEvent* event) {
     if (!editor_) {
         editor_ = new QPlainTextEdit(this);
         editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // A result list holds no tabs: Tab moves on to the next control, as before the edit.
+        editor_->setTabChangesFocus(true);
         editor_->setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
         editor_->setVerticalScrollBarPolicy(verticalScrollBarPolicy());
         editor_->setFrameShape(QFrame::NoFrame);

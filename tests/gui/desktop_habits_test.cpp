@@ -355,6 +355,18 @@ class DesktopHabitsTest : public QObject {
         QCOMPARE(Names(visited), expected);
     }
 
+    void tabLeavesAnEditedResultBox() {
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(9);
+        auto* box = Control<kestrome::ResultBox>(window, "Memo4");
+        box->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QVERIFY(box->Editor() != nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(Names({QApplication::focusWidget()}), QStringList{"LabeledEdit1"});
+        QVERIFY(!box->Text().contains('\t'));
+    }
+
     // ---- Single-point pages -------------------------------------------------------------
 
     void enterInAnInputConverts_data() {
