@@ -25,6 +25,7 @@
 #include "app/Unit1.h"
 #include "app/result_box.h"
 #include "geodesy/ellipsoid.h"
+#include "gui_test_support.h"
 
 namespace {
 
@@ -153,13 +154,7 @@ class BatchPagesTest : public QObject {
         for (int c = 0; c < model->columnCount(); ++c)
             if (!model->headerData(c, Qt::Horizontal).toString().isEmpty())
                 rows << QStringLiteral("header not blank");
-        for (int r = 0; r < model->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < model->columnCount(); ++c)
-                cells << model->data(model->index(r, c)).toString();
-            rows << cells.join(u'|');
-        }
-        return rows;
+        return rows + kestrome_test::ModelRows(*model);
     }
 
   private slots:

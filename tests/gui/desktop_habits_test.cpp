@@ -106,18 +106,7 @@ bool DropUrls(QWidget* on, const QList<QUrl>& urls) {
     return enter.isAccepted() && drop.isAccepted();
 }
 
-// The grid's data rows as "number|first|second".
-QStringList GridRows(const QTableView* grid) {
-    const QAbstractItemModel* model = grid->model();
-    QStringList rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells << model->data(model->index(r, c)).toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
+QStringList GridRows(const QTableView* grid) { return ModelRows(*grid->model()); }
 
 // Opens the widget's context menu and triggers its command `text` (the menu may run its own
 // event loop, so it is answered from a timer).

@@ -2,6 +2,7 @@
 // Shared pieces of the window tests: finding controls by name, answering message boxes, and
 // putting the process-wide parameters and the number locale back between tests.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
@@ -24,6 +25,18 @@ W* Control(const QWidget& window, const QString& name) {
 
 inline QLineEdit* Edit(const QWidget& window, const QString& name) {
     return Control<QLineEdit>(window, name);
+}
+
+// A grid model's data rows as "number|first|second".
+inline QStringList ModelRows(const QAbstractItemModel& model) {
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model.columnCount(); ++c)
+            cells << model.data(model.index(r, c)).toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
 }
 
 // Answers every modal message box that opens while it lives: records its text, title and icon
