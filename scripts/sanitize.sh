@@ -14,5 +14,6 @@ cmake --build "$root/build-asan" "$@"
 cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
+# The suppression report would otherwise end every standard error the tests compare.
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
