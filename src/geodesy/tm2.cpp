@@ -338,22 +338,24 @@ struct ArcSeriesDouble {
     double amplitude[4];  // metres
 };
 
-// The series and its slope from one sine and cosine of 2 phi; the higher multiples follow by
-// the angle-addition formulas (each a few units in the last place of 1, well under a micrometre
-// on the arc).
-ArcEstimate EstimateArc(const ArcSeriesDouble& series, double degrees) {
+// The periodic part of the series and its slope from one sine and cosine of 2 phi; the higher
+// multiples follow by the angle-addition formulas (each a few units in the last place of 1,
+// well under a micrometre on the arc).
+struct PeriodicPart {
+    double value;  // metres
+    double slope;  // metres per degree
+};
+PeriodicPart EstimatePeriodicPart(const ArcSeriesDouble& series, double degrees) {
     const double twoPhi = 2.0 * (degrees * kDegToRadDouble);
     const double s2 = std::sin(twoPhi), c2 = std::cos(twoPhi);
     const double s4 = 2 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
     const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
     const double s8 = 2 * s4 * c4, c8 = (c4 - s4) * (c4 + s4);
     const double* b = series.amplitude;
-    const double arc =
-        series.linear * degrees + (((b[0] * s2 + b[1] * s4) + b[2] * s6) + b[3] * s8);
+    const double value = ((b[0] * s2 + b[1] * s4) + b[2] * s6) + b[3] * s8;
     const double slope =
-        series.linear +
         (((2 * b[0] * c2 + 4 * b[1] * c4) + 6 * b[2] * c6) + 8 * b[3] * c8) * kDegToRadDouble;
-    return {arc, slope};
+    return {value, slope};
 }
 
 constexpr ArcSeriesDouble kGrs67ArcDouble{111133.348783,
@@ -364,50 +366,47 @@ constexpr ArcSeriesDouble kGrs80ArcDouble{
      static_cast<double>(kGrs80Arc.A* kGrs80Arc.c4), static_cast<double>(kGrs80Arc.A* kGrs80Arc.c6),
      static_cast<double>(kGrs80Arc.A* kGrs80Arc.c8)}};
 
-ArcEstimate Grs67ArcEstimate(double degrees) { return EstimateArc(kGrs67ArcDouble, degrees); }
-ArcEstimate Grs80ArcEstimate(double degrees) { return EstimateArc(kGrs80ArcDouble, degrees); }
+// The linear terms exactly as the extended arcs form them: within a unit in the last place of
+// the extended arc, where the same term in 64-bit arithmetic would be half a nanometre off.
+Extended Grs67LinearTerm(Extended degrees) { return (Ext(111133.348783) * Ext(degrees)).v; }
+Extended Grs80LinearTerm(Extended degrees) {
+    return (Ext(kGrs80Arc.A) * (Ext(degrees) * DegToRad)).v;
+}
 
 // Both arcs rise by at least this much per degree everywhere (about 110573 at the equator).
 constexpr double kArcSlopeFloor = 110000;
 // Bound on |extended arc - 64-bit estimate| plus the rounding of the target, with room.
 constexpr double kEstimateError = 1e-7;
+// Bound on |extended arc - ArcNear|, with room: the periodic terms' arguments and values are
+// within a few units in the last place of 64-bit floats (a few times 1e-12 m on the largest
+// amplitude, 16 km), the linear term within one of the extended arc's.
+constexpr Extended kNearArcError = 1e-9L;
+// How far from the root estimate the arc counts as a straight line: the curvature (below
+// 20 m per square degree) bends it by at most 1e-11 m over this distance.
+constexpr double kStraightArcReach = 1e-6;
 
 struct FastArc {
     MeridianArcFunction arc;
-    ArcEstimate (*estimate)(double degrees);
+    const ArcSeriesDouble* series;
+    Extended (*linearTerm)(Extended degrees);
     Extended arcAtSouthPole;
     Extended arcAtNorthPole;
 };
 
-// Where the arc meets the target, and how far from there a midpoint must lie for the sign
-// of (arc - target) to be certain and its size beyond the tolerance.
-struct RootEstimate {
-    Extended root;
-    Extended margin;
-};
-
-RootEstimate EstimateRoot(const FastArc& fast, Ext target) {
-    constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
-    // Beyond the poles every midpoint of either search lies on one side of the target.
-    if (target.v > fast.arcAtNorthPole + 1) return {kInfinity, 0};
-    if (target.v < fast.arcAtSouthPole - 1) return {-kInfinity, 0};
-    const double t = static_cast<double>(target.v);
-    double root = t / 111133.348783;
-    for (int i = 0; i < 2; ++i) {
-        ArcEstimate e = fast.estimate(root);
-        root -= (e.arc - t) / e.slope;
-    }
-    double residual = std::fabs(fast.estimate(root).arc - t);
-    // The arc's slope is at least kArcSlopeFloor, so beyond this margin the extended arc differs
-    // from the target by more than twice the tolerance (1e-14 degree covers the roundings of
-    // root and midpoint).
-    double margin = (residual + kEstimateError + 2 * kArcTolerance) / kArcSlopeFloor + 1e-14;
-    return {root, margin};
+ArcEstimate EstimateArc(const FastArc& fast, double degrees) {
+    const PeriodicPart p = EstimatePeriodicPart(*fast.series, degrees);
+    return {fast.series->linear * degrees + p.value, fast.series->linear + p.slope};
 }
 
-// Both searches' bounds and midpoints are dyadic numbers 21 + 5j/2^k or -90 + 180j/2^k: for
-// k up to this many passes they and their sums are exact in 64-bit arithmetic.
-constexpr int kExactDoublePasses = 46;
+// The arc within kNearArcError of the extended arc, with its slope.
+struct NearArc {
+    Extended arc;
+    double slope;
+};
+NearArc ArcNear(const FastArc& fast, double degrees) {
+    const PeriodicPart p = EstimatePeriodicPart(*fast.series, degrees);
+    return {fast.linearTerm(degrees) + p.value, fast.series->linear + p.slope};
+}
 
 double RoundedUp(Extended x) {
     double d = static_cast<double>(x);
@@ -418,19 +417,69 @@ double RoundedDown(Extended x) {
     return d > x ? std::nextafter(d, -std::numeric_limits<double>::infinity()) : d;
 }
 
-// The first passes of BisectNearRoot, while the midpoint lies outside the band around the
-// root where the arc must be evaluated: in plain 64-bit arithmetic and without a branch on the
-// side (which is as unpredictable as a coin). The band is rounded outwards, so a pass decided
-// here is decided there too; the rest goes on in the extended loop. Returns the passes made.
-int DecidedPasses(Extended certainlyBelow, Extended certainlyAbove, Extended& lower,
-                  Extended& upper) {
-    const double below = RoundedDown(certainlyBelow), above = RoundedUp(certainlyAbove);
+// What the root estimate settles about a midpoint without evaluating the arc there: the arc
+// lies above the target beyond `above`, below it before `below`, and within the tolerance from
+// `metFrom` to `metTo` (an empty range when nothing is certain there). Between them the
+// extended arc decides.
+struct SettledMidpoints {
+    double below;
+    double metFrom;
+    double metTo;
+    double above;
+};
+
+SettledMidpoints SettleMidpoints(const FastArc& fast, Ext target) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const SettledMidpoints nothingMet{0, kInfinity, -kInfinity, 0};
+    // Beyond the poles every midpoint of either search lies on one side of the target.
+    if (target.v > fast.arcAtNorthPole + 1) return {kInfinity, kInfinity, -kInfinity, kInfinity};
+    if (target.v < fast.arcAtSouthPole - 1) return {-kInfinity, kInfinity, -kInfinity, -kInfinity};
+    const double t = static_cast<double>(target.v);
+    double root = t / 111133.348783;
+    for (int i = 0; i < 2; ++i) {
+        ArcEstimate e = EstimateArc(fast, root);
+        root -= (e.arc - t) / e.slope;
+    }
+    const NearArc near = ArcNear(fast, root);
+    const Extended offset = near.arc - target.v;  // the arc's height above the target at root
+    // The arc's slope is at least kArcSlopeFloor, so beyond this margin the extended arc differs
+    // from the target by more than twice the tolerance (1e-14 degree covers the roundings of
+    // root and midpoint).
+    const double residual = std::fabs(static_cast<double>(offset)) + kNearArcError;
+    const double margin = (residual + kEstimateError + 2 * kArcTolerance) / kArcSlopeFloor + 1e-14;
+    SettledMidpoints settled = nothingMet;
+    settled.below = RoundedDown(root - static_cast<Extended>(margin));
+    settled.above = RoundedUp(root + static_cast<Extended>(margin));
+    if (!(margin <= kStraightArcReach)) return settled;
+    // Within the margin the arc is the straight line offset + slope * (mid - root) to within
+    // kNearArcError (the bend over the margin included); twice that keeps a midpoint decided
+    // here clear of the tolerance's edges and of the rounding of the difference.
+    auto crossing = [&](Extended level) { return root + (level - offset) / near.slope; };
+    const Extended tolerance = kArcTolerance, slack = 2 * kNearArcError;
+    const double above = RoundedUp(crossing(tolerance + slack));
+    const double below = RoundedDown(crossing(-tolerance - slack));
+    const double metFrom = RoundedUp(crossing(-tolerance + slack));
+    const double metTo = RoundedDown(crossing(tolerance - slack));
+    if (!(settled.below <= below && below < metFrom && metFrom <= metTo && metTo < above &&
+          above <= settled.above))
+        return settled;
+    return {below, metFrom, metTo, above};
+}
+
+// Both searches' bounds and midpoints are dyadic numbers 21 + 5j/2^k or -90 + 180j/2^k: for
+// k up to this many passes they and their sums are exact in 64-bit arithmetic.
+constexpr int kExactDoublePasses = 46;
+
+// The first passes of BisectNearRoot, while the midpoint lies where the side of the target is
+// settled: in plain 64-bit arithmetic and without a branch on the side (which is as
+// unpredictable as a coin). The rest goes on in the extended loop. Returns the passes made.
+int DecidedPasses(const SettledMidpoints& settled, Extended& lower, Extended& upper) {
     double lo = static_cast<double>(lower), up = static_cast<double>(upper);
     int count = 0;
     for (; count < kExactDoublePasses; ++count) {
         const double mid = (lo + up) * 0.5;
-        if (mid >= below && mid <= above) break;
-        const bool isAbove = mid > above;
+        if (mid >= settled.below && mid <= settled.above) break;
+        const bool isAbove = mid > settled.above;
         lo = isAbove ? lo : mid;
         up = isAbove ? mid : up;
     }
@@ -439,21 +488,22 @@ int DecidedPasses(Extended certainlyBelow, Extended certainlyAbove, Extended& lo
     return count;
 }
 
-// The bisection of Bisect, evaluating the arc only at midpoints within the margin of the root.
-Extended BisectNearRoot(Ext target, const FastArc& fast, const RootEstimate& root, Extended lower,
-                        Extended upper, bool& met) {
+// The bisection of Bisect, evaluating the arc only at midpoints the root estimate leaves open.
+Extended BisectNearRoot(Ext target, const FastArc& fast, const SettledMidpoints& settled,
+                        Extended lower, Extended upper, bool& met) {
     // Bounds and midpoints stay within [-90, 90]: their arithmetic cannot fault.
-    const Extended certainlyAbove = root.root + root.margin;
-    const Extended certainlyBelow = root.root - root.margin;
-    int count = DecidedPasses(certainlyBelow, certainlyAbove, lower, upper);
+    int count = DecidedPasses(settled, lower, upper);
     Extended mid = 0;
     for (;;) {
         mid = (lower + upper) * 0.5L;
         bool above;
-        if (mid > certainlyAbove) {
+        if (mid > settled.above) {
             above = true;
-        } else if (mid < certainlyBelow) {
+        } else if (mid < settled.below) {
             above = false;
+        } else if (mid >= settled.metFrom && mid <= settled.metTo) {
+            met = true;
+            return mid;
         } else {
             Ext d = Ext(fast.arc(mid)) - target;
             if (Abs(d).v <= kArcTolerance) {
@@ -476,19 +526,22 @@ Extended FastFootpoint(Extended northing, const FastArc& fast) {
     Ext target = Ext(northing) * Ext(kInverseScale);
     // Before any search: a target beyond the poles would otherwise take the full search.
     CheckFootpointNorthing(northing, target.v, fast.arcAtSouthPole, fast.arcAtNorthPole);
-    RootEstimate root = EstimateRoot(fast, target);
+    const SettledMidpoints settled = SettleMidpoints(fast, target);
     bool met = false;
-    Extended footpoint = BisectNearRoot(target, fast, root, kSearchLower, kSearchUpper, met);
+    Extended footpoint = BisectNearRoot(target, fast, settled, kSearchLower, kSearchUpper, met);
     if (met) return footpoint;
-    return BisectNearRoot(target, fast, root, kWideSearchLower, kWideSearchUpper, met);
+    return BisectNearRoot(target, fast, settled, kWideSearchLower, kWideSearchUpper, met);
 }
 
-const FastArc kGrs67FastArc{Grs67MeridianArc, Grs67ArcEstimate, Grs67MeridianArc(-90),
-                            Grs67MeridianArc(90)};
-const FastArc kGrs80FastArc{Grs80MeridianArc, Grs80ArcEstimate, Grs80MeridianArc(-90),
-                            Grs80MeridianArc(90)};
+const FastArc kGrs67FastArc{Grs67MeridianArc, &kGrs67ArcDouble, Grs67LinearTerm,
+                            Grs67MeridianArc(-90), Grs67MeridianArc(90)};
+const FastArc kGrs80FastArc{Grs80MeridianArc, &kGrs80ArcDouble, Grs80LinearTerm,
+                            Grs80MeridianArc(-90), Grs80MeridianArc(90)};
 
 }  // namespace
+
+Extended Grs67MeridianArcNear(double latitude) { return ArcNear(kGrs67FastArc, latitude).arc; }
+Extended Grs80MeridianArcNear(double latitude) { return ArcNear(kGrs80FastArc, latitude).arc; }
 
 Extended Grs67FootpointLatitude(Extended northing) {
     return FastFootpoint(northing, kGrs67FastArc);

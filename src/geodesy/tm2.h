@@ -43,4 +43,9 @@ GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing);
 Extended Grs67FootpointLatitude(Extended northing);
 Extended Grs80FootpointLatitude(Extended northing);
 
+// The meridian arc within 1e-9 m of Grs67MeridianArc / Grs80MeridianArc for |latitude| <= 90,
+// at a fraction of the cost: what the footpoint search decides its midpoints with.
+Extended Grs67MeridianArcNear(double latitude);
+Extended Grs80MeridianArcNear(double latitude);
+
 }  // namespace kestrome

@@ -112,6 +112,43 @@ TEST(FastPathTest, AllChainsMatchTheReferenceBitForBit) {
 // --gtest_also_run_disabled_tests --gtest_filter='*LongComparison*'.
 TEST(FastPathTest, DISABLED_LongComparison) { EXPECT_EQ(CompareRandomPoints(25000, 100), 300000); }
 
+// The footpoint search decides its midpoints with a cheap arc; the midpoint it returns must be
+// the full bisection's in every bit. Many random northings put the tolerance's edges close to
+// midpoints, where a wrongly settled midpoint shows.
+TEST(FastPathTest, FootpointMatchesTheFullSearch) {
+    std::mt19937_64 random(19670101);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Arc {
+        Extended (*fast)(Extended);
+        MeridianArcFunction arc;
+    };
+    for (const Arc& a : {Arc{Grs67FootpointLatitude, Grs67MeridianArc},
+                         Arc{Grs80FootpointLatitude, Grs80MeridianArc}})
+        for (int i = 0; i < 40000; ++i) {
+            // Beyond the first search's 21-26 degrees the full search takes its whole pass
+            // limit before the second.
+            const Extended northing =
+                i % 400 == 0 ? 1.99e7 * unit(random) - 9.95e6 : 2.33e6 + 5.4e5 * unit(random);
+            EXPECT_TRUE(Same(a.fast(northing), Tm2FootpointLatitude(northing, a.arc)))
+                << double(northing);
+        }
+}
+
+// The cheap arc must stay well inside the error the search allows it (1e-9 m).
+TEST(FastPathTest, NearArcIsWithinItsBound) {
+    std::mt19937_64 random(19800101);
+    std::uniform_real_distribution<double> unit(0, 1);
+    Extended worst = 0;
+    for (int i = 0; i <= 200000; ++i) {
+        const double latitude = i % 2 ? 21 + 5.5 * unit(random) : 180 * unit(random) - 90;
+        const double edge = i == 0 ? -90 : i == 1 ? 90 : latitude;
+        for (auto [near, arc] : {std::pair{&Grs67MeridianArcNear, &Grs67MeridianArc},
+                                 std::pair{&Grs80MeridianArcNear, &Grs80MeridianArc}})
+            worst = std::max(worst, std::fabs(near(edge) - arc(edge)));
+    }
+    EXPECT_LT(worst, 1e-10L);
+}
+
 struct EdgeInput {
     const char* name;
     Datum source, target;
