@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geodesy/bisection.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 
@@ -470,29 +471,12 @@ SettledMidpoints SettleMidpoints(const FastArc& fast, Ext target) {
 // k up to this many passes they and their sums are exact in 64-bit arithmetic.
 constexpr int kExactDoublePasses = 46;
 
-// The first passes of BisectNearRoot, while the midpoint lies where the side of the target is
-// settled: in plain 64-bit arithmetic and without a branch on the side (which is as
-// unpredictable as a coin). The rest goes on in the extended loop. Returns the passes made.
-int DecidedPasses(const SettledMidpoints& settled, Extended& lower, Extended& upper) {
-    double lo = static_cast<double>(lower), up = static_cast<double>(upper);
-    int count = 0;
-    for (; count < kExactDoublePasses; ++count) {
-        const double mid = (lo + up) * 0.5;
-        if (mid >= settled.below && mid <= settled.above) break;
-        const bool isAbove = mid > settled.above;
-        lo = isAbove ? lo : mid;
-        up = isAbove ? mid : up;
-    }
-    lower = lo;
-    upper = up;
-    return count;
-}
-
 // The bisection of Bisect, evaluating the arc only at midpoints the root estimate leaves open.
 Extended BisectNearRoot(Ext target, const FastArc& fast, const SettledMidpoints& settled,
                         Extended lower, Extended upper, bool& met) {
-    // Bounds and midpoints stay within [-90, 90]: their arithmetic cannot fault.
-    int count = DecidedPasses(settled, lower, upper);
+    // Bounds and midpoints stay within [-90, 90]: their arithmetic cannot fault. The passes
+    // whose midpoints all lie where the side is settled are taken in one step.
+    int count = BisectTowardRange(settled.below, settled.above, kExactDoublePasses, lower, upper);
     Extended mid = 0;
     for (;;) {
         mid = (lower + upper) * 0.5L;
