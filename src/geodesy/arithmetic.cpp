@@ -115,18 +115,17 @@ Extended CosineOf(double x) {
 
 }  // namespace
 
-Ext Sin(Ext x) { return Ext(SineOf(NarrowToDouble(x.v))); }
-Ext Cos(Ext x) { return Ext(CosineOf(NarrowToDouble(x.v))); }
-SineAndCosine SinCos(Ext x) {
-    const double d = NarrowToDouble(x.v);
-    if (!(std::fabs(d) < kReductionLimit)) return {Ext(sinl(d)), Ext(cosl(d))};
-    const Reduced r = Reduce(d);
-    return {Ext(SineAfterQuarterTurns(r, 0)), Ext(SineAfterQuarterTurns(r, 1))};
-}
-Ext Tan(Ext x) { return CheckedResult(tanl(NarrowToDouble(x.v))); }
-Ext ArcTan(Ext x) { return Ext(atanl(NarrowToDouble(x.v))); }
-
 Extended ExtendedSine(double x) { return SineOf(x); }
 Extended ExtendedCosine(double x) { return CosineOf(x); }
+void ExtendedSineAndCosine(double x, Extended& sine, Extended& cosine) {
+    if (!(std::fabs(x) < kReductionLimit)) {
+        sine = sinl(x);
+        cosine = cosl(x);
+        return;
+    }
+    const Reduced r = Reduce(x);
+    sine = SineAfterQuarterTurns(r, 0);
+    cosine = SineAfterQuarterTurns(r, 1);
+}
 
 }  // namespace kestrome

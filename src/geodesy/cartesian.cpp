@@ -19,38 +19,41 @@ constexpr CartesianShape kGrs80{Grs80Ellipsoid.SemiMajorAxis, EccentricitySquare
 constexpr double kLatitudeTolerance = 0.001;
 
 // Radius of curvature in the prime vertical: a / sqrt(1 - sin phi * (sin phi * e2)).
-Ext PrimeVerticalRadius(const CartesianShape& shape, Ext sinPhi) {
-    Ext t = sinPhi * shape.e2;
-    Ext u = sinPhi * t;
-    Ext w = Ext(1) - u;
-    return Ext(shape.a) / Sqrt(w);
+template <class E>
+E PrimeVerticalRadius(const CartesianShape& shape, E sinPhi) {
+    E t = sinPhi * shape.e2;
+    E u = sinPhi * t;
+    E w = E(1) - u;
+    return E(shape.a) / Sqrt(w);
 }
 
 // Z = sin phi * ((1 - e2) * N + h).
-Ext PolarZ(const CartesianShape& shape, Ext sinPhi, Ext n, Ext height) {
-    Ext oneMinusE2 = Ext(1) - shape.e2;
-    Ext polar = (oneMinusE2 * n) + height;
+template <class E>
+E PolarZ(const CartesianShape& shape, E sinPhi, E n, E height) {
+    E oneMinusE2 = E(1) - shape.e2;
+    E polar = (oneMinusE2 * n) + height;
     return sinPhi * polar;
 }
 
 // X, Y, Z in the order of the separate functions: the latitude's sine, N, cos phi * (N + h),
 // then the longitude's cosine for X and sine for Y, and Z last.
-CartesianTriple GeodeticToCartesian(const CartesianShape& shape, Ext longitude, Ext latitude,
-                                    Ext height) {
+template <class E>
+CartesianTriple GeodeticToCartesian(const CartesianShape& shape, E longitude, E latitude,
+                                    E height) {
     CheckLatitude(latitude.v);
-    Ext phi = latitude * DegToRad;
-    Ext lambda = longitude * DegToRad;
+    E phi = latitude * DegToRad;
+    E lambda = longitude * DegToRad;
     // Both functions of one angle at once: only the argument's narrowing can fault, and it
     // would fault at the first of them.
-    const SineAndCosine latitudeSC = SinCos(phi);
-    Ext sinPhi = latitudeSC.sin;
-    Ext n = PrimeVerticalRadius(shape, sinPhi);
-    Ext radius = n + height;
-    Ext distance = latitudeSC.cos * radius;
-    const SineAndCosine longitudeSC = SinCos(lambda);
-    Ext x = longitudeSC.cos * distance;
-    Ext y = longitudeSC.sin * distance;
-    Ext z = PolarZ(shape, sinPhi, n, height);
+    const auto latitudeSC = SinCos(phi);
+    E sinPhi = latitudeSC.sin;
+    E n = PrimeVerticalRadius(shape, sinPhi);
+    E radius = n + height;
+    E distance = latitudeSC.cos * radius;
+    const auto longitudeSC = SinCos(lambda);
+    E x = longitudeSC.cos * distance;
+    E y = longitudeSC.sin * distance;
+    E z = PolarZ(shape, sinPhi, n, height);
     return {x.v, y.v, z.v};
 }
 
@@ -78,23 +81,37 @@ Extended GeodeticToZ(const CartesianShape& shape, Ext latitude, Ext height) {
     return PolarZ(shape, sinPhi, n, height).v;
 }
 
-Extended CartesianToLatitude(const CartesianShape& shape, Ext x, Ext y, Ext z) {
-    Ext xx = x * x;
-    Ext yy = y * y;
-    Ext p = Sqrt(xx + yy);
-    Ext oneMinusE2 = Ext(1) - shape.e2;
-    Ext phi = ArcTan(z / (oneMinusE2 * p));
+template <class E>
+Extended CartesianToLatitude(const CartesianShape& shape, E x, E y, E z) {
+    E xx = x * x;
+    E yy = y * y;
+    E p = Sqrt(xx + yy);
+    E oneMinusE2 = E(1) - shape.e2;
+    E phi = ArcTan(z / (oneMinusE2 * p));
     for (;;) {
-        Ext sinPhi = Sin(phi);
-        Ext n = PrimeVerticalRadius(shape, sinPhi);
-        Ext e2n = Ext(shape.e2) * n;
-        Ext ratio = ((sinPhi * e2n) / z) + Ext(1);
-        Ext r = ratio * (z / p);
-        Ext next = ArcTan(r);
-        Ext delta = Abs(next - phi);
+        E sinPhi = Sin(phi);
+        E n = PrimeVerticalRadius(shape, sinPhi);
+        E e2n = E(shape.e2) * n;
+        E ratio = ((sinPhi * e2n) / z) + E(1);
+        E r = ratio * (z / p);
+        E next = ArcTan(r);
+        E delta = Abs(next - phi);
         if (delta.v < kLatitudeTolerance) return (next / DegToRad).v;
+        // Only a run without fault checks can get here with a value that is not a number.
+        if (!(delta.v == delta.v)) RaiseFloatFault(FloatFault::InvalidOperation);
         phi = next;
     }
+}
+
+template <class E>
+Extended LongitudeOf(Extended x, Extended y) {
+    E q = E(y) / E(x);
+    E lambda = ArcTan(q) / DegToRad;
+    if (x < 0 && y > 0) return (lambda + E(180)).v;
+    if (x < 0 && y < 0) return (lambda - E(180)).v;
+    // On the 180th meridian (X < 0, Y = 0) the east side is the natural end of the range.
+    if (x < 0) return 180;
+    return lambda.v;
 }
 
 }  // namespace
@@ -122,33 +139,47 @@ Extended Grs80GeodeticToY(Extended lon, Extended lat, Extended h) {
 Extended Grs80GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kGrs80, lat, h); }
 
 CartesianTriple Grs67GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian(kGrs67, lon, lat, h);
+    return GeodeticToCartesian<Ext>(kGrs67, lon, lat, h);
 }
 CartesianTriple Wgs84GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian(kWgs84, lon, lat, h);
+    return GeodeticToCartesian<Ext>(kWgs84, lon, lat, h);
 }
 CartesianTriple Grs80GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian(kGrs80, lon, lat, h);
+    return GeodeticToCartesian<Ext>(kGrs80, lon, lat, h);
 }
 
-Extended CartesianToLongitude(Extended x, Extended y) {
-    Ext q = Ext(y) / Ext(x);
-    Ext lambda = ArcTan(q) / DegToRad;
-    if (x < 0 && y > 0) return (lambda + Ext(180)).v;
-    if (x < 0 && y < 0) return (lambda - Ext(180)).v;
-    // On the 180th meridian (X < 0, Y = 0) the east side is the natural end of the range.
-    if (x < 0) return 180;
-    return lambda.v;
-}
+Extended CartesianToLongitude(Extended x, Extended y) { return LongitudeOf<Ext>(x, y); }
 
 Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude(kGrs67, x, y, z);
+    return CartesianToLatitude<Ext>(kGrs67, x, y, z);
 }
 Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude(kWgs84, x, y, z);
+    return CartesianToLatitude<Ext>(kWgs84, x, y, z);
 }
 Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude(kGrs80, x, y, z);
+    return CartesianToLatitude<Ext>(kGrs80, x, y, z);
 }
+
+namespace unchecked {
+CartesianTriple Grs67GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
+    return GeodeticToCartesian<UncheckedExt>(kGrs67, lon, lat, h);
+}
+CartesianTriple Wgs84GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
+    return GeodeticToCartesian<UncheckedExt>(kWgs84, lon, lat, h);
+}
+CartesianTriple Grs80GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
+    return GeodeticToCartesian<UncheckedExt>(kGrs80, lon, lat, h);
+}
+Extended CartesianToLongitude(Extended x, Extended y) { return LongitudeOf<UncheckedExt>(x, y); }
+Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z) {
+    return CartesianToLatitude<UncheckedExt>(kGrs67, x, y, z);
+}
+Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z) {
+    return CartesianToLatitude<UncheckedExt>(kWgs84, x, y, z);
+}
+Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z) {
+    return CartesianToLatitude<UncheckedExt>(kGrs80, x, y, z);
+}
+}  // namespace unchecked
 
 }  // namespace kestrome

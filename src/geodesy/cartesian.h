@@ -27,4 +27,17 @@ CartesianTriple Grs67GeodeticToCartesian(Extended longitude, Extended latitude, 
 CartesianTriple Wgs84GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
 CartesianTriple Grs80GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
 
+// The same, bit for bit, with no check after each operation: a fault leaves its x87 exception
+// flag raised instead (see Watched in geodesy/arithmetic.h). Out-of-range values are still
+// raised as RangeError.
+namespace unchecked {
+CartesianTriple Grs67GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
+CartesianTriple Wgs84GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
+CartesianTriple Grs80GeodeticToCartesian(Extended longitude, Extended latitude, Extended height);
+Extended CartesianToLongitude(Extended x, Extended y);
+Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z);
+Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z);
+Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z);
+}  // namespace unchecked
+
 }  // namespace kestrome

@@ -1,5 +1,7 @@
 #include "geodesy/chains.h"
 
+#include <type_traits>
+
 #include "geodesy/cartesian.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/tm2.h"
@@ -15,133 +17,234 @@ constexpr Extended kRY = Twd97FrameParameters.RY;
 constexpr Extended kRZ = Twd97FrameParameters.RZ;
 constexpr Extended kScale = Twd97FrameParameters.Scale;
 
+// The steps of the chains, with fault checks after every operation (Checked) or without (the
+// same steps watched by the x87 flags; see Watched).
+struct CheckedSteps {
+    using Number = Ext;
+    static constexpr auto Grs67Tm2ToGeographic = kestrome::Grs67Tm2ToGeographic;
+    static constexpr auto Grs80Tm2ToGeographic = kestrome::Grs80Tm2ToGeographic;
+    static constexpr auto Grs67GeodeticToTm2 = kestrome::Grs67GeodeticToTm2;
+    static constexpr auto Grs80GeodeticToTm2 = kestrome::Grs80GeodeticToTm2;
+    static constexpr auto Wgs84GeodeticToCartesian = kestrome::Wgs84GeodeticToCartesian;
+    static constexpr auto Grs67GeodeticToCartesian = kestrome::Grs67GeodeticToCartesian;
+    static constexpr auto Grs80GeodeticToCartesian = kestrome::Grs80GeodeticToCartesian;
+    static constexpr auto CartesianToLongitude = kestrome::CartesianToLongitude;
+    static constexpr auto Wgs84CartesianToLatitude = kestrome::Wgs84CartesianToLatitude;
+    static constexpr auto Grs67CartesianToLatitude = kestrome::Grs67CartesianToLatitude;
+    static constexpr auto Grs80CartesianToLatitude = kestrome::Grs80CartesianToLatitude;
+};
+struct UncheckedSteps {
+    using Number = UncheckedExt;
+    static constexpr auto Grs67Tm2ToGeographic = unchecked::Grs67Tm2ToGeographic;
+    static constexpr auto Grs80Tm2ToGeographic = unchecked::Grs80Tm2ToGeographic;
+    static constexpr auto Grs67GeodeticToTm2 = unchecked::Grs67GeodeticToTm2;
+    static constexpr auto Grs80GeodeticToTm2 = unchecked::Grs80GeodeticToTm2;
+    static constexpr auto Wgs84GeodeticToCartesian = unchecked::Wgs84GeodeticToCartesian;
+    static constexpr auto Grs67GeodeticToCartesian = unchecked::Grs67GeodeticToCartesian;
+    static constexpr auto Grs80GeodeticToCartesian = unchecked::Grs80GeodeticToCartesian;
+    static constexpr auto CartesianToLongitude = unchecked::CartesianToLongitude;
+    static constexpr auto Wgs84CartesianToLatitude = unchecked::Wgs84CartesianToLatitude;
+    static constexpr auto Grs67CartesianToLatitude = unchecked::Grs67CartesianToLatitude;
+    static constexpr auto Grs80CartesianToLatitude = unchecked::Grs80CartesianToLatitude;
+};
+
+template <class E>
+CartesianTriple ShiftGrs67ToWgs84(const CartesianTriple& p) {
+    E x = E(p.X) + E(ConversionParameters.DX);
+    E y = E(p.Y) + E(ConversionParameters.DY);
+    E z = E(p.Z) + E(ConversionParameters.DZ);
+    return {x.v, y.v, z.v};
+}
+
+template <class E>
+CartesianTriple ShiftWgs84ToGrs67(const CartesianTriple& p) {
+    E x = E(p.X) - E(ConversionParameters.DX);
+    E y = E(p.Y) - E(ConversionParameters.DY);
+    E z = E(p.Z) - E(ConversionParameters.DZ);
+    return {x.v, y.v, z.v};
+}
+
+template <class E>
+CartesianTriple FrameWgs84ToTwd97(const CartesianTriple& p) {
+    E x = p.X, y = p.Y, z = p.Z;
+    E x1 = ((x + E(kRZ) * y) - E(kRY) * z) * E(kScale) + E(kTX);
+    E y1 = ((y - E(kRZ) * x) + E(kRX) * z) * E(kScale) + E(kTY);
+    E z1 = ((E(kRY) * x - E(kRX) * y) + z) * E(kScale) + E(kTZ);
+    return {x1.v, y1.v, z1.v};
+}
+
+template <class E>
+CartesianTriple FrameTwd97ToWgs84(const CartesianTriple& p) {
+    E x1 = p.X, y1 = p.Y, z1 = p.Z;
+    E x = (((x1 - E(kRZ) * y1) + E(kRY) * z1) - E(kTX)) / E(kScale);
+    E y = (((y1 + E(kRZ) * x1) - E(kRX) * z1) - E(kTY)) / E(kScale);
+    E z = (((E(kRX) * y1 - E(kRY) * x1) + z1) - E(kTZ)) / E(kScale);
+    return {x.v, y.v, z.v};
+}
+
 // Each stage computes the quantities that its steps share once (one footpoint search for
 // the longitude and latitude of a grid point, one sine of the latitude for X, Y and Z): the
 // same operations on the same values as calling the separate functions one by one.
 
-CartesianTriple Wgs84Geodetic(Extended lon, Extended lat, Extended h) {
-    return Wgs84GeodeticToCartesian(lon, lat, h);
-}
-
+template <class S>
 CartesianTriple Grs67Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
     GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
-                                                      : Grs67Tm2ToGeographic(first, second);
-    return Grs67GeodeticToCartesian(g.Longitude, g.Latitude, h);
+                                                      : S::Grs67Tm2ToGeographic(first, second);
+    return S::Grs67GeodeticToCartesian(g.Longitude, g.Latitude, h);
 }
 
+template <class S>
 CartesianTriple Twd97Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
     GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
-                                                      : Grs80Tm2ToGeographic(first, second);
-    return Grs80GeodeticToCartesian(g.Longitude, g.Latitude, h);
+                                                      : S::Grs80Tm2ToGeographic(first, second);
+    return S::Grs80GeodeticToCartesian(g.Longitude, g.Latitude, h);
 }
 
+template <class S>
 GeographicPoint ToGeographic(const CartesianTriple& p,
                              Extended (*toLatitude)(Extended, Extended, Extended)) {
-    Extended longitude = CartesianToLongitude(p.X, p.Y);
+    Extended longitude = S::CartesianToLongitude(p.X, p.Y);
     Extended latitude = toLatitude(p.X, p.Y, p.Z);
     return {longitude, latitude};
 }
 
-GridPoint Grs67Grid(const GeographicPoint& g) {
-    return Grs67GeodeticToTm2(g.Longitude, g.Latitude);
-}
-GridPoint Grs80Grid(const GeographicPoint& g) {
-    return Grs80GeodeticToTm2(g.Longitude, g.Latitude);
-}
-
 // The chains between GRS67 and TWD97 deliver their grid values as 64-bit floats.
+template <class S>
 GridPoint NarrowGrid(GridPoint p) {
-    double e = NarrowToDouble(p.Easting);
-    double n = NarrowToDouble(p.Northing);
+    constexpr bool kChecked = std::is_same_v<typename S::Number, Ext>;
+    double e = Narrowed<kChecked>(p.Easting);
+    double n = Narrowed<kChecked>(p.Northing);
     return {e, n};
 }
 
-// Stages of the six chains.
-CartesianTriple Wgs84ToGrs67Cartesian(Extended lon, Extended lat, Extended h, InputFormat) {
-    return Wgs84Geodetic(lon, lat, h);
+// Stages of the six chains, in either arithmetic. Each is an opaque call, so that the watch on
+// the flags (Watched) sees all of its operations and nothing else.
+template <class S>
+[[gnu::noipa]] CartesianTriple Wgs84ToGrs67Cartesian(Extended lon, Extended lat, Extended h,
+                                                     InputFormat) {
+    return S::Wgs84GeodeticToCartesian(lon, lat, h);
 }
-GeographicPoint Wgs84ToGrs67Geographic(const CartesianTriple& p) {
-    return ToGeographic(Wgs84CartesianToGrs67(p), Grs67CartesianToLatitude);
+template <class S>
+[[gnu::noipa]] GeographicPoint Wgs84ToGrs67Geographic(const CartesianTriple& p) {
+    return ToGeographic<S>(ShiftWgs84ToGrs67<typename S::Number>(p), S::Grs67CartesianToLatitude);
 }
-
-CartesianTriple Wgs84ToTwd97Cartesian(Extended lon, Extended lat, Extended h, InputFormat) {
-    return Wgs84CartesianToTwd97(Wgs84Geodetic(lon, lat, h));
+template <class S>
+[[gnu::noipa]] CartesianTriple Wgs84ToTwd97Cartesian(Extended lon, Extended lat, Extended h,
+                                                     InputFormat) {
+    return FrameWgs84ToTwd97<typename S::Number>(S::Wgs84GeodeticToCartesian(lon, lat, h));
 }
-GeographicPoint Twd97Geographic(const CartesianTriple& p) {
-    return ToGeographic(p, Grs80CartesianToLatitude);
+template <class S>
+[[gnu::noipa]] GeographicPoint Twd97Geographic(const CartesianTriple& p) {
+    return ToGeographic<S>(p, S::Grs80CartesianToLatitude);
 }
-
-CartesianTriple Grs67ToWgs84Cartesian(Extended a, Extended b, Extended h, InputFormat f) {
-    return Grs67Geodetic(a, b, h, f);
+template <class S>
+[[gnu::noipa]] GridPoint Grs67Grid(const GeographicPoint& g) {
+    return S::Grs67GeodeticToTm2(g.Longitude, g.Latitude);
 }
-GeographicPoint Grs67ToWgs84Geographic(const CartesianTriple& p) {
-    return ToGeographic(Grs67CartesianToWgs84(p), Wgs84CartesianToLatitude);
+template <class S>
+[[gnu::noipa]] GridPoint Grs80Grid(const GeographicPoint& g) {
+    return S::Grs80GeodeticToTm2(g.Longitude, g.Latitude);
 }
-
-CartesianTriple Grs67ToTwd97Cartesian(Extended a, Extended b, Extended h, InputFormat f) {
-    return Wgs84CartesianToTwd97(Grs67CartesianToWgs84(Grs67Geodetic(a, b, h, f)));
+template <class S>
+[[gnu::noipa]] CartesianTriple Grs67ToWgs84Cartesian(Extended a, Extended b, Extended h,
+                                                     InputFormat f) {
+    return Grs67Geodetic<S>(a, b, h, f);
 }
-GridPoint Grs67ToTwd97Grid(const GeographicPoint& g) { return NarrowGrid(Grs80Grid(g)); }
-
-CartesianTriple Twd97ToGrs67Cartesian(Extended a, Extended b, Extended h, InputFormat f) {
-    return Wgs84CartesianToGrs67(Twd97CartesianToWgs84(Twd97Geodetic(a, b, h, f)));
+template <class S>
+[[gnu::noipa]] GeographicPoint Grs67ToWgs84Geographic(const CartesianTriple& p) {
+    return ToGeographic<S>(ShiftGrs67ToWgs84<typename S::Number>(p), S::Wgs84CartesianToLatitude);
 }
-GeographicPoint Grs67Geographic(const CartesianTriple& p) {
-    return ToGeographic(p, Grs67CartesianToLatitude);
+template <class S>
+[[gnu::noipa]] CartesianTriple Grs67ToTwd97Cartesian(Extended a, Extended b, Extended h,
+                                                     InputFormat f) {
+    using E = typename S::Number;
+    return FrameWgs84ToTwd97<E>(ShiftGrs67ToWgs84<E>(Grs67Geodetic<S>(a, b, h, f)));
 }
-GridPoint Twd97ToGrs67Grid(const GeographicPoint& g) { return NarrowGrid(Grs67Grid(g)); }
-
-CartesianTriple Twd97ToWgs84Cartesian(Extended a, Extended b, Extended h, InputFormat f) {
-    return Twd97CartesianToWgs84(Twd97Geodetic(a, b, h, f));
+template <class S>
+[[gnu::noipa]] GridPoint Grs67ToTwd97Grid(const GeographicPoint& g) {
+    return NarrowGrid<S>(Grs80Grid<S>(g));
 }
-GeographicPoint Wgs84Geographic(const CartesianTriple& p) {
-    return ToGeographic(p, Wgs84CartesianToLatitude);
+template <class S>
+[[gnu::noipa]] CartesianTriple Twd97ToGrs67Cartesian(Extended a, Extended b, Extended h,
+                                                     InputFormat f) {
+    using E = typename S::Number;
+    return ShiftWgs84ToGrs67<E>(FrameTwd97ToWgs84<E>(Twd97Geodetic<S>(a, b, h, f)));
+}
+template <class S>
+[[gnu::noipa]] GeographicPoint Grs67Geographic(const CartesianTriple& p) {
+    return ToGeographic<S>(p, S::Grs67CartesianToLatitude);
+}
+template <class S>
+[[gnu::noipa]] GridPoint Twd97ToGrs67Grid(const GeographicPoint& g) {
+    return NarrowGrid<S>(Grs67Grid<S>(g));
+}
+template <class S>
+[[gnu::noipa]] CartesianTriple Twd97ToWgs84Cartesian(Extended a, Extended b, Extended h,
+                                                     InputFormat f) {
+    return FrameTwd97ToWgs84<typename S::Number>(Twd97Geodetic<S>(a, b, h, f));
+}
+template <class S>
+[[gnu::noipa]] GeographicPoint Wgs84Geographic(const CartesianTriple& p) {
+    return ToGeographic<S>(p, S::Wgs84CartesianToLatitude);
 }
 
 }  // namespace
 
 CartesianTriple Grs67CartesianToWgs84(const CartesianTriple& p) {
-    Ext x = Ext(p.X) + Ext(ConversionParameters.DX);
-    Ext y = Ext(p.Y) + Ext(ConversionParameters.DY);
-    Ext z = Ext(p.Z) + Ext(ConversionParameters.DZ);
-    return {x.v, y.v, z.v};
+    return ShiftGrs67ToWgs84<Ext>(p);
 }
-
 CartesianTriple Wgs84CartesianToGrs67(const CartesianTriple& p) {
-    Ext x = Ext(p.X) - Ext(ConversionParameters.DX);
-    Ext y = Ext(p.Y) - Ext(ConversionParameters.DY);
-    Ext z = Ext(p.Z) - Ext(ConversionParameters.DZ);
-    return {x.v, y.v, z.v};
+    return ShiftWgs84ToGrs67<Ext>(p);
 }
-
 CartesianTriple Wgs84CartesianToTwd97(const CartesianTriple& p) {
-    Ext x = p.X, y = p.Y, z = p.Z;
-    Ext x1 = ((x + Ext(kRZ) * y) - Ext(kRY) * z) * Ext(kScale) + Ext(kTX);
-    Ext y1 = ((y - Ext(kRZ) * x) + Ext(kRX) * z) * Ext(kScale) + Ext(kTY);
-    Ext z1 = ((Ext(kRY) * x - Ext(kRX) * y) + z) * Ext(kScale) + Ext(kTZ);
-    return {x1.v, y1.v, z1.v};
+    return FrameWgs84ToTwd97<Ext>(p);
 }
-
 CartesianTriple Twd97CartesianToWgs84(const CartesianTriple& p) {
-    Ext x1 = p.X, y1 = p.Y, z1 = p.Z;
-    Ext x = (((x1 - Ext(kRZ) * y1) + Ext(kRY) * z1) - Ext(kTX)) / Ext(kScale);
-    Ext y = (((y1 + Ext(kRZ) * x1) - Ext(kRX) * z1) - Ext(kTY)) / Ext(kScale);
-    Ext z = (((Ext(kRX) * y1 - Ext(kRY) * x1) + z1) - Ext(kTZ)) / Ext(kScale);
-    return {x.v, y.v, z.v};
+    return FrameTwd97ToWgs84<Ext>(p);
 }
 
-const ConversionChain Wgs84ToGrs67Chain{"Wgs84ToGrs67",        Datum::Wgs84,           Datum::Grs67,
-                                        Wgs84ToGrs67Cartesian, Wgs84ToGrs67Geographic, Grs67Grid};
-const ConversionChain Wgs84ToTwd97Chain{"Wgs84ToTwd97",        Datum::Wgs84,    Datum::Twd97,
-                                        Wgs84ToTwd97Cartesian, Twd97Geographic, Grs80Grid};
-const ConversionChain Grs67ToWgs84Chain{"Grs67ToWgs84",        Datum::Grs67,           Datum::Wgs84,
-                                        Grs67ToWgs84Cartesian, Grs67ToWgs84Geographic, nullptr};
-const ConversionChain Grs67ToTwd97Chain{"Grs67ToTwd97",        Datum::Grs67,    Datum::Twd97,
-                                        Grs67ToTwd97Cartesian, Twd97Geographic, Grs67ToTwd97Grid};
-const ConversionChain Twd97ToGrs67Chain{"Twd97ToGrs67",        Datum::Twd97,    Datum::Grs67,
-                                        Twd97ToGrs67Cartesian, Grs67Geographic, Twd97ToGrs67Grid};
-const ConversionChain Twd97ToWgs84Chain{"Twd97ToWgs84",        Datum::Twd97,    Datum::Wgs84,
-                                        Twd97ToWgs84Cartesian, Wgs84Geographic, nullptr};
+const ConversionChain Wgs84ToGrs67Chain{
+    "Wgs84ToGrs67",
+    Datum::Wgs84,
+    Datum::Grs67,
+    Watched<Wgs84ToGrs67Cartesian<UncheckedSteps>, Wgs84ToGrs67Cartesian<CheckedSteps>>::Run,
+    Watched<Wgs84ToGrs67Geographic<UncheckedSteps>, Wgs84ToGrs67Geographic<CheckedSteps>>::Run,
+    Watched<Grs67Grid<UncheckedSteps>, Grs67Grid<CheckedSteps>>::Run};
+const ConversionChain Wgs84ToTwd97Chain{
+    "Wgs84ToTwd97",
+    Datum::Wgs84,
+    Datum::Twd97,
+    Watched<Wgs84ToTwd97Cartesian<UncheckedSteps>, Wgs84ToTwd97Cartesian<CheckedSteps>>::Run,
+    Watched<Twd97Geographic<UncheckedSteps>, Twd97Geographic<CheckedSteps>>::Run,
+    Watched<Grs80Grid<UncheckedSteps>, Grs80Grid<CheckedSteps>>::Run};
+const ConversionChain Grs67ToWgs84Chain{
+    "Grs67ToWgs84",
+    Datum::Grs67,
+    Datum::Wgs84,
+    Watched<Grs67ToWgs84Cartesian<UncheckedSteps>, Grs67ToWgs84Cartesian<CheckedSteps>>::Run,
+    Watched<Grs67ToWgs84Geographic<UncheckedSteps>, Grs67ToWgs84Geographic<CheckedSteps>>::Run,
+    nullptr};
+const ConversionChain Grs67ToTwd97Chain{
+    "Grs67ToTwd97",
+    Datum::Grs67,
+    Datum::Twd97,
+    Watched<Grs67ToTwd97Cartesian<UncheckedSteps>, Grs67ToTwd97Cartesian<CheckedSteps>>::Run,
+    Watched<Twd97Geographic<UncheckedSteps>, Twd97Geographic<CheckedSteps>>::Run,
+    Watched<Grs67ToTwd97Grid<UncheckedSteps>, Grs67ToTwd97Grid<CheckedSteps>>::Run};
+const ConversionChain Twd97ToGrs67Chain{
+    "Twd97ToGrs67",
+    Datum::Twd97,
+    Datum::Grs67,
+    Watched<Twd97ToGrs67Cartesian<UncheckedSteps>, Twd97ToGrs67Cartesian<CheckedSteps>>::Run,
+    Watched<Grs67Geographic<UncheckedSteps>, Grs67Geographic<CheckedSteps>>::Run,
+    Watched<Twd97ToGrs67Grid<UncheckedSteps>, Twd97ToGrs67Grid<CheckedSteps>>::Run};
+const ConversionChain Twd97ToWgs84Chain{
+    "Twd97ToWgs84",
+    Datum::Twd97,
+    Datum::Wgs84,
+    Watched<Twd97ToWgs84Cartesian<UncheckedSteps>, Twd97ToWgs84Cartesian<CheckedSteps>>::Run,
+    Watched<Wgs84Geographic<UncheckedSteps>, Wgs84Geographic<CheckedSteps>>::Run,
+    nullptr};
 
 const ConversionChain* FindChain(Datum source, Datum target) {
     for (const ConversionChain* chain :

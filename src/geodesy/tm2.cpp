@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "geodesy/bisection.h"
 #include "geodesy/bounds.h"
@@ -32,29 +33,79 @@ constexpr Extended kWideSearchUpper = 90;
 constexpr double kArcTolerance = 0.0000001;  // metres
 constexpr int kSearchPassLimit = 10000;
 
+// The meridian arcs in either arithmetic.
+template <class E>
+Extended Grs67Arc(Extended latitude) {
+    E degrees = latitude;
+    E phi = degrees * DegToRad;
+    E s = E(111133.348783) * degrees - E(16038.954908) * Sin(E(2) * phi);
+    s = s + E(16.8334476) * Sin(E(4) * phi);
+    s = s - E(0.021986052) * Sin(E(6) * phi);
+    s = s + E(0.0000304) * Sin(E(8) * phi);
+    return s.v;
+}
+
+// The GRS80 arc's series constants, derived from a and b by fixed steps.
+struct Grs80ArcSeries {
+    Extended A, c2, c4, c6, c8;
+};
+constexpr Grs80ArcSeries MakeGrs80ArcSeries() {
+    Extended a = Grs80Ellipsoid.SemiMajorAxis;
+    Extended b = SemiMinorAxis(Grs80Ellipsoid);
+    Extended n = (a - b) / (a + b);
+    Extended n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n;
+    Grs80ArcSeries k{};
+    k.A = (a + b) * 0.5L * ((1 + n2 * (1.0L / 4)) + n4 * (1.0L / 64));
+    k.c2 = (-3 * n * 0.5L + n3 * (9.0L / 16)) - n5 * (3.0L / 32);
+    k.c4 = n2 * (15.0L / 16) - n4 * (15.0L / 32);
+    k.c6 = -35 * n3 * (1.0L / 48) + n5 * (105.0L / 256);
+    k.c8 = n4 * (315.0L / 512);
+    return k;
+}
+constexpr Grs80ArcSeries kGrs80Arc = MakeGrs80ArcSeries();
+
+template <class E>
+Extended Grs80Arc(Extended latitude) {
+    const Grs80ArcSeries& k = kGrs80Arc;
+    E phi = E(latitude) * DegToRad;
+    E s = E(k.A) * phi + E(k.A) * E(k.c2) * Sin(E(2) * phi);
+    s = s + E(k.A) * E(k.c4) * Sin(E(4) * phi);
+    s = s + E(k.A) * E(k.c6) * Sin(E(6) * phi);
+    s = s + E(k.A) * E(k.c8) * Sin(E(8) * phi);
+    return s.v;
+}
+
 struct ProjectionShape {
     Extended a;
     Extended e2;
     Extended secondE2;
     MeridianArcFunction arc;
+    MeridianArcFunction uncheckedArc;
 };
 
-constexpr ProjectionShape kGrs67Shape{Grs67Ellipsoid.SemiMajorAxis,
-                                      EccentricitySquared(Grs67Ellipsoid),
-                                      SecondEccentricitySquared(Grs67Ellipsoid), Grs67MeridianArc};
-constexpr ProjectionShape kGrs80Shape{Grs80Ellipsoid.SemiMajorAxis,
-                                      EccentricitySquared(Grs80Ellipsoid),
-                                      SecondEccentricitySquared(Grs80Ellipsoid), Grs80MeridianArc};
+template <class E>
+MeridianArcFunction ArcOf(const ProjectionShape& shape) {
+    return std::is_same_v<E, Ext> ? shape.arc : shape.uncheckedArc;
+}
+
+constexpr ProjectionShape kGrs67Shape{
+    Grs67Ellipsoid.SemiMajorAxis, EccentricitySquared(Grs67Ellipsoid),
+    SecondEccentricitySquared(Grs67Ellipsoid), Grs67Arc<Ext>, Grs67Arc<UncheckedExt>};
+constexpr ProjectionShape kGrs80Shape{
+    Grs80Ellipsoid.SemiMajorAxis, EccentricitySquared(Grs80Ellipsoid),
+    SecondEccentricitySquared(Grs80Ellipsoid), Grs80Arc<Ext>, Grs80Arc<UncheckedExt>};
 
 // a / sqrt(1 - sin phi * (sin phi * e2)), also giving the radicand.
+template <class E>
 struct PrimeVertical {
-    Ext nu;
-    Ext w;
+    E nu;
+    E w;
 };
-PrimeVertical PrimeVerticalRadius(const ProjectionShape& shape, Ext sinPhi) {
-    Ext t = sinPhi * shape.e2;
-    Ext w = Ext(1) - sinPhi * t;
-    return {Ext(shape.a) / Sqrt(w), w};
+template <class E>
+PrimeVertical<E> PrimeVerticalRadius(const ProjectionShape& shape, E sinPhi) {
+    E t = sinPhi * shape.e2;
+    E w = E(1) - sinPhi * t;
+    return {E(shape.a) / Sqrt(w), w};
 }
 
 // Quantities shared by the easting and the northing at (longitude, latitude).
@@ -63,27 +114,29 @@ const Ext kForwardArcsecondSine = Sin(Ext(kSecondsToDegreesDouble) * DegToRad) *
 // The sine of one arcsecond (from the extended 1/60 twice).
 const Ext kInverseArcsecondSine = Sin(Ext(DegToRad) * Ext(kOneSixtieth) * Ext(kOneSixtieth));
 
+template <class E>
 struct ForwardTerms {
-    Ext p;  // longitude difference in units of 10^4 arcseconds
-    Ext phi;
-    Ext s;  // 10^4 times the sine of one arcsecond
-    Ext sinPhi;
-    Ext cosPhi;
-    Ext nu;
-    Ext eta2;
-    Ext t;
+    E p;  // longitude difference in units of 10^4 arcseconds
+    E phi;
+    E s;  // 10^4 times the sine of one arcsecond
+    E sinPhi;
+    E cosPhi;
+    E nu;
+    E eta2;
+    E t;
 };
 
-ForwardTerms ShareForward(const ProjectionShape& shape, Ext longitude, Ext latitude) {
+template <class E>
+ForwardTerms<E> ShareForward(const ProjectionShape& shape, E longitude, E latitude) {
     CheckLatitude(latitude.v);
     CheckGridLongitude(longitude.v);
-    ForwardTerms f;
-    Ext deltaLambda = longitude - Ext(ConversionParameters.CentralMeridian);
-    f.p = deltaLambda * Ext(60) * Ext(60) * Ext(kTenToMinus4);
+    ForwardTerms<E> f;
+    E deltaLambda = longitude - E(ConversionParameters.CentralMeridian);
+    f.p = deltaLambda * E(60) * E(60) * E(kTenToMinus4);
     f.phi = latitude * DegToRad;
-    f.s = kForwardArcsecondSine;
+    f.s = kForwardArcsecondSine.v;
     // Sine and cosine at once: only the argument's narrowing can fault, at the first of them.
-    const SineAndCosine sc = SinCos(f.phi);
+    const auto sc = SinCos(f.phi);
     f.sinPhi = sc.sin;
     f.nu = PrimeVerticalRadius(shape, f.sinPhi).nu;
     f.cosPhi = sc.cos;
@@ -92,157 +145,168 @@ ForwardTerms ShareForward(const ProjectionShape& shape, Ext longitude, Ext latit
     return f;
 }
 
-Extended EastingFromTerms(const ForwardTerms& f) {
-    Ext c = f.cosPhi;
-    Ext c3 = c * c * c;
-    Ext c5 = c3 * c * c;
-    Ext s3 = f.s * f.s * f.s;
-    Ext s5 = s3 * f.s * f.s;
-    Ext t2 = f.t * f.t;
-    Ext t4 = t2 * f.t * f.t;
+template <class E>
+Extended EastingFromTerms(const ForwardTerms<E>& f) {
+    E c = f.cosPhi;
+    E c3 = c * c * c;
+    E c5 = c3 * c * c;
+    E s3 = f.s * f.s * f.s;
+    E s5 = s3 * f.s * f.s;
+    E t2 = f.t * f.t;
+    E t4 = t2 * f.t * f.t;
 
-    Ext e1 = f.nu * c * f.s;
-    Ext e3 = f.nu * c3 * s3 * Ext(kOneSixth) * ((Ext(1) - t2) + f.eta2);
-    Ext e5 = f.nu * c5 * s5 * Ext(kOneHundredTwentieth) *
-             ((((Ext(5) - Ext(18) * t2) + t4) + Ext(14) * f.eta2) - Ext(58) * t2 * f.eta2);
+    E e1 = f.nu * c * f.s;
+    E e3 = f.nu * c3 * s3 * E(kOneSixth) * ((E(1) - t2) + f.eta2);
+    E e5 = f.nu * c5 * s5 * E(kOneHundredTwentieth) *
+           ((((E(5) - E(18) * t2) + t4) + E(14) * f.eta2) - E(58) * t2 * f.eta2);
 
-    Ext p3 = f.p * f.p * f.p;
-    Ext p5 = p3 * f.p * f.p;
-    Ext sum = e1 * f.p + e3 * p3;
+    E p3 = f.p * f.p * f.p;
+    E p5 = p3 * f.p * f.p;
+    E sum = e1 * f.p + e3 * p3;
     sum = sum + e5 * p5;
-    return (sum * Ext(kScale) + Ext(kFalseEasting)).v;
+    return (sum * E(kScale) + E(kFalseEasting)).v;
 }
 
-Extended NorthingFromTerms(const ProjectionShape& shape, const ForwardTerms& f, Ext latitude) {
-    Ext arc = shape.arc(latitude.v);
-    Ext sinPhi = f.sinPhi;
-    Ext c = f.cosPhi;
-    Ext c3 = c * c * c;
-    Ext c5 = c3 * c * c;
-    Ext s2 = f.s * f.s;
-    Ext s4 = s2 * f.s * f.s;
-    Ext s6 = s4 * f.s * f.s;
-    Ext t2 = f.t * f.t;
-    Ext t4 = t2 * f.t * f.t;
-    Ext eta4 = f.eta2 * f.eta2;
+template <class E>
+Extended NorthingFromTerms(const ProjectionShape& shape, const ForwardTerms<E>& f, E latitude) {
+    E arc = ArcOf<E>(shape)(latitude.v);
+    E sinPhi = f.sinPhi;
+    E c = f.cosPhi;
+    E c3 = c * c * c;
+    E c5 = c3 * c * c;
+    E s2 = f.s * f.s;
+    E s4 = s2 * f.s * f.s;
+    E s6 = s4 * f.s * f.s;
+    E t2 = f.t * f.t;
+    E t4 = t2 * f.t * f.t;
+    E eta4 = f.eta2 * f.eta2;
 
-    Ext n2 = f.nu * sinPhi * c * s2 * Ext(0.5);
-    Ext n4 = f.nu * sinPhi * c3 * s4 * Ext(kOneTwentyFourth) *
-             (((Ext(5) - t2) + Ext(9) * f.eta2) + Ext(4) * eta4);
-    Ext n6 = f.nu * sinPhi * c5 * s6 * Ext(kOneSevenHundredTwentieth) *
-             ((((Ext(61) - Ext(58) * t2) + t4) + Ext(270) * f.eta2) - Ext(330) * t2 * f.eta2);
+    E n2 = f.nu * sinPhi * c * s2 * E(0.5);
+    E n4 = f.nu * sinPhi * c3 * s4 * E(kOneTwentyFourth) *
+           (((E(5) - t2) + E(9) * f.eta2) + E(4) * eta4);
+    E n6 = f.nu * sinPhi * c5 * s6 * E(kOneSevenHundredTwentieth) *
+           ((((E(61) - E(58) * t2) + t4) + E(270) * f.eta2) - E(330) * t2 * f.eta2);
 
-    Ext p2 = f.p * f.p;
-    Ext p4 = p2 * f.p * f.p;
-    Ext p6 = p4 * f.p * f.p;
-    Ext sum = n2 * p2 + arc;
+    E p2 = f.p * f.p;
+    E p4 = p2 * f.p * f.p;
+    E p6 = p4 * f.p * f.p;
+    E sum = n2 * p2 + arc;
     sum = sum + n4 * p4;
     sum = sum + n6 * p6;
-    return (sum * Ext(kScale)).v;
+    return (sum * E(kScale)).v;
 }
 
-Extended GeodeticToEasting(const ProjectionShape& shape, Ext longitude, Ext latitude) {
+template <class E>
+Extended GeodeticToEasting(const ProjectionShape& shape, E longitude, E latitude) {
     return EastingFromTerms(ShareForward(shape, longitude, latitude));
 }
 
-Extended GeodeticToNorthing(const ProjectionShape& shape, Ext longitude, Ext latitude) {
+template <class E>
+Extended GeodeticToNorthing(const ProjectionShape& shape, E longitude, E latitude) {
     return NorthingFromTerms(shape, ShareForward(shape, longitude, latitude), latitude);
 }
 
-GridPoint GeodeticToGrid(const ProjectionShape& shape, Ext longitude, Ext latitude) {
-    ForwardTerms f = ShareForward(shape, longitude, latitude);
+template <class E>
+GridPoint GeodeticToGrid(const ProjectionShape& shape, E longitude, E latitude) {
+    ForwardTerms<E> f = ShareForward(shape, longitude, latitude);
     Extended easting = EastingFromTerms(f);
     Extended northing = NorthingFromTerms(shape, f, latitude);
     return {easting, northing};
 }
 
 // Quantities at the footpoint latitude shared by the inverse latitude and longitude.
+template <class E>
 struct InverseTerms {
-    Ext phi1;
-    Ext nu1;
-    Ext w1;  // 1 - sin phi1 * (sin phi1 * e2)
-    Ext cosPhi1;
-    Ext eta2;
-    Ext t1;
-    Ext sigma;  // sine of one arcsecond
-    Ext q;      // reduced easting in units of 10^6 m
+    E phi1;
+    E nu1;
+    E w1;  // 1 - sin phi1 * (sin phi1 * e2)
+    E cosPhi1;
+    E eta2;
+    E t1;
+    E sigma;  // sine of one arcsecond
+    E q;      // reduced easting in units of 10^6 m
 };
 
-InverseTerms ShareInverse(const ProjectionShape& shape, Ext easting, Ext footpoint) {
-    InverseTerms f;
+template <class E>
+InverseTerms<E> ShareInverse(const ProjectionShape& shape, E easting, E footpoint) {
+    InverseTerms<E> f;
     f.phi1 = footpoint * DegToRad;
-    const SineAndCosine sc = SinCos(f.phi1);
-    PrimeVertical pv = PrimeVerticalRadius(shape, sc.sin);
+    const auto sc = SinCos(f.phi1);
+    PrimeVertical<E> pv = PrimeVerticalRadius(shape, sc.sin);
     f.nu1 = pv.nu;
     f.w1 = pv.w;
     f.cosPhi1 = sc.cos;
     f.eta2 = f.cosPhi1 * (f.cosPhi1 * shape.secondE2);
     f.t1 = Tan(f.phi1);
-    f.sigma = kInverseArcsecondSine;
-    f.q = (easting - Ext(kFalseEasting)) * Ext(kInverseScale) * Ext(kTenToMinus6);
+    f.sigma = kInverseArcsecondSine.v;
+    f.q = (easting - E(kFalseEasting)) * E(kInverseScale) * E(kTenToMinus6);
     return f;
 }
 
-Extended LatitudeFromTerms(const ProjectionShape& shape, const InverseTerms& f) {
-    Ext rho1 = f.nu1 * (Ext(1) - shape.e2) / f.w1;
-    Ext nu3 = f.nu1 * f.nu1 * f.nu1;
-    Ext nu5 = nu3 * f.nu1 * f.nu1;
-    Ext t2 = f.t1 * f.t1;
-    Ext t4 = t2 * f.t1 * f.t1;
-    Ext eta4 = f.eta2 * f.eta2;
+template <class E>
+Extended LatitudeFromTerms(const ProjectionShape& shape, const InverseTerms<E>& f) {
+    E rho1 = f.nu1 * (E(1) - shape.e2) / f.w1;
+    E nu3 = f.nu1 * f.nu1 * f.nu1;
+    E nu5 = nu3 * f.nu1 * f.nu1;
+    E t2 = f.t1 * f.t1;
+    E t4 = t2 * f.t1 * f.t1;
+    E eta4 = f.eta2 * f.eta2;
 
-    Ext l2 = f.t1 * Ext(1e12L) / (f.sigma * Ext(2) * f.nu1 * rho1);
-    Ext l4 = f.t1 * Ext(1e24L) / (f.sigma * Ext(24) * nu3 * rho1) *
-             ((((Ext(5) + Ext(3) * t2) + f.eta2) - Ext(4) * eta4) - Ext(9) * t2 * f.eta2);
-    Ext l6 =
-        f.t1 * Ext(1e36L) / (f.sigma * Ext(720) * nu5 * rho1) *
-        ((((Ext(61) + Ext(90) * t2) + Ext(45) * t4) + Ext(46) * f.eta2) - Ext(252) * t2 * f.eta2);
+    E l2 = f.t1 * E(1e12L) / (f.sigma * E(2) * f.nu1 * rho1);
+    E l4 = f.t1 * E(1e24L) / (f.sigma * E(24) * nu3 * rho1) *
+           ((((E(5) + E(3) * t2) + f.eta2) - E(4) * eta4) - E(9) * t2 * f.eta2);
+    E l6 = f.t1 * E(1e36L) / (f.sigma * E(720) * nu5 * rho1) *
+           ((((E(61) + E(90) * t2) + E(45) * t4) + E(46) * f.eta2) - E(252) * t2 * f.eta2);
 
-    Ext q2 = f.q * f.q;
-    Ext q4 = q2 * f.q * f.q;
-    Ext q6 = q4 * f.q * f.q;
-    Ext correction = l2 * q2 - l4 * q4;
+    E q2 = f.q * f.q;
+    E q4 = q2 * f.q * f.q;
+    E q6 = q4 * f.q * f.q;
+    E correction = l2 * q2 - l4 * q4;
     correction = correction + l6 * q6;
-    const Extended latitude = (f.phi1 / DegToRad - correction * Ext(kOneThirtySixHundredth)).v;
+    const Extended latitude = (f.phi1 / DegToRad - correction * E(kOneThirtySixHundredth)).v;
     CheckLatitude(latitude);
     return latitude;
 }
 
-Extended LongitudeFromTerms(const InverseTerms& f) {
-    Ext c = f.cosPhi1;
-    Ext nu3 = f.nu1 * f.nu1 * f.nu1;
-    Ext nu5 = nu3 * f.nu1 * f.nu1;
-    Ext t2 = f.t1 * f.t1;
-    Ext t4 = t2 * f.t1 * f.t1;
+template <class E>
+Extended LongitudeFromTerms(const InverseTerms<E>& f) {
+    E c = f.cosPhi1;
+    E nu3 = f.nu1 * f.nu1 * f.nu1;
+    E nu5 = nu3 * f.nu1 * f.nu1;
+    E t2 = f.t1 * f.t1;
+    E t4 = t2 * f.t1 * f.t1;
 
-    Ext g1 = Ext(1e6L) / (f.sigma * f.nu1 * c);
-    Ext g3 = Ext(1e18L) / (f.sigma * Ext(6) * nu3 * c) * ((Ext(1) + Ext(2) * t2) + f.eta2);
-    Ext g5 = Ext(1e30L) / (f.sigma * Ext(120) * nu5 * c) *
-             ((((Ext(5) + Ext(28) * t2) + Ext(24) * t4) + Ext(6) * f.eta2) + Ext(8) * t2 * f.eta2);
+    E g1 = E(1e6L) / (f.sigma * f.nu1 * c);
+    E g3 = E(1e18L) / (f.sigma * E(6) * nu3 * c) * ((E(1) + E(2) * t2) + f.eta2);
+    E g5 = E(1e30L) / (f.sigma * E(120) * nu5 * c) *
+           ((((E(5) + E(28) * t2) + E(24) * t4) + E(6) * f.eta2) + E(8) * t2 * f.eta2);
 
-    Ext q3 = f.q * f.q * f.q;
-    Ext q5 = q3 * f.q * f.q;
-    Ext seconds = g1 * f.q - g3 * q3;
+    E q3 = f.q * f.q * f.q;
+    E q5 = q3 * f.q * f.q;
+    E seconds = g1 * f.q - g3 * q3;
     seconds = seconds + g5 * q5;
     const Extended longitude =
-        (seconds * Ext(kOneThirtySixHundredth) + Ext(ConversionParameters.CentralMeridian)).v;
+        (seconds * E(kOneThirtySixHundredth) + E(ConversionParameters.CentralMeridian)).v;
     CheckGridLongitude(longitude);
     return longitude;
 }
 
-Extended Tm2ToLatitude(const ProjectionShape& shape, Ext easting, Ext northing) {
-    Ext footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
+template <class E>
+Extended Tm2ToLatitude(const ProjectionShape& shape, E easting, E northing) {
+    E footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
     return LatitudeFromTerms(shape, ShareInverse(shape, easting, footpoint));
 }
 
-Extended Tm2ToLongitude(const ProjectionShape& shape, Ext easting, Ext northing) {
-    Ext footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
+template <class E>
+Extended Tm2ToLongitude(const ProjectionShape& shape, E easting, E northing) {
+    E footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
     return LongitudeFromTerms(ShareInverse(shape, easting, footpoint));
 }
 
 // Longitude first, then latitude, from one footpoint search.
-GeographicPoint Tm2ToGeographic(const ProjectionShape& shape, Ext easting, Ext footpoint) {
-    InverseTerms f = ShareInverse(shape, easting, footpoint);
+template <class E>
+GeographicPoint Tm2ToGeographic(const ProjectionShape& shape, E easting, E footpoint) {
+    InverseTerms<E> f = ShareInverse(shape, easting, footpoint);
     Extended longitude = LongitudeFromTerms(f);
     Extended latitude = LatitudeFromTerms(shape, f);
     return {longitude, latitude};
@@ -270,46 +334,8 @@ Extended Bisect(Ext target, MeridianArcFunction arc, Ext lower, Ext upper, bool&
 
 }  // namespace
 
-Extended Grs67MeridianArc(Extended latitude) {
-    Ext degrees = latitude;
-    Ext phi = degrees * DegToRad;
-    Ext s = Ext(111133.348783) * degrees - Ext(16038.954908) * Sin(Ext(2) * phi);
-    s = s + Ext(16.8334476) * Sin(Ext(4) * phi);
-    s = s - Ext(0.021986052) * Sin(Ext(6) * phi);
-    s = s + Ext(0.0000304) * Sin(Ext(8) * phi);
-    return s.v;
-}
-
-namespace {
-// The GRS80 arc's series constants, derived from a and b by fixed steps.
-struct Grs80ArcSeries {
-    Extended A, c2, c4, c6, c8;
-};
-constexpr Grs80ArcSeries MakeGrs80ArcSeries() {
-    Extended a = Grs80Ellipsoid.SemiMajorAxis;
-    Extended b = SemiMinorAxis(Grs80Ellipsoid);
-    Extended n = (a - b) / (a + b);
-    Extended n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n;
-    Grs80ArcSeries k{};
-    k.A = (a + b) * 0.5L * ((1 + n2 * (1.0L / 4)) + n4 * (1.0L / 64));
-    k.c2 = (-3 * n * 0.5L + n3 * (9.0L / 16)) - n5 * (3.0L / 32);
-    k.c4 = n2 * (15.0L / 16) - n4 * (15.0L / 32);
-    k.c6 = -35 * n3 * (1.0L / 48) + n5 * (105.0L / 256);
-    k.c8 = n4 * (315.0L / 512);
-    return k;
-}
-constexpr Grs80ArcSeries kGrs80Arc = MakeGrs80ArcSeries();
-}  // namespace
-
-Extended Grs80MeridianArc(Extended latitude) {
-    const Grs80ArcSeries& k = kGrs80Arc;
-    Ext phi = Ext(latitude) * DegToRad;
-    Ext s = Ext(k.A) * phi + Ext(k.A) * Ext(k.c2) * Sin(Ext(2) * phi);
-    s = s + Ext(k.A) * Ext(k.c4) * Sin(Ext(4) * phi);
-    s = s + Ext(k.A) * Ext(k.c6) * Sin(Ext(6) * phi);
-    s = s + Ext(k.A) * Ext(k.c8) * Sin(Ext(8) * phi);
-    return s.v;
-}
+Extended Grs67MeridianArc(Extended latitude) { return Grs67Arc<Ext>(latitude); }
+Extended Grs80MeridianArc(Extended latitude) { return Grs80Arc<Ext>(latitude); }
 
 Extended Tm2FootpointLatitude(Extended northing, MeridianArcFunction meridianArc) {
     Ext target = Ext(northing) * Ext(kInverseScale);
@@ -535,34 +561,57 @@ Extended Grs80FootpointLatitude(Extended northing) {
 }
 
 GridPoint Grs67GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid(kGrs67Shape, lon, lat);
+    return GeodeticToGrid<Ext>(kGrs67Shape, lon, lat);
 }
 GridPoint Grs80GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid(kGrs80Shape, lon, lat);
+    return GeodeticToGrid<Ext>(kGrs80Shape, lon, lat);
 }
 GeographicPoint Grs67Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic(kGrs67Shape, e, Grs67FootpointLatitude(n));
+    return Tm2ToGeographic<Ext>(kGrs67Shape, e, Grs67FootpointLatitude(n));
 }
 GeographicPoint Grs80Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic(kGrs80Shape, e, Grs80FootpointLatitude(n));
+    return Tm2ToGeographic<Ext>(kGrs80Shape, e, Grs80FootpointLatitude(n));
 }
+
+namespace unchecked {
+GridPoint Grs67GeodeticToTm2(Extended lon, Extended lat) {
+    return GeodeticToGrid<UncheckedExt>(kGrs67Shape, lon, lat);
+}
+GridPoint Grs80GeodeticToTm2(Extended lon, Extended lat) {
+    return GeodeticToGrid<UncheckedExt>(kGrs80Shape, lon, lat);
+}
+GeographicPoint Grs67Tm2ToGeographic(Extended e, Extended n) {
+    return Tm2ToGeographic<UncheckedExt>(kGrs67Shape, e, Grs67FootpointLatitude(n));
+}
+GeographicPoint Grs80Tm2ToGeographic(Extended e, Extended n) {
+    return Tm2ToGeographic<UncheckedExt>(kGrs80Shape, e, Grs80FootpointLatitude(n));
+}
+}  // namespace unchecked
 
 Extended Grs67GeodeticToTm2E(Extended lon, Extended lat) {
-    return GeodeticToEasting(kGrs67Shape, lon, lat);
+    return GeodeticToEasting<Ext>(kGrs67Shape, lon, lat);
 }
 Extended Grs67GeodeticToTm2N(Extended lon, Extended lat) {
-    return GeodeticToNorthing(kGrs67Shape, lon, lat);
+    return GeodeticToNorthing<Ext>(kGrs67Shape, lon, lat);
 }
 Extended Grs80GeodeticToTm2E(Extended lon, Extended lat) {
-    return GeodeticToEasting(kGrs80Shape, lon, lat);
+    return GeodeticToEasting<Ext>(kGrs80Shape, lon, lat);
 }
 Extended Grs80GeodeticToTm2N(Extended lon, Extended lat) {
-    return GeodeticToNorthing(kGrs80Shape, lon, lat);
+    return GeodeticToNorthing<Ext>(kGrs80Shape, lon, lat);
 }
 
-Extended Grs67Tm2ToLatitude(Extended e, Extended n) { return Tm2ToLatitude(kGrs67Shape, e, n); }
-Extended Grs67Tm2ToLongitude(Extended e, Extended n) { return Tm2ToLongitude(kGrs67Shape, e, n); }
-Extended Grs80Tm2ToLatitude(Extended e, Extended n) { return Tm2ToLatitude(kGrs80Shape, e, n); }
-Extended Grs80Tm2ToLongitude(Extended e, Extended n) { return Tm2ToLongitude(kGrs80Shape, e, n); }
+Extended Grs67Tm2ToLatitude(Extended e, Extended n) {
+    return Tm2ToLatitude<Ext>(kGrs67Shape, e, n);
+}
+Extended Grs67Tm2ToLongitude(Extended e, Extended n) {
+    return Tm2ToLongitude<Ext>(kGrs67Shape, e, n);
+}
+Extended Grs80Tm2ToLatitude(Extended e, Extended n) {
+    return Tm2ToLatitude<Ext>(kGrs80Shape, e, n);
+}
+Extended Grs80Tm2ToLongitude(Extended e, Extended n) {
+    return Tm2ToLongitude<Ext>(kGrs80Shape, e, n);
+}
 
 }  // namespace kestrome

@@ -37,6 +37,16 @@ GridPoint Grs80GeodeticToTm2(Extended longitude, Extended latitude);
 GeographicPoint Grs67Tm2ToGeographic(Extended easting, Extended northing);
 GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing);
 
+// The same, bit for bit, with no check after each operation: a fault leaves its x87 exception
+// flag raised instead (see Watched in geodesy/arithmetic.h). Out-of-range values are still
+// raised as RangeError.
+namespace unchecked {
+GridPoint Grs67GeodeticToTm2(Extended longitude, Extended latitude);
+GridPoint Grs80GeodeticToTm2(Extended longitude, Extended latitude);
+GeographicPoint Grs67Tm2ToGeographic(Extended easting, Extended northing);
+GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing);
+}  // namespace unchecked
+
 // The midpoint Tm2FootpointLatitude returns for this ellipsoid's arc, bit for bit, found with
 // a few arc evaluations: a root estimate settles every comparison far from the root, and only
 // the midpoints near it are evaluated.

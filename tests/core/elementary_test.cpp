@@ -41,9 +41,9 @@ TEST_P(SineCosine, WithinOneUnitInTheLastPlace) {
         worstSine = std::max(worstSine, UlpError(ExtendedSine(x), sinq(x)));
         worstCosine = std::max(worstCosine, UlpError(ExtendedCosine(x), cosq(x)));
         // Both from one reduction: the same bits as the two separate functions.
-        const SineAndCosine both = SinCos(x);
-        ASSERT_EQ(both.sin.v, Sin(x).v) << x;
-        ASSERT_EQ(both.cos.v, Cos(x).v) << x;
+        const SineAndCosine both = SinCos(Ext(x));
+        ASSERT_EQ(both.sin.v, Sin(Ext(x)).v) << x;
+        ASSERT_EQ(both.cos.v, Cos(Ext(x)).v) << x;
     }
     EXPECT_LE(worstSine, 1.0);
     EXPECT_LE(worstCosine, 1.0);
