@@ -74,5 +74,43 @@ TEST(SineCosineTest, NextToMultiplesOfHalfPi) {
     EXPECT_EQ(ExtendedCosine(0), 1);
 }
 
+// A watched run without checks must give way to the checked run whenever a fault was flagged,
+// also when the fault leaves no trace in the fast run's result (1 / overflow = 0).
+template <class E>
+Extended ReciprocalOfSquare(Extended x) {
+    const E square = E(x) * E(x);
+    return (E(1) / square).v;
+}
+int checkedRuns = 0;
+Extended CheckedReciprocalOfSquare(Extended x) {
+    ++checkedRuns;
+    return ReciprocalOfSquare<Ext>(x);
+}
+[[gnu::noipa]] Extended FastReciprocalOfSquare(Extended x) {
+    return ReciprocalOfSquare<UncheckedExt>(x);
+}
+using WatchedReciprocal = Watched<FastReciprocalOfSquare, CheckedReciprocalOfSquare>;
+
+TEST(WatchedRunTest, FlaggedFaultsAreRaisedByTheCheckedRun) {
+    checkedRuns = 0;
+    EXPECT_EQ(WatchedReciprocal::Run(4), 0.0625L);
+    EXPECT_EQ(WatchedReciprocal::Run(0.5L), 4);
+    EXPECT_EQ(checkedRuns, 0);
+    struct Case {
+        Extended x;
+        FloatFault fault;
+    };
+    for (const Case& c :
+         {Case{1e3000L, FloatFault::Overflow}, Case{0, FloatFault::DivisionByZero}}) {
+        try {
+            WatchedReciprocal::Run(c.x);
+            ADD_FAILURE() << "no fault for " << double(c.x);
+        } catch (const FloatingPointError& e) {
+            EXPECT_EQ(e.fault(), c.fault);
+        }
+    }
+    EXPECT_EQ(checkedRuns, 2);
+}
+
 }  // namespace
 }  // namespace kestrome
