@@ -14,10 +14,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kestrome {
 
@@ -237,6 +239,31 @@ Digits18 RoundTo18Digits(Extended value) {
     return RoundTo18DigitsByPrintf(value);
 }
 
+// "00" to "99", two digits at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (int i = 0; i < 100; ++i)
+        pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return pairs;
+}();
+
+// The 18 digits rounded to their first p (a half rounds up): by a constant divisor for each p,
+// which the compiler turns into a multiplication.
+template <int p>
+u64 RoundedTo(u64 digits) {
+    constexpr u64 unit = kPow10[18 - p];
+    return digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
+}
+template <int... p>
+u64 RoundedToDigits(u64 digits, int precision, std::integer_sequence<int, p...>) {
+    using Rounding = u64 (*)(u64);
+    static constexpr Rounding kRoundings[] = {RoundedTo<p + 1>...};
+    return kRoundings[precision - 1](digits);
+}
+u64 RoundedToDigits(u64 digits, int precision) {
+    return RoundedToDigits(digits, precision, std::make_integer_sequence<int, 17>{});
+}
+
 char* CopyText(char* out, const char* text) {
     while (*text != '\0') *out++ = *text++;
     return out;
@@ -255,16 +282,10 @@ char* FloatToChars(char* out, Extended value, int precision, char decimalSeparat
     int k = rounded.k;
     // Round the 18 digits to p on the digit after the p-th (a half rounds up), then drop
     // trailing zeros: `count` digits of `kept` remain.
-    u64 kept = rounded.digits;
-    if (p < 18) {
-        const u64 unit = kPow10[18 - p];
-        const u64 rest = kept % unit;
-        kept /= unit;
-        if (rest >= unit / 2) ++kept;
-        if (kept == kPow10[p]) {
-            kept = kPow10[p - 1];
-            ++k;
-        }
+    u64 kept = p < 18 ? RoundedToDigits(rounded.digits, p) : rounded.digits;
+    if (kept == kPow10[p]) {
+        kept = kPow10[p - 1];
+        ++k;
     }
     int count = p;
     while (count > 1 && kept % 10 == 0) {
@@ -272,7 +293,10 @@ char* FloatToChars(char* out, Extended value, int precision, char decimalSeparat
         --count;
     }
     char digits[18];
-    for (int j = count - 1; j >= 0; --j, kept /= 10) digits[j] = static_cast<char>('0' + kept % 10);
+    int j = count;
+    for (; j >= 2; j -= 2, kept /= 100)
+        std::memcpy(&digits[j - 2], kDigitPairs[kept % 100].data(), 2);
+    if (j == 1) digits[0] = static_cast<char>('0' + kept);
 
     if (negative) *out++ = '-';
     if (k >= -3 && k <= p) {
