@@ -127,16 +127,17 @@ BasicExt<C> Abs(BasicExt<C> x) {
 }
 
 // Watched<fast, checked>::Run(args...) runs fast(args...), an UncheckedExt computation, watched
-// by the x87 exception flags; when it raised an invalid operation, a division by zero or an
-// overflow, or threw, it runs checked(args...) instead, which raises the first fault in
-// operation order exactly. Either way the result is checked's, bit for bit. `fast` must be an
-// opaque call (not inlined), so that none of its operations moves across the flags' reading.
+// by the x87 exception flags; when an invalid operation, a division by zero or an overflow is
+// flagged after it, or it threw, it runs checked(args...) instead, which raises the first fault
+// in operation order exactly. Either way the result is checked's, bit for bit. `fast` must be
+// an opaque call (not inlined), so that none of its operations moves across the flags' reading.
+// The flags are cleared only after they were found raised (clearing costs more than reading
+// them): a flag raised by other code in between costs one checked run, never a wrong value.
 template <auto fast, auto checked>
 struct Watched;
 template <class R, class... A, R (*fast)(A...), R (*checked)(A...)>
 struct Watched<fast, checked> {
     static R Run(A... args) {
-        asm volatile("fnclex" ::: "memory");
         try {
             R result = fast(args...);
             unsigned short status;
@@ -145,6 +146,7 @@ struct Watched<fast, checked> {
             if (!(status & kInvalidZeroDivideOverflow)) return result;
         } catch (const Error&) {
         }
+        asm volatile("fnclex" ::: "memory");
         return checked(args...);
     }
 };

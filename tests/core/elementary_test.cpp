@@ -110,6 +110,14 @@ TEST(WatchedRunTest, FlaggedFaultsAreRaisedByTheCheckedRun) {
         }
     }
     EXPECT_EQ(checkedRuns, 2);
+    // A flag left raised by other code costs one checked run, and is cleared by it.
+    checkedRuns = 0;
+    volatile Extended huge = 1e4000L;
+    volatile double narrowed = static_cast<double>(huge);  // raises the overflow flag
+    (void)narrowed;
+    EXPECT_EQ(WatchedReciprocal::Run(2), 0.25L);
+    EXPECT_EQ(WatchedReciprocal::Run(2), 0.25L);
+    EXPECT_EQ(checkedRuns, 1);
 }
 
 }  // namespace
