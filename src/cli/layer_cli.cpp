@@ -6,8 +6,11 @@
 
 #include "cli/options.h"
 #include "gis/layer_formats.h"
-#ifdef KESTROME_HAVE_GDAL
-#include "gis/layer_convert.h"
+#ifdef KESTROME_LAYERS_MODULE
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "gis/layers_module.h"
 #endif
 
 namespace kestrome::cli {
@@ -17,6 +20,30 @@ int UsageFailure(const std::string& message) {
     std::fprintf(stderr, "kestrome-convert: %s\n%s", message.c_str(), UsageText());
     return 2;
 }
+
+#ifdef KESTROME_LAYERS_MODULE
+// The layers module's entry point, loaded from this program's own directory by absolute path
+// (never through the current directory or the library search path), or nullptr with the reason.
+KestromeRunLayers LoadLayersModule(std::string& error) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof self)) {
+        error = "cannot find this program's own directory for " KESTROME_LAYERS_MODULE;
+        return nullptr;
+    }
+    std::string path(self, static_cast<size_t>(length));
+    path.erase(path.rfind('/') + 1);
+    path += KESTROME_LAYERS_MODULE;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = module ? ::dlsym(module, KESTROME_LAYERS_ENTRY) : nullptr;
+    if (!entry) {
+        const char* reason = ::dlerror();
+        error = reason ? reason : path + ": cannot be loaded";
+        return nullptr;
+    }
+    return reinterpret_cast<KestromeRunLayers>(entry);
+}
+#endif
 
 }  // namespace
 
@@ -42,7 +69,7 @@ bool ParseLayerOption(const std::string& name, LayerOptions& options,
 }
 
 const char* LayerUsageText() {
-#ifdef KESTROME_HAVE_GDAL
+#ifdef KESTROME_LAYERS_MODULE
     return "GIS layers: kestrome-convert FROM TO INPUT -o OUTPUT [options], when INPUT or\n"
            "OUTPUT ends in .shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite:\n"
            "  FROM                       also auto: each layer's CRS decides\n"
@@ -64,12 +91,21 @@ bool IsLayerJob(const Options& options) {
 }
 
 int RunLayerJob(const Options& options) {
-#ifndef KESTROME_HAVE_GDAL
+#ifndef KESTROME_LAYERS_MODULE
     (void)options;
     return UsageFailure(
         "GIS layer files need GDAL, and this kestrome-convert was built "
         "without it");
 #else
+    std::string loadError;
+    const KestromeRunLayers runLayers = LoadLayersModule(loadError);
+    if (!runLayers) {
+        std::fprintf(stderr,
+                     "kestrome-convert: GIS layer files need GDAL, and its module cannot be "
+                     "loaded: %s\n",
+                     loadError.c_str());
+        return 2;
+    }
     if (options.Files.size() != 1 || options.Files[0] == "-")
         return UsageFailure("GIS layers: one INPUT file is needed");
     if (options.Output.empty()) return UsageFailure("GIS layers: -o OUTPUT is needed");
@@ -81,34 +117,38 @@ int RunLayerJob(const Options& options) {
         return UsageFailure(
             "--method plane4, --transform, --columns, -m auto, --angle and "
             "--lat-first are for point files, not GIS layers");
-    gis::LayerJob job;
-    job.Input = options.Files[0];
-    job.Output = options.Output;
-    job.Format = options.Layers.Format;
-    job.FromAuto = options.Layers.FromAuto;
-    job.From = options.From;
-    job.To = options.To;
-    if (options.Layers.InputGiven) job.SourceFormat = options.Input;
-    if (options.Layers.CentralMeridianGiven) job.CentralMeridian = options.CentralMeridian;
-    job.GridOutput = options.GridOutput;
-    job.DX = options.DX;
-    job.DY = options.DY;
-    job.DZ = options.DZ;
-    job.Overwrite = options.Layers.Overwrite;
-    job.KeepFailed = options.Layers.KeepFailed;
-    job.Jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-    gis::LayerJobResult result;
-    try {
-        result = gis::ConvertLayers(job);
-    } catch (const gis::LayerUsageError& e) {
-        return UsageFailure(e.what());
-    } catch (const gis::LayerFailure& e) {
-        std::fprintf(stderr, "kestrome-convert: %s\n", e.what());
-        return 2;
+    KestromeLayerRequest request{};
+    request.Input = options.Files[0].c_str();
+    request.Output = options.Output.c_str();
+    request.Format = options.Layers.Format.c_str();
+    request.FromAuto = options.Layers.FromAuto;
+    request.From = static_cast<int>(options.From);
+    request.To = static_cast<int>(options.To);
+    request.SourceFormatGiven = options.Layers.InputGiven;
+    request.SourceFormat = static_cast<int>(options.Input);
+    request.CentralMeridianGiven = options.Layers.CentralMeridianGiven;
+    request.CentralMeridian = options.CentralMeridian;
+    request.GridOutput = options.GridOutput;
+    request.DX = options.DX;
+    request.DY = options.DY;
+    request.DZ = options.DZ;
+    request.Overwrite = options.Layers.Overwrite;
+    request.KeepFailed = options.Layers.KeepFailed;
+    request.Jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    size_t features = 0, failed = 0;
+    const char* message = "";
+    switch (runLayers(&request, &features, &failed, &message)) {
+        case KestromeLayersRan:
+            break;
+        case KestromeLayersUsageError:
+            return UsageFailure(message);
+        default:
+            std::fprintf(stderr, "kestrome-convert: %s\n", message);
+            return 2;
     }
-    if (result.Failed == 0) return 0;
+    if (failed == 0) return 0;
     std::fprintf(stderr, "kestrome-convert: %zu of %zu features could not be converted (%s)\n",
-                 result.Failed, result.Features, job.KeepFailed ? "written unchanged" : "left out");
+                 failed, features, options.Layers.KeepFailed ? "written unchanged" : "left out");
     return 1;
 #endif
 }

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -43,16 +44,17 @@ struct Result {
     int Status = -1;
 };
 
-// Runs kestrome-convert with `args` and `input` on standard input; `child` runs in the child
-// before the program starts (resource limits, signal dispositions).
+// Runs kestrome-convert (or `program`) with `args` and `input` on standard input; `child` runs
+// in the child before the program starts (resource limits, signal dispositions).
 Result RunConvert(const std::string& dir, const std::vector<std::string>& args,
-                  const std::string& input = "", const std::function<void()>& child = {}) {
+                  const std::string& input = "", const std::function<void()>& child = {},
+                  const std::string& program = KESTROME_CONVERT) {
     const std::string in = dir + "stdin", out = dir + "stdout", err = dir + "stderr";
     {
         std::ofstream f(in, std::ios::binary);
         f << input;
     }
-    std::vector<std::string> all{KESTROME_CONVERT};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -64,7 +66,7 @@ Result RunConvert(const std::string& dir, const std::vector<std::string>& args,
                             ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
         for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
         if (child) child();
-        ::execve(KESTROME_CONVERT, argv.data(), environ);
+        ::execve(program.c_str(), argv.data(), environ);
         ::_exit(127);
     }
     Result r;
@@ -528,6 +530,43 @@ TEST_F(LayerTest, InterruptedWriteLeavesNoOutput) {
         while (const dirent* e = ::readdir(d))
             EXPECT_EQ(std::string(e->d_name).find(".out.gpkg"), std::string::npos);
         ::closedir(d);
+    }
+}
+
+// GDAL is loaded only for layers, from the program's own directory: through a link elsewhere
+// the layers are converted; a copy without the module beside it refuses a layer file with the
+// reason and still converts point files and tables.
+TEST_F(LayerTest, LayersModuleIsFoundBesideTheProgramAndOnlyLayersNeedIt) {
+    const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+    const std::string link = dir_ + "linked-convert", copy = dir_ + "kestrome-convert";
+    WriteFixture(in, "GPKG", 3826, kGridFeatures);
+    ASSERT_EQ(::symlink(KESTROME_CONVERT, link.c_str()), 0);
+    EXPECT_EQ(RunConvert(dir_, {"twd97", "wgs84", in, "-o", out}, "", {}, link).Status, 0);
+    ExpectConverted(in, out, {"twd97", "wgs84"}, true);
+
+    std::filesystem::copy_file(KESTROME_CONVERT, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const Result layer =
+        RunConvert(dir_, {"twd97", "wgs84", in, "-o", dir_ + "other.gpkg"}, "", {}, copy);
+    EXPECT_EQ(layer.Status, 2);
+    EXPECT_NE(layer.Err.find("need GDAL"), std::string::npos) << layer.Err;
+    EXPECT_NE(layer.Err.find(dir_ + KESTROME_LAYERS_MODULE), std::string::npos) << layer.Err;
+    EXPECT_FALSE(Exists(dir_ + "other.gpkg"));
+
+    const struct {
+        std::vector<std::string> Args;
+        std::string Input;
+    } points[] = {
+        {{"grs67", "twd97"}, "249158.6432479 2544489.3730125\n"},
+        {{"grs67", "twd97", "--columns", "2,3"}, "P1,249158.6432479,2544489.3730125,note\n"},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.Args.back());
+        const Result without = RunConvert(dir_, p.Args, p.Input, {}, copy);
+        EXPECT_EQ(without.Status, 0) << without.Err;
+        EXPECT_EQ(without.Out, RunConvert(dir_, p.Args, p.Input).Out);
+        EXPECT_NE(without.Out.find("2544"), std::string::npos);
     }
 }
 

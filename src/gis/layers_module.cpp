@@ -1,0 +1,48 @@
+// The module's entry point: the request into a LayerJob, the job's exceptions into an outcome.
+#include "gis/layers_module.h"
+
+#include <string>
+#include <type_traits>
+
+#include "gis/layer_convert.h"
+
+extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v1(
+    const KestromeLayerRequest* request, size_t* features, size_t* failed, const char** message) {
+    using namespace kestrome;
+    static std::string reason;
+    gis::LayerJob job;
+    job.Input = request->Input;
+    job.Output = request->Output;
+    job.Format = request->Format;
+    job.FromAuto = request->FromAuto != 0;
+    job.From = static_cast<Datum>(request->From);
+    job.To = static_cast<Datum>(request->To);
+    if (request->SourceFormatGiven)
+        job.SourceFormat = static_cast<InputFormat>(request->SourceFormat);
+    if (request->CentralMeridianGiven) job.CentralMeridian = request->CentralMeridian;
+    job.GridOutput = request->GridOutput != 0;
+    job.DX = request->DX;
+    job.DY = request->DY;
+    job.DZ = request->DZ;
+    job.Overwrite = request->Overwrite != 0;
+    job.KeepFailed = request->KeepFailed != 0;
+    job.Jobs = request->Jobs;
+    *message = "";
+    try {
+        const gis::LayerJobResult result = gis::ConvertLayers(job);
+        *features = result.Features;
+        *failed = result.Failed;
+        return KestromeLayersRan;
+    } catch (const gis::LayerUsageError& e) {
+        reason = e.what();
+        *message = reason.c_str();
+        return KestromeLayersUsageError;
+    } catch (const gis::LayerFailure& e) {
+        reason = e.what();
+        *message = reason.c_str();
+        return KestromeLayersFailure;
+    }
+}
+
+static_assert(std::is_same_v<decltype(&kestrome_run_layers_v1), KestromeRunLayers>,
+              "the entry point has the type the program calls it with");

@@ -1,0 +1,37 @@
+#pragma once
+// The entry point of the GIS layers module, which kestrome-convert loads only for a layer job so
+// that plain and table runs start without GDAL and its libraries. Plain C types across the
+// boundary; a change to the request or the result renames the entry point (…_v2), so that a
+// stale module is refused by name instead of misread.
+#include <stddef.h>
+
+extern "C" {
+
+#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v1"
+
+struct KestromeLayerRequest {
+    const char* Input;
+    const char* Output;
+    const char* Format;                   // OGR driver name; "": from Output's extension
+    int FromAuto;                         // each layer's CRS decides the source
+    int From, To;                         // kestrome::Datum
+    int SourceFormatGiven, SourceFormat;  // kestrome::InputFormat
+    int CentralMeridianGiven;
+    double CentralMeridian;
+    int GridOutput;
+    double DX, DY, DZ;
+    int Overwrite, KeepFailed;
+    unsigned Jobs;
+};
+
+enum KestromeLayerOutcome {
+    KestromeLayersRan = 0,         // *features read, *failed of them faulted
+    KestromeLayersUsageError = 1,  // the job cannot run as given: *message says why
+    KestromeLayersFailure = 2,     // a data set cannot be read or written: *message says why
+};
+
+// Runs the job; *message stays valid until the next call.
+typedef int (*KestromeRunLayers)(const KestromeLayerRequest* request, size_t* features,
+                                 size_t* failed, const char** message);
+
+}  // extern "C"
