@@ -12,20 +12,24 @@ namespace {
 struct Grid {
     double lower;
     double step;
+    double inverseStep;  // only for a first guess of an index, corrected below
     int64_t count;
     double At(int64_t i) const { return lower + static_cast<double>(i) * step; }
+    int64_t Guess(double x) const {
+        const double estimate = (x - lower) * inverseStep;
+        return !(estimate > 0) ? 0 : estimate > count ? count + 1 : static_cast<int64_t>(estimate);
+    }
     // First index whose point is at or beyond x (count + 1 when none is).
     int64_t FirstAtOrAbove(double x) const {
-        const double estimate = std::ceil((x - lower) / step);
-        int64_t i = !(estimate > 0) ? 0 : estimate > count ? count + 1 : int64_t(estimate);
+        int64_t i = Guess(x);
         while (i > 0 && At(i - 1) >= x) --i;
         while (i <= count && At(i) < x) ++i;
         return i;
     }
     // Last index whose point is at or below x (-1 when none is).
     int64_t LastAtOrBelow(double x) const {
-        const double estimate = std::floor((x - lower) / step);
-        int64_t i = !(estimate >= 0) ? -1 : estimate > count ? count : int64_t(estimate);
+        int64_t i = Guess(x) - 1;
+        if (i > count) i = count;
         while (i < count && At(i + 1) <= x) ++i;
         while (i >= 0 && At(i) > x) --i;
         return i;
@@ -42,7 +46,8 @@ struct Grid {
 int BisectTowardRange(double below, double above, int maxPasses, Extended& lower, Extended& upper) {
     const double lo = static_cast<double>(lower), up = static_cast<double>(upper);
     const int64_t count = int64_t(1) << maxPasses;
-    const Grid grid{lo, (up - lo) / static_cast<double>(count), count};
+    const double width = up - lo;  // exact for the searches' bounds
+    const Grid grid{lo, width * std::ldexp(1.0, -maxPasses), count / width, count};
     const int64_t first = grid.FirstAtOrAbove(below), last = grid.LastAtOrBelow(above);
     const int64_t x = first < 1 ? 1 : first, y = last > count - 1 ? count - 1 : last;
     if (x <= y) {

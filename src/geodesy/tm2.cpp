@@ -407,10 +407,10 @@ constexpr double kEstimateError = 1e-7;
 // Bound on |extended arc - ArcNear|, with room: the periodic terms' arguments and values are
 // within a few units in the last place of 64-bit floats (a few times 1e-12 m on the largest
 // amplitude, 16 km), the linear term within one of the extended arc's.
-constexpr Extended kNearArcError = 1e-9L;
+constexpr double kNearArcError = 1e-9;
 // How far from the root estimate the arc counts as a straight line: the curvature (below
-// 20 m per square degree) bends it by at most 1e-11 m over this distance.
-constexpr double kStraightArcReach = 1e-6;
+// 20 m per square degree) bends it by at most 1.6e-10 m over this distance.
+constexpr double kStraightArcReach = 4e-6;
 
 struct FastArc {
     MeridianArcFunction arc;
@@ -435,15 +435,6 @@ NearArc ArcNear(const FastArc& fast, double degrees) {
     return {fast.linearTerm(degrees) + p.value, fast.series->linear + p.slope};
 }
 
-double RoundedUp(Extended x) {
-    double d = static_cast<double>(x);
-    return d < x ? std::nextafter(d, std::numeric_limits<double>::infinity()) : d;
-}
-double RoundedDown(Extended x) {
-    double d = static_cast<double>(x);
-    return d > x ? std::nextafter(d, -std::numeric_limits<double>::infinity()) : d;
-}
-
 // What the root estimate settles about a midpoint without evaluating the arc there: the arc
 // lies above the target beyond `above`, below it before `below`, and within the tolerance from
 // `metFrom` to `metTo` (an empty range when nothing is certain there). Between them the
@@ -462,31 +453,34 @@ SettledMidpoints SettleMidpoints(const FastArc& fast, Ext target) {
     if (target.v > fast.arcAtNorthPole + 1) return {kInfinity, kInfinity, -kInfinity, kInfinity};
     if (target.v < fast.arcAtSouthPole - 1) return {-kInfinity, kInfinity, -kInfinity, -kInfinity};
     const double t = static_cast<double>(target.v);
-    double root = t / 111133.348783;
-    for (int i = 0; i < 2; ++i) {
-        ArcEstimate e = EstimateArc(fast, root);
-        root -= (e.arc - t) / e.slope;
-    }
+    // One Newton step from the linear term alone: the periodic terms put the root at most 0.146
+    // degree from that start, and the arc's curvature (below 20 m per square degree against a
+    // slope above 110000 m per degree) leaves the step within 2e-6 degree of the root.
+    double root = t / fast.series->linear;
+    const ArcEstimate start = EstimateArc(fast, root);
+    root -= (start.arc - t) / start.slope;
     const NearArc near = ArcNear(fast, root);
-    const Extended offset = near.arc - target.v;  // the arc's height above the target at root
+    // The arc's height above the target at root: small, so exact enough as a 64-bit float.
+    const double offset = static_cast<double>(near.arc - target.v);
     // The arc's slope is at least kArcSlopeFloor, so beyond this margin the extended arc differs
     // from the target by more than twice the tolerance (1e-14 degree covers the roundings of
     // root and midpoint).
-    const double residual = std::fabs(static_cast<double>(offset)) + kNearArcError;
+    const double residual = std::fabs(offset) + kNearArcError;
     const double margin = (residual + kEstimateError + 2 * kArcTolerance) / kArcSlopeFloor + 1e-14;
     SettledMidpoints settled = nothingMet;
-    settled.below = RoundedDown(root - static_cast<Extended>(margin));
-    settled.above = RoundedUp(root + static_cast<Extended>(margin));
+    settled.below = root - margin;
+    settled.above = root + margin;
     if (!(margin <= kStraightArcReach)) return settled;
     // Within the margin the arc is the straight line offset + slope * (mid - root) to within
-    // kNearArcError (the bend over the margin included); twice that keeps a midpoint decided
-    // here clear of the tolerance's edges and of the rounding of the difference.
-    auto crossing = [&](Extended level) { return root + (level - offset) / near.slope; };
-    const Extended tolerance = kArcTolerance, slack = 2 * kNearArcError;
-    const double above = RoundedUp(crossing(tolerance + slack));
-    const double below = RoundedDown(crossing(-tolerance - slack));
-    const double metFrom = RoundedUp(crossing(-tolerance + slack));
-    const double metTo = RoundedDown(crossing(tolerance - slack));
+    // kNearArcError (the bend over the margin included). The slack keeps a midpoint settled here
+    // clear of the tolerance's edges by that twice over, and covers the rounding of each
+    // crossing to a 64-bit float (half a unit in the last place of 90 degrees, below 1e-9 m).
+    auto crossing = [&](double level) { return root + (level - offset) / near.slope; };
+    constexpr double kSlack = 2 * kNearArcError + 1e-9;
+    const double above = crossing(kArcTolerance + kSlack);
+    const double below = crossing(-kArcTolerance - kSlack);
+    const double metFrom = crossing(-kArcTolerance + kSlack);
+    const double metTo = crossing(kArcTolerance - kSlack);
     if (!(settled.below <= below && below < metFrom && metFrom <= metTo && metTo < above &&
           above <= settled.above))
         return settled;
