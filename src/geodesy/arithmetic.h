@@ -126,25 +126,33 @@ BasicExt<C> Abs(BasicExt<C> x) {
     return std::fabs(static_cast<Extended>(Narrowed<C>(x.v)));
 }
 
+// Whether a stage's input lets its unchecked run stand for the checked one: an operation on an
+// infinity or a NaN gives no flag, where the checked run raises its fault. Overloaded for the
+// coordinate records (found by argument-dependent lookup).
+inline bool IsFiniteInput(Extended x) { return std::isfinite(x); }
+
 // Watched<fast, checked>::Run(args...) runs fast(args...), an UncheckedExt computation, watched
 // by the x87 exception flags; when an invalid operation, a division by zero or an overflow is
-// flagged after it, or it threw, it runs checked(args...) instead, which raises the first fault
-// in operation order exactly. Either way the result is checked's, bit for bit. `fast` must be
-// an opaque call (not inlined), so that none of its operations moves across the flags' reading.
-// The flags are cleared only after they were found raised (clearing costs more than reading
-// them): a flag raised by other code in between costs one checked run, never a wrong value.
+// flagged after it, or it threw, or an input is not finite, it runs checked(args...) instead,
+// which raises the first fault in operation order exactly. Either way the result is checked's, bit
+// for bit. `fast` must be an opaque call (not inlined), so that none of its operations moves across
+// the flags' reading. The flags are cleared only after they were found raised (clearing costs more
+// than reading them): a flag raised by other code in between costs one checked run, never a wrong
+// value.
 template <auto fast, auto checked>
 struct Watched;
 template <class R, class... A, R (*fast)(A...), R (*checked)(A...)>
 struct Watched<fast, checked> {
     static R Run(A... args) {
-        try {
-            R result = fast(args...);
-            unsigned short status;
-            asm volatile("fnstsw %0" : "=am"(status)::"memory");
-            constexpr unsigned short kInvalidZeroDivideOverflow = 0x01 | 0x04 | 0x08;
-            if (!(status & kInvalidZeroDivideOverflow)) return result;
-        } catch (const Error&) {
+        if ((IsFiniteInput(args) && ...)) {
+            try {
+                R result = fast(args...);
+                unsigned short status;
+                asm volatile("fnstsw %0" : "=am"(status)::"memory");
+                constexpr unsigned short kInvalidZeroDivideOverflow = 0x01 | 0x04 | 0x08;
+                if (!(status & kInvalidZeroDivideOverflow)) return result;
+            } catch (const Error&) {
+            }
         }
         asm volatile("fnclex" ::: "memory");
         return checked(args...);

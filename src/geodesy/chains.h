@@ -7,6 +7,7 @@
 namespace kestrome {
 
 enum class InputFormat { Tm2, LonLat };
+inline bool IsFiniteInput(InputFormat) { return true; }
 enum class Datum { Wgs84, Grs67, Twd97 };
 
 struct ChainResult {

@@ -14,4 +14,11 @@ struct GridPoint {
     Extended Easting, Northing;  // metres
 };
 
+inline bool IsFiniteInput(const CartesianTriple& p) {
+    return IsFiniteInput(p.X) && IsFiniteInput(p.Y) && IsFiniteInput(p.Z);
+}
+inline bool IsFiniteInput(const GeographicPoint& p) {
+    return IsFiniteInput(p.Longitude) && IsFiniteInput(p.Latitude);
+}
+
 }  // namespace kestrome

@@ -2,6 +2,7 @@
 // every fault must stay what the straightforward evaluation gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -197,7 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeInput{"LongitudeBeyondDoubleRange", Datum::Wgs84, Datum::Twd97, 1e4000L, 23, 0,
                   InputFormat::LonLat, -179},
         EdgeInput{"ArcBeyondRange", Datum::Twd97, Datum::Grs67, 121, 1e20L, 0, InputFormat::LonLat,
-                  -179}),
+                  -179},
+        // Values no parser gives, but a GIS layer may hold: operations on them raise no flag.
+        EdgeInput{"NotANumberNorthing", Datum::Grs67, Datum::Twd97, 250000, NAN, 0,
+                  InputFormat::Tm2, -179},
+        EdgeInput{"InfiniteHeight", Datum::Wgs84, Datum::Twd97, 121, 23, INFINITY,
+                  InputFormat::LonLat, -179},
+        EdgeInput{"InfiniteLongitude", Datum::Twd97, Datum::Wgs84, -INFINITY, 23, 0,
+                  InputFormat::LonLat, -179},
+        EdgeInput{"NotANumberLongitude", Datum::Wgs84, Datum::Grs67, NAN, 23, 0,
+                  InputFormat::LonLat, -179}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
