@@ -5,6 +5,8 @@
 // nearest after every operation. An operation whose result is not finite although its
 // operands are (they always are: the first fault stops the computation) raises a
 // FloatingPointError at once, so the first fault in operation order is the one reported.
+// (A run may instead go without the checks under the x87 flags' watch, and is then repeated
+// with them when a fault was flagged: the same values and the same first fault; see Watched.)
 // The elementary functions take their argument rounded to a 64-bit float and return the
 // extended value of the function of that rounded argument.
 #include <cmath>
@@ -37,7 +39,7 @@ inline double NarrowToDouble(Extended x) {
 
 // An extended value whose operations raise their faults at once (Checked), or the same
 // arithmetic without the checks, for a run that is watched by the x87 exception flags instead
-// and repeated with the checks when one is raised (see WatchedRun). Converts implicitly from
+// and repeated with the checks when one is raised (see Watched). Converts implicitly from
 // numbers, so constants read naturally.
 template <bool Checked>
 struct BasicExt {
