@@ -138,48 +138,50 @@ Extended Grs80GeodeticToY(Extended lon, Extended lat, Extended h) {
 }
 Extended Grs80GeodeticToZ(Extended lat, Extended h) { return GeodeticToZ(kGrs80, lat, h); }
 
+template <class E>
 CartesianTriple Grs67GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian<Ext>(kGrs67, lon, lat, h);
+    return GeodeticToCartesian<E>(kGrs67, lon, lat, h);
 }
+template <class E>
 CartesianTriple Wgs84GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian<Ext>(kWgs84, lon, lat, h);
+    return GeodeticToCartesian<E>(kWgs84, lon, lat, h);
 }
+template <class E>
 CartesianTriple Grs80GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian<Ext>(kGrs80, lon, lat, h);
+    return GeodeticToCartesian<E>(kGrs80, lon, lat, h);
 }
 
-Extended CartesianToLongitude(Extended x, Extended y) { return LongitudeOf<Ext>(x, y); }
+template <class E>
+Extended CartesianToLongitude(Extended x, Extended y) {
+    return LongitudeOf<E>(x, y);
+}
 
+template <class E>
 Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude<Ext>(kGrs67, x, y, z);
+    return CartesianToLatitude<E>(kGrs67, x, y, z);
 }
+template <class E>
 Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude<Ext>(kWgs84, x, y, z);
+    return CartesianToLatitude<E>(kWgs84, x, y, z);
 }
+template <class E>
 Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude<Ext>(kGrs80, x, y, z);
+    return CartesianToLatitude<E>(kGrs80, x, y, z);
 }
 
-namespace unchecked {
-CartesianTriple Grs67GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian<UncheckedExt>(kGrs67, lon, lat, h);
-}
-CartesianTriple Wgs84GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian<UncheckedExt>(kWgs84, lon, lat, h);
-}
-CartesianTriple Grs80GeodeticToCartesian(Extended lon, Extended lat, Extended h) {
-    return GeodeticToCartesian<UncheckedExt>(kGrs80, lon, lat, h);
-}
-Extended CartesianToLongitude(Extended x, Extended y) { return LongitudeOf<UncheckedExt>(x, y); }
-Extended Grs67CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude<UncheckedExt>(kGrs67, x, y, z);
-}
-Extended Wgs84CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude<UncheckedExt>(kWgs84, x, y, z);
-}
-Extended Grs80CartesianToLatitude(Extended x, Extended y, Extended z) {
-    return CartesianToLatitude<UncheckedExt>(kGrs80, x, y, z);
-}
-}  // namespace unchecked
+template CartesianTriple Grs67GeodeticToCartesian<Ext>(Extended, Extended, Extended);
+template CartesianTriple Wgs84GeodeticToCartesian<Ext>(Extended, Extended, Extended);
+template CartesianTriple Grs80GeodeticToCartesian<Ext>(Extended, Extended, Extended);
+template Extended CartesianToLongitude<Ext>(Extended, Extended);
+template Extended Grs67CartesianToLatitude<Ext>(Extended, Extended, Extended);
+template Extended Wgs84CartesianToLatitude<Ext>(Extended, Extended, Extended);
+template Extended Grs80CartesianToLatitude<Ext>(Extended, Extended, Extended);
+template CartesianTriple Grs67GeodeticToCartesian<UncheckedExt>(Extended, Extended, Extended);
+template CartesianTriple Wgs84GeodeticToCartesian<UncheckedExt>(Extended, Extended, Extended);
+template CartesianTriple Grs80GeodeticToCartesian<UncheckedExt>(Extended, Extended, Extended);
+template Extended CartesianToLongitude<UncheckedExt>(Extended, Extended);
+template Extended Grs67CartesianToLatitude<UncheckedExt>(Extended, Extended, Extended);
+template Extended Wgs84CartesianToLatitude<UncheckedExt>(Extended, Extended, Extended);
+template Extended Grs80CartesianToLatitude<UncheckedExt>(Extended, Extended, Extended);
 
 }  // namespace kestrome

@@ -17,36 +17,8 @@ constexpr Extended kRY = Twd97FrameParameters.RY;
 constexpr Extended kRZ = Twd97FrameParameters.RZ;
 constexpr Extended kScale = Twd97FrameParameters.Scale;
 
-// The steps of the chains, with fault checks after every operation (Checked) or without (the
-// same steps watched by the x87 flags; see Watched).
-struct CheckedSteps {
-    using Number = Ext;
-    static constexpr auto Grs67Tm2ToGeographic = kestrome::Grs67Tm2ToGeographic;
-    static constexpr auto Grs80Tm2ToGeographic = kestrome::Grs80Tm2ToGeographic;
-    static constexpr auto Grs67GeodeticToTm2 = kestrome::Grs67GeodeticToTm2;
-    static constexpr auto Grs80GeodeticToTm2 = kestrome::Grs80GeodeticToTm2;
-    static constexpr auto Wgs84GeodeticToCartesian = kestrome::Wgs84GeodeticToCartesian;
-    static constexpr auto Grs67GeodeticToCartesian = kestrome::Grs67GeodeticToCartesian;
-    static constexpr auto Grs80GeodeticToCartesian = kestrome::Grs80GeodeticToCartesian;
-    static constexpr auto CartesianToLongitude = kestrome::CartesianToLongitude;
-    static constexpr auto Wgs84CartesianToLatitude = kestrome::Wgs84CartesianToLatitude;
-    static constexpr auto Grs67CartesianToLatitude = kestrome::Grs67CartesianToLatitude;
-    static constexpr auto Grs80CartesianToLatitude = kestrome::Grs80CartesianToLatitude;
-};
-struct UncheckedSteps {
-    using Number = UncheckedExt;
-    static constexpr auto Grs67Tm2ToGeographic = unchecked::Grs67Tm2ToGeographic;
-    static constexpr auto Grs80Tm2ToGeographic = unchecked::Grs80Tm2ToGeographic;
-    static constexpr auto Grs67GeodeticToTm2 = unchecked::Grs67GeodeticToTm2;
-    static constexpr auto Grs80GeodeticToTm2 = unchecked::Grs80GeodeticToTm2;
-    static constexpr auto Wgs84GeodeticToCartesian = unchecked::Wgs84GeodeticToCartesian;
-    static constexpr auto Grs67GeodeticToCartesian = unchecked::Grs67GeodeticToCartesian;
-    static constexpr auto Grs80GeodeticToCartesian = unchecked::Grs80GeodeticToCartesian;
-    static constexpr auto CartesianToLongitude = unchecked::CartesianToLongitude;
-    static constexpr auto Wgs84CartesianToLatitude = unchecked::Wgs84CartesianToLatitude;
-    static constexpr auto Grs67CartesianToLatitude = unchecked::Grs67CartesianToLatitude;
-    static constexpr auto Grs80CartesianToLatitude = unchecked::Grs80CartesianToLatitude;
-};
+// Every step below in E = Ext, with a fault check after each operation, or in E = UncheckedExt,
+// watched by the x87 flags instead (see Watched).
 
 template <class E>
 CartesianTriple ShiftGrs67ToWgs84(const CartesianTriple& p) {
@@ -86,32 +58,32 @@ CartesianTriple FrameTwd97ToWgs84(const CartesianTriple& p) {
 // the longitude and latitude of a grid point, one sine of the latitude for X, Y and Z): the
 // same operations on the same values as calling the separate functions one by one.
 
-template <class S>
+template <class E>
 CartesianTriple Grs67Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
     GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
-                                                      : S::Grs67Tm2ToGeographic(first, second);
-    return S::Grs67GeodeticToCartesian(g.Longitude, g.Latitude, h);
+                                                      : Grs67Tm2ToGeographic<E>(first, second);
+    return Grs67GeodeticToCartesian<E>(g.Longitude, g.Latitude, h);
 }
 
-template <class S>
+template <class E>
 CartesianTriple Twd97Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
     GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
-                                                      : S::Grs80Tm2ToGeographic(first, second);
-    return S::Grs80GeodeticToCartesian(g.Longitude, g.Latitude, h);
+                                                      : Grs80Tm2ToGeographic<E>(first, second);
+    return Grs80GeodeticToCartesian<E>(g.Longitude, g.Latitude, h);
 }
 
-template <class S>
+template <class E>
 GeographicPoint ToGeographic(const CartesianTriple& p,
                              Extended (*toLatitude)(Extended, Extended, Extended)) {
-    Extended longitude = S::CartesianToLongitude(p.X, p.Y);
+    Extended longitude = CartesianToLongitude<E>(p.X, p.Y);
     Extended latitude = toLatitude(p.X, p.Y, p.Z);
     return {longitude, latitude};
 }
 
 // The chains between GRS67 and TWD97 deliver their grid values as 64-bit floats.
-template <class S>
+template <class E>
 GridPoint NarrowGrid(GridPoint p) {
-    constexpr bool kChecked = std::is_same_v<typename S::Number, Ext>;
+    constexpr bool kChecked = std::is_same_v<E, Ext>;
     double e = Narrowed<kChecked>(p.Easting);
     double n = Narrowed<kChecked>(p.Northing);
     return {e, n};
@@ -119,73 +91,71 @@ GridPoint NarrowGrid(GridPoint p) {
 
 // Stages of the six chains, in either arithmetic. Each is an opaque call, so that the watch on
 // the flags (Watched) sees all of its operations and nothing else.
-template <class S>
+template <class E>
 [[gnu::noipa]] CartesianTriple Wgs84ToGrs67Cartesian(Extended lon, Extended lat, Extended h,
                                                      InputFormat) {
-    return S::Wgs84GeodeticToCartesian(lon, lat, h);
+    return Wgs84GeodeticToCartesian<E>(lon, lat, h);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GeographicPoint Wgs84ToGrs67Geographic(const CartesianTriple& p) {
-    return ToGeographic<S>(ShiftWgs84ToGrs67<typename S::Number>(p), S::Grs67CartesianToLatitude);
+    return ToGeographic<E>(ShiftWgs84ToGrs67<E>(p), Grs67CartesianToLatitude<E>);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] CartesianTriple Wgs84ToTwd97Cartesian(Extended lon, Extended lat, Extended h,
                                                      InputFormat) {
-    return FrameWgs84ToTwd97<typename S::Number>(S::Wgs84GeodeticToCartesian(lon, lat, h));
+    return FrameWgs84ToTwd97<E>(Wgs84GeodeticToCartesian<E>(lon, lat, h));
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GeographicPoint Twd97Geographic(const CartesianTriple& p) {
-    return ToGeographic<S>(p, S::Grs80CartesianToLatitude);
+    return ToGeographic<E>(p, Grs80CartesianToLatitude<E>);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GridPoint Grs67Grid(const GeographicPoint& g) {
-    return S::Grs67GeodeticToTm2(g.Longitude, g.Latitude);
+    return Grs67GeodeticToTm2<E>(g.Longitude, g.Latitude);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GridPoint Grs80Grid(const GeographicPoint& g) {
-    return S::Grs80GeodeticToTm2(g.Longitude, g.Latitude);
+    return Grs80GeodeticToTm2<E>(g.Longitude, g.Latitude);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] CartesianTriple Grs67ToWgs84Cartesian(Extended a, Extended b, Extended h,
                                                      InputFormat f) {
-    return Grs67Geodetic<S>(a, b, h, f);
+    return Grs67Geodetic<E>(a, b, h, f);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GeographicPoint Grs67ToWgs84Geographic(const CartesianTriple& p) {
-    return ToGeographic<S>(ShiftGrs67ToWgs84<typename S::Number>(p), S::Wgs84CartesianToLatitude);
+    return ToGeographic<E>(ShiftGrs67ToWgs84<E>(p), Wgs84CartesianToLatitude<E>);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] CartesianTriple Grs67ToTwd97Cartesian(Extended a, Extended b, Extended h,
                                                      InputFormat f) {
-    using E = typename S::Number;
-    return FrameWgs84ToTwd97<E>(ShiftGrs67ToWgs84<E>(Grs67Geodetic<S>(a, b, h, f)));
+    return FrameWgs84ToTwd97<E>(ShiftGrs67ToWgs84<E>(Grs67Geodetic<E>(a, b, h, f)));
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GridPoint Grs67ToTwd97Grid(const GeographicPoint& g) {
-    return NarrowGrid<S>(Grs80Grid<S>(g));
+    return NarrowGrid<E>(Grs80Grid<E>(g));
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] CartesianTriple Twd97ToGrs67Cartesian(Extended a, Extended b, Extended h,
                                                      InputFormat f) {
-    using E = typename S::Number;
-    return ShiftWgs84ToGrs67<E>(FrameTwd97ToWgs84<E>(Twd97Geodetic<S>(a, b, h, f)));
+    return ShiftWgs84ToGrs67<E>(FrameTwd97ToWgs84<E>(Twd97Geodetic<E>(a, b, h, f)));
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GeographicPoint Grs67Geographic(const CartesianTriple& p) {
-    return ToGeographic<S>(p, S::Grs67CartesianToLatitude);
+    return ToGeographic<E>(p, Grs67CartesianToLatitude<E>);
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GridPoint Twd97ToGrs67Grid(const GeographicPoint& g) {
-    return NarrowGrid<S>(Grs67Grid<S>(g));
+    return NarrowGrid<E>(Grs67Grid<E>(g));
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] CartesianTriple Twd97ToWgs84Cartesian(Extended a, Extended b, Extended h,
                                                      InputFormat f) {
-    return FrameTwd97ToWgs84<typename S::Number>(Twd97Geodetic<S>(a, b, h, f));
+    return FrameTwd97ToWgs84<E>(Twd97Geodetic<E>(a, b, h, f));
 }
-template <class S>
+template <class E>
 [[gnu::noipa]] GeographicPoint Wgs84Geographic(const CartesianTriple& p) {
-    return ToGeographic<S>(p, S::Wgs84CartesianToLatitude);
+    return ToGeographic<E>(p, Wgs84CartesianToLatitude<E>);
 }
 
 }  // namespace
@@ -207,43 +177,43 @@ const ConversionChain Wgs84ToGrs67Chain{
     "Wgs84ToGrs67",
     Datum::Wgs84,
     Datum::Grs67,
-    Watched<Wgs84ToGrs67Cartesian<UncheckedSteps>, Wgs84ToGrs67Cartesian<CheckedSteps>>::Run,
-    Watched<Wgs84ToGrs67Geographic<UncheckedSteps>, Wgs84ToGrs67Geographic<CheckedSteps>>::Run,
-    Watched<Grs67Grid<UncheckedSteps>, Grs67Grid<CheckedSteps>>::Run};
+    Watched<Wgs84ToGrs67Cartesian<UncheckedExt>, Wgs84ToGrs67Cartesian<Ext>>::Run,
+    Watched<Wgs84ToGrs67Geographic<UncheckedExt>, Wgs84ToGrs67Geographic<Ext>>::Run,
+    Watched<Grs67Grid<UncheckedExt>, Grs67Grid<Ext>>::Run};
 const ConversionChain Wgs84ToTwd97Chain{
     "Wgs84ToTwd97",
     Datum::Wgs84,
     Datum::Twd97,
-    Watched<Wgs84ToTwd97Cartesian<UncheckedSteps>, Wgs84ToTwd97Cartesian<CheckedSteps>>::Run,
-    Watched<Twd97Geographic<UncheckedSteps>, Twd97Geographic<CheckedSteps>>::Run,
-    Watched<Grs80Grid<UncheckedSteps>, Grs80Grid<CheckedSteps>>::Run};
+    Watched<Wgs84ToTwd97Cartesian<UncheckedExt>, Wgs84ToTwd97Cartesian<Ext>>::Run,
+    Watched<Twd97Geographic<UncheckedExt>, Twd97Geographic<Ext>>::Run,
+    Watched<Grs80Grid<UncheckedExt>, Grs80Grid<Ext>>::Run};
 const ConversionChain Grs67ToWgs84Chain{
     "Grs67ToWgs84",
     Datum::Grs67,
     Datum::Wgs84,
-    Watched<Grs67ToWgs84Cartesian<UncheckedSteps>, Grs67ToWgs84Cartesian<CheckedSteps>>::Run,
-    Watched<Grs67ToWgs84Geographic<UncheckedSteps>, Grs67ToWgs84Geographic<CheckedSteps>>::Run,
+    Watched<Grs67ToWgs84Cartesian<UncheckedExt>, Grs67ToWgs84Cartesian<Ext>>::Run,
+    Watched<Grs67ToWgs84Geographic<UncheckedExt>, Grs67ToWgs84Geographic<Ext>>::Run,
     nullptr};
 const ConversionChain Grs67ToTwd97Chain{
     "Grs67ToTwd97",
     Datum::Grs67,
     Datum::Twd97,
-    Watched<Grs67ToTwd97Cartesian<UncheckedSteps>, Grs67ToTwd97Cartesian<CheckedSteps>>::Run,
-    Watched<Twd97Geographic<UncheckedSteps>, Twd97Geographic<CheckedSteps>>::Run,
-    Watched<Grs67ToTwd97Grid<UncheckedSteps>, Grs67ToTwd97Grid<CheckedSteps>>::Run};
+    Watched<Grs67ToTwd97Cartesian<UncheckedExt>, Grs67ToTwd97Cartesian<Ext>>::Run,
+    Watched<Twd97Geographic<UncheckedExt>, Twd97Geographic<Ext>>::Run,
+    Watched<Grs67ToTwd97Grid<UncheckedExt>, Grs67ToTwd97Grid<Ext>>::Run};
 const ConversionChain Twd97ToGrs67Chain{
     "Twd97ToGrs67",
     Datum::Twd97,
     Datum::Grs67,
-    Watched<Twd97ToGrs67Cartesian<UncheckedSteps>, Twd97ToGrs67Cartesian<CheckedSteps>>::Run,
-    Watched<Grs67Geographic<UncheckedSteps>, Grs67Geographic<CheckedSteps>>::Run,
-    Watched<Twd97ToGrs67Grid<UncheckedSteps>, Twd97ToGrs67Grid<CheckedSteps>>::Run};
+    Watched<Twd97ToGrs67Cartesian<UncheckedExt>, Twd97ToGrs67Cartesian<Ext>>::Run,
+    Watched<Grs67Geographic<UncheckedExt>, Grs67Geographic<Ext>>::Run,
+    Watched<Twd97ToGrs67Grid<UncheckedExt>, Twd97ToGrs67Grid<Ext>>::Run};
 const ConversionChain Twd97ToWgs84Chain{
     "Twd97ToWgs84",
     Datum::Twd97,
     Datum::Wgs84,
-    Watched<Twd97ToWgs84Cartesian<UncheckedSteps>, Twd97ToWgs84Cartesian<CheckedSteps>>::Run,
-    Watched<Wgs84Geographic<UncheckedSteps>, Wgs84Geographic<CheckedSteps>>::Run,
+    Watched<Twd97ToWgs84Cartesian<UncheckedExt>, Twd97ToWgs84Cartesian<Ext>>::Run,
+    Watched<Wgs84Geographic<UncheckedExt>, Wgs84Geographic<Ext>>::Run,
     nullptr};
 
 const ConversionChain* FindChain(Datum source, Datum target) {

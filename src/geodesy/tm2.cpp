@@ -554,33 +554,30 @@ Extended Grs80FootpointLatitude(Extended northing) {
     return FastFootpoint(northing, kGrs80FastArc);
 }
 
+template <class E>
 GridPoint Grs67GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid<Ext>(kGrs67Shape, lon, lat);
+    return GeodeticToGrid<E>(kGrs67Shape, lon, lat);
 }
+template <class E>
 GridPoint Grs80GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid<Ext>(kGrs80Shape, lon, lat);
+    return GeodeticToGrid<E>(kGrs80Shape, lon, lat);
 }
+template <class E>
 GeographicPoint Grs67Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic<Ext>(kGrs67Shape, e, Grs67FootpointLatitude(n));
+    return Tm2ToGeographic<E>(kGrs67Shape, e, Grs67FootpointLatitude(n));
 }
+template <class E>
 GeographicPoint Grs80Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic<Ext>(kGrs80Shape, e, Grs80FootpointLatitude(n));
+    return Tm2ToGeographic<E>(kGrs80Shape, e, Grs80FootpointLatitude(n));
 }
-
-namespace unchecked {
-GridPoint Grs67GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid<UncheckedExt>(kGrs67Shape, lon, lat);
-}
-GridPoint Grs80GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid<UncheckedExt>(kGrs80Shape, lon, lat);
-}
-GeographicPoint Grs67Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic<UncheckedExt>(kGrs67Shape, e, Grs67FootpointLatitude(n));
-}
-GeographicPoint Grs80Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic<UncheckedExt>(kGrs80Shape, e, Grs80FootpointLatitude(n));
-}
-}  // namespace unchecked
+template GridPoint Grs67GeodeticToTm2<Ext>(Extended, Extended);
+template GridPoint Grs80GeodeticToTm2<Ext>(Extended, Extended);
+template GeographicPoint Grs67Tm2ToGeographic<Ext>(Extended, Extended);
+template GeographicPoint Grs80Tm2ToGeographic<Ext>(Extended, Extended);
+template GridPoint Grs67GeodeticToTm2<UncheckedExt>(Extended, Extended);
+template GridPoint Grs80GeodeticToTm2<UncheckedExt>(Extended, Extended);
+template GeographicPoint Grs67Tm2ToGeographic<UncheckedExt>(Extended, Extended);
+template GeographicPoint Grs80Tm2ToGeographic<UncheckedExt>(Extended, Extended);
 
 Extended Grs67GeodeticToTm2E(Extended lon, Extended lat) {
     return GeodeticToEasting<Ext>(kGrs67Shape, lon, lat);

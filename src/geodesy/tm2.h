@@ -31,21 +31,17 @@ Extended Grs80Tm2ToLongitude(Extended easting, Extended northing);
 
 // Easting and northing, or longitude and latitude, of one point in one pass: the same values
 // as the separate functions, with the shared quantities (and the one footpoint latitude)
-// computed once.
+// computed once. With E = UncheckedExt the same values bit for bit, with no check after each
+// operation: a fault leaves its x87 exception flag raised instead (see Watched in
+// geodesy/arithmetic.h); out-of-range values are still raised as RangeError.
+template <class E = Ext>
 GridPoint Grs67GeodeticToTm2(Extended longitude, Extended latitude);
+template <class E = Ext>
 GridPoint Grs80GeodeticToTm2(Extended longitude, Extended latitude);
+template <class E = Ext>
 GeographicPoint Grs67Tm2ToGeographic(Extended easting, Extended northing);
+template <class E = Ext>
 GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing);
-
-// The same, bit for bit, with no check after each operation: a fault leaves its x87 exception
-// flag raised instead (see Watched in geodesy/arithmetic.h). Out-of-range values are still
-// raised as RangeError.
-namespace unchecked {
-GridPoint Grs67GeodeticToTm2(Extended longitude, Extended latitude);
-GridPoint Grs80GeodeticToTm2(Extended longitude, Extended latitude);
-GeographicPoint Grs67Tm2ToGeographic(Extended easting, Extended northing);
-GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing);
-}  // namespace unchecked
 
 // The midpoint Tm2FootpointLatitude returns for this ellipsoid's arc, bit for bit, found with
 // a few arc evaluations: a root estimate settles every comparison far from the root, and only
