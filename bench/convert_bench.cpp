@@ -30,50 +30,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "timed_run.h"
 
 #ifndef PROJ_CONVERT
 #define PROJ_CONVERT "proj_convert"  // built without PROJ: looked up on PATH
 #endif
 
 namespace {
-
-struct RunResult {
-    double Seconds = 0;
-    long MaxRssKiB = 0;
-    double CpuSeconds = 0;  // user and system time of the process and its threads
-    int Status = -1;
-};
-
-// Runs a program found on PATH with standard output sent to `outPath`.
-RunResult Run(const std::vector<std::string>& args, const std::string& outPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    RunResult r;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror(argv[0]);
-        posix_spawn_file_actions_destroy(&actions);
-        return r;
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.MaxRssKiB = usage.ru_maxrss;
-    r.CpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                   usage.ru_stime.tv_usec / 1e6;
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    posix_spawn_file_actions_destroy(&actions);
-    return r;
-}
 
 // Deterministic points: eastings 150000-350000 m and northings 2420000-2800000 m with 3
 // decimals, or longitudes 120-122 and latitudes 21.9-25.3 degrees with 9 decimals.
@@ -241,10 +204,10 @@ int main(int argc, char** argv) {
         };
         const std::string outputs[] = {ours, ours, dir + "/cs2cs.txt", theirs};
         std::vector<double> seconds[4];
-        RunResult last[4];
+        TimedRun last[4];
         for (int r = 0; r < repeats; ++r)
             for (int p = 0; p < 4; ++p) {
-                last[p] = Run(programs[p], outputs[p]);
+                last[p] = RunTimed(programs[p], outputs[p]);
                 seconds[p].push_back(last[p].Seconds);
                 allRan = allRan && last[p].Status == 0;
             }

@@ -5,9 +5,6 @@
 //
 //   table_bench [ROWS] [--jobs N] [--rounds R]      (defaults 1000000, all cores, 5)
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,39 +15,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "timed_run.h"
 
 namespace {
 
-struct Timing {
-    double Wall = 0, Cpu = 0;
-    long MaxRssKiB = 0;
-};
-
-Timing RunConvert(std::vector<std::string> args, const std::string& outPath) {
+// kestrome-convert with `args`, standard output to `outPath`; a failed run ends the bench.
+TimedRun RunConvert(std::vector<std::string> args, const std::string& outPath) {
     args.insert(args.begin(), KESTROME_CONVERT);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Timing t;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    int status = 0;
-    struct rusage usage {};
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-        wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const TimedRun t = RunTimed(args, outPath);
+    if (t.Status != 0) {
         std::fprintf(stderr, "table_bench: kestrome-convert failed\n");
         std::exit(2);
     }
-    t.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    t.Cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-            usage.ru_stime.tv_usec / 1e6;
-    t.MaxRssKiB = usage.ru_maxrss;
-    posix_spawn_file_actions_destroy(&actions);
     return t;
 }
 
@@ -108,12 +84,12 @@ int main(int argc, char** argv) {
     std::vector<double> tableWall, plainWall, tableCpu, plainCpu;
     long tableRss = 0, plainRss = 0;
     for (int r = 0; r < rounds; ++r) {
-        const Timing p = RunConvert(plainArgs, "/dev/null");
-        const Timing t = RunConvert(tableArgs, "/dev/null");
-        plainWall.push_back(p.Wall);
-        plainCpu.push_back(p.Cpu);
-        tableWall.push_back(t.Wall);
-        tableCpu.push_back(t.Cpu);
+        const TimedRun p = RunConvert(plainArgs, "/dev/null");
+        const TimedRun t = RunConvert(tableArgs, "/dev/null");
+        plainWall.push_back(p.Seconds);
+        plainCpu.push_back(p.CpuSeconds);
+        tableWall.push_back(t.Seconds);
+        tableCpu.push_back(t.CpuSeconds);
         plainRss = std::max(plainRss, p.MaxRssKiB);
         tableRss = std::max(tableRss, t.MaxRssKiB);
     }

@@ -9,9 +9,6 @@
 // programs R times (default 3); --keep leaves the files in the temporary directory.
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +21,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../timed_run.h"
 
 namespace {
 
@@ -32,36 +29,6 @@ struct DatasetCloser {
     void operator()(GDALDataset* d) const { GDALClose(d); }
 };
 using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
-
-struct Timing {
-    double Seconds = 0;
-    double CpuSeconds = 0;
-    long MaxRssKiB = 0;
-    int Status = -1;
-};
-
-Timing Time(const std::vector<std::string>& args) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Timing t;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        std::perror(argv[0]);
-        return t;
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    t.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    t.CpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                   1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    t.MaxRssKiB = usage.ru_maxrss;
-    t.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return t;
-}
 
 // Parcels of 49 distinct vertices (a closed ring of 50) or points, spread over Taiwan's TM2
 // zone 121, in a GRS67 TM2 layer.
@@ -140,7 +107,7 @@ double LargestDifference(const std::string& a, const std::string& b) {
     }
 }
 
-void Print(const char* name, const Timing& t) {
+void Print(const char* name, const TimedRun& t) {
     std::printf("%-18s %8.2f s wall %8.2f s CPU %8.1f MiB peak  (exit %d)\n", name, t.Seconds,
                 t.CpuSeconds, t.MaxRssKiB / 1024.0, t.Status);
 }
@@ -197,10 +164,10 @@ int main(int argc, char** argv) {
         "+towgs84=-752,-358,-179 +units=m",
         "-t_srs",
         "EPSG:3826"};
-    Timing bestOurs, bestTheirs;
+    TimedRun bestOurs, bestTheirs;
     for (int r = 0; r < runs; ++r) {
-        const Timing a = Time(kestrome);
-        const Timing b = Time(ogr2ogr);
+        const TimedRun a = RunTimed(kestrome);
+        const TimedRun b = RunTimed(ogr2ogr);
         Print("kestrome-convert", a);
         Print("ogr2ogr", b);
         if (r == 0 || a.Seconds < bestOurs.Seconds) bestOurs = a;
