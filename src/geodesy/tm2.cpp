@@ -7,6 +7,7 @@
 #include "geodesy/bisection.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
+#include "geodesy/estimates.h"
 
 namespace kestrome {
 namespace {
@@ -603,6 +604,106 @@ Extended Grs80Tm2ToLatitude(Extended e, Extended n) {
 }
 Extended Grs80Tm2ToLongitude(Extended e, Extended n) {
     return Tm2ToLongitude<Ext>(kGrs80Shape, e, n);
+}
+
+// 64-bit estimates of the one-pass functions (geodesy/estimates.h).
+namespace {
+
+struct EstimateShape {
+    double a;
+    double e2;
+    double secondE2;
+    const ArcSeriesDouble* series;
+};
+const EstimateShape kGrs67Estimate{static_cast<double>(kGrs67Shape.a),
+                                   static_cast<double>(kGrs67Shape.e2),
+                                   static_cast<double>(kGrs67Shape.secondE2), &kGrs67ArcDouble};
+const EstimateShape kGrs80Estimate{static_cast<double>(kGrs80Shape.a),
+                                   static_cast<double>(kGrs80Shape.e2),
+                                   static_cast<double>(kGrs80Shape.secondE2), &kGrs80ArcDouble};
+
+double ArcEstimateOnly(const ArcSeriesDouble& series, double degrees) {
+    return series.linear * degrees + EstimatePeriodicPart(series, degrees).value;
+}
+
+GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, double latitude) {
+    const double p = deltaLongitude * 0.36;  // units of 10^4 arcseconds
+    const double phi = latitude * kDegToRadDouble;
+    const double s = static_cast<double>(kForwardArcsecondSine.v);
+    const double sinPhi = std::sin(phi), c = std::cos(phi);
+    const double nu = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
+    const double eta2 = c * (c * shape.secondE2);
+    const double t = std::tan(phi);
+    const double t2 = t * t, t4 = t2 * t2;
+    const double c2 = c * c, sp = s * p, sp2 = sp * sp;
+
+    const double e1 = nu * c * sp;
+    const double e3 = e1 * c2 * sp2 * (1.0 / 6) * ((1 - t2) + eta2);
+    const double e5 = e1 * c2 * c2 * sp2 * sp2 * (1.0 / 120) *
+                      ((((5 - 18 * t2) + t4) + 14 * eta2) - 58 * t2 * eta2);
+    const double easting = ((e1 + e3) + e5) * 0.9999 + 250000;
+
+    const double n2 = nu * sinPhi * c * sp2 * 0.5;
+    const double n4 = n2 * c2 * sp2 * (1.0 / 12) * (((5 - t2) + 9 * eta2) + 4 * eta2 * eta2);
+    const double n6 = n2 * c2 * c2 * sp2 * sp2 * (1.0 / 360) *
+                      ((((61 - 58 * t2) + t4) + 270 * eta2) - 330 * t2 * eta2);
+    const double arc = ArcEstimateOnly(*shape.series, latitude);
+    const double northing = (arc + ((n2 + n4) + n6)) * 0.9999;
+    return {easting, northing};
+}
+
+GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, double northing) {
+    // The footpoint by Newton's method on the 64-bit arc: the search's midpoint lies within
+    // its tolerance of the same root.
+    const ArcSeriesDouble& series = *shape.series;
+    const double target = northing / 0.9999;
+    double footpoint = target / series.linear;
+    for (int i = 0; i < 3; ++i) {
+        const PeriodicPart part = EstimatePeriodicPart(series, footpoint);
+        footpoint -=
+            (series.linear * footpoint + part.value - target) / (series.linear + part.slope);
+    }
+    const double phi1 = footpoint * kDegToRadDouble;
+    const double sinPhi = std::sin(phi1), c = std::cos(phi1);
+    const double w1 = 1 - sinPhi * (sinPhi * shape.e2);
+    const double nu1 = shape.a / std::sqrt(w1);
+    const double rho1 = nu1 * (1 - shape.e2) / w1;
+    const double eta2 = c * (c * shape.secondE2);
+    const double t1 = std::tan(phi1);
+    const double t2 = t1 * t1, t4 = t2 * t2;
+    const double sigma = static_cast<double>(kInverseArcsecondSine.v);
+    // The reduced easting in metres over nu1: the series' powers of 10^6 cancel.
+    const double x = (easting - 250000) / 0.9999 / nu1;
+    const double x2 = x * x;
+
+    const double l2 = t1 * nu1 / (sigma * 2 * rho1) * x2;
+    const double l4 = t1 * nu1 / (sigma * 24 * rho1) * x2 * x2 *
+                      ((((5 + 3 * t2) + eta2) - 4 * eta2 * eta2) - 9 * t2 * eta2);
+    const double l6 = t1 * nu1 / (sigma * 720 * rho1) * x2 * x2 * x2 *
+                      ((((61 + 90 * t2) + 45 * t4) + 46 * eta2) - 252 * t2 * eta2);
+    const double latitude = footpoint - ((l2 - l4) + l6) * (1.0 / 3600);
+
+    const double g1 = x / (sigma * c);
+    const double g3 = g1 * x2 * (1.0 / 6) * ((1 + 2 * t2) + eta2);
+    const double g5 =
+        g1 * x2 * x2 * (1.0 / 120) * ((((5 + 28 * t2) + 24 * t4) + 6 * eta2) + 8 * t2 * eta2);
+    const double deltaLongitude = ((g1 - g3) + g5) * (1.0 / 3600);
+    return {deltaLongitude, latitude, footpoint};
+}
+
+}  // namespace
+
+GridEstimate Grs67GeodeticToTm2Estimate(double deltaLongitude, double latitude) {
+    return ForwardEstimate(kGrs67Estimate, deltaLongitude, latitude);
+}
+GridEstimate Grs80GeodeticToTm2Estimate(double deltaLongitude, double latitude) {
+    return ForwardEstimate(kGrs80Estimate, deltaLongitude, latitude);
+}
+GeographicEstimate Grs67Tm2ToGeographicEstimate(double easting, double northing) {
+    return InverseEstimate(kGrs67Estimate, easting, northing);
+}
+GeographicEstimate Grs80Tm2ToGeographicEstimate(double easting, double northing) {
+    return InverseEstimate(kGrs80Estimate, easting, northing);
 }
 
 }  // namespace kestrome

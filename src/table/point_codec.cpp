@@ -1,8 +1,10 @@
 #include "table/point_codec.h"
 
+#include <cmath>
 #include <utility>
 
 #include "geodesy/ellipsoid.h"
+#include "geodesy/estimates.h"
 #include "table/zones.h"
 #include "text/number_text.h"
 
@@ -54,14 +56,32 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     const Extended a = ReadCoordinate(swapped ? second : first, AngleAxis::Longitude);
     const Extended b = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
     const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
+    double meridian = ConversionParameters.CentralMeridian;
+    if (format_.AutoZone && readsAngles_) meridian = AutoCentralMeridian(a);
+    const OutputPrecision precision = BatchPrecision(format_.Batch);
+    const bool swapOut = WritesNorthFirst();
+
+    // Most points are written from the estimates; the zone test, like the digits, must be
+    // settled within their bound.
+    EstimatedValues estimated;
+    if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) &&
+        EstimateBatchValues(format_.Batch, a, b, h, meridian, estimated) &&
+        (!gridInUse_ || std::fabs(std::fabs(estimated.Longitude - meridian) - kZoneHalfWidth) >
+                            2 * kEstimateDegreeBound)) {
+        WriteCoordinate(estimated.First, precision.First, AngleAxis::Longitude,
+                        swapOut ? point.Second : point.First);
+        WriteCoordinate(estimated.Second, precision.Second, AngleAxis::Latitude,
+                        swapOut ? point.First : point.Second);
+        point.CentralMeridian = gridInUse_ ? meridian : 0;
+        point.OutsideZone = gridInUse_ && OutsideZone(estimated.Longitude, meridian);
+        return;
+    }
 
     const CartesianTriple reported = chain.CartesianStage(a, b, h, format_.Batch.Input);
     const GeographicPoint target = chain.GeographicStage(reported);
     // The pages between GRS67 and TWD97 run the whole chain whatever they show, so that a
     // grid fault is reported alike.
     const bool wholeChain = chain.HasGrid() && (writesGrid_ || chain.Source != Datum::Wgs84);
-    double meridian = ConversionParameters.CentralMeridian;
-    if (format_.AutoZone && readsAngles_) meridian = AutoCentralMeridian(a);
     Extended outA = target.Longitude, outB = target.Latitude;
     if (wholeChain) {
         const GridPoint grid = GridStageAbout(chain, target, meridian);
@@ -70,8 +90,6 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
             outB = grid.Northing;
         }
     }
-    const OutputPrecision precision = BatchPrecision(format_.Batch);
-    const bool swapOut = WritesNorthFirst();
     WriteCoordinate(outA, precision.First, AngleAxis::Longitude,
                     swapOut ? point.Second : point.First);
     WriteCoordinate(outB, precision.Second, AngleAxis::Latitude,

@@ -1,5 +1,10 @@
 #include "text/batch_line.h"
 
+#include <cmath>
+
+#include "geodesy/ellipsoid.h"
+#include "geodesy/estimates.h"
+
 namespace kestrome {
 
 bool BatchWritesGrid(const BatchSettings& settings) {
@@ -27,10 +32,38 @@ BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extend
     return {target.Longitude, target.Latitude};
 }
 
+bool EstimateBatchValues(const BatchSettings& settings, Extended first, Extended second,
+                         Extended height, double gridMeridian, EstimatedValues& out) {
+    // Finer digits are seldom settled: not worth the estimate.
+    constexpr int kMaxEstimatedPrecision = 12;
+    if (settings.Precision > kMaxEstimatedPrecision) return false;
+    const ConversionChain& chain = *settings.Chain;
+    const bool writesGrid = BatchWritesGrid(settings);
+    const bool wholeChain = chain.HasGrid() && (writesGrid || chain.Source != Datum::Wgs84);
+    ChainEstimate e;
+    if (!EstimateChain(chain, settings.Input, first, second, height,
+                       wholeChain ? gridMeridian : std::nan(""), writesGrid, e))
+        return false;
+    out.First = writesGrid ? e.Easting : e.Longitude;
+    out.Second = writesGrid ? e.Northing : e.Latitude;
+    out.Longitude = e.Longitude;
+    const double bound = writesGrid ? kEstimateMetreBound : kEstimateDegreeBound;
+    const OutputPrecision precision = BatchPrecision(settings);
+    return DigitsSettled(out.First, bound, precision.First) &&
+           DigitsSettled(out.Second, bound, precision.Second);
+}
+
 char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
                        Extended height, char decimalSeparator) {
-    const BatchValues values = BatchValuesFor(settings, first, second, height);
     const OutputPrecision precision = BatchPrecision(settings);
+    EstimatedValues estimated;
+    if (EstimateBatchValues(settings, first, second, height, ConversionParameters.CentralMeridian,
+                            estimated)) {
+        out = FloatToChars(out, estimated.First, precision.First, decimalSeparator);
+        *out++ = ' ';
+        return FloatToChars(out, estimated.Second, precision.Second, decimalSeparator);
+    }
+    const BatchValues values = BatchValuesFor(settings, first, second, height);
     out = FloatToChars(out, values.First, precision.First, decimalSeparator);
     *out++ = ' ';
     return FloatToChars(out, values.Second, precision.Second, decimalSeparator);

@@ -329,6 +329,40 @@ char* FloatToChars(char* out, Extended value, int precision, char decimalSeparat
     return out;
 }
 
+namespace {
+
+// 10^(n - 20) for n = 0..40; the negative powers within a unit in the last place.
+constexpr auto kScales = [] {
+    std::array<long double, 41> t{};
+    long double p = 1;
+    for (int n = 0; n <= 20; ++n, p *= 10) {
+        t[20 + n] = p;
+        t[20 - n] = 1 / p;
+    }
+    return t;
+}();
+
+}  // namespace
+
+bool DigitsSettled(double estimate, double bound, int precision) {
+    const int p = std::clamp(precision, 1, 18);
+    const double magnitude = std::fabs(estimate);
+    const double reach = bound + magnitude * 1e-15;
+    const double lo = magnitude - reach, hi = magnitude + reach;
+    // Both ends in one decade [10^(k-1), 10^k), clear of its ends, so that every value between
+    // them has the same exponent and the same last digit's place.
+    int k = -2;  // 10^(k-1) = 1e-3
+    while (k < 16 && !(lo < static_cast<double>(kScales[20 + k]))) ++k;
+    if (k > 15) return false;
+    constexpr double kDecadeRoom = 1e-14;
+    if (!(lo >= static_cast<double>(kScales[19 + k]) * (1 + kDecadeRoom) &&
+          hi <= static_cast<double>(kScales[20 + k]) * (1 - kDecadeRoom)))
+        return false;
+    // In units of the last written digit the rounding edges lie at the halves.
+    const long double scale = kScales[20 + p - k];
+    return std::floor(lo * scale + 0.5L) == std::floor(hi * scale + 0.5L);
+}
+
 std::string FloatToStrF(Extended value, int precision, char decimalSeparator) {
     char text[kMaxFloatTextLength];
     char* end = FloatToChars(text, value, precision, decimalSeparator);

@@ -287,6 +287,64 @@ TEST(FloatToStrFRounding, EighteenDigitsAgreeWithAnExactConversion) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Settled digits: a value known only within a bound is written from its estimate when no
+// rounding edge lies within reach.
+
+struct SettledCase {
+    double estimate, bound;
+    int precision;
+    bool settled;
+};
+
+class DigitsSettledAt : public ::testing::TestWithParam<SettledCase> {};
+
+TEST_P(DigitsSettledAt, ClearOfTheRoundingEdges) {
+    const SettledCase c = GetParam();
+    EXPECT_EQ(DigitsSettled(c.estimate, c.bound, c.precision), c.settled)
+        << FloatToStrF(c.estimate, 18) << " bound " << c.bound << " precision " << c.precision;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgesAndRanges, DigitsSettledAt,
+    ::testing::Values(
+        // Millimetres of an easting (9 digits): the edge at 250000.0005.
+        SettledCase{250000.0004, 1e-6, 9, true}, SettledCase{250000.000498, 1e-6, 9, true},
+        SettledCase{250000.0004995, 1e-6, 9, false}, SettledCase{250000.0005, 1e-6, 9, false},
+        SettledCase{250000.0005015, 1e-6, 9, true}, SettledCase{-250000.0004995, 1e-6, 9, false},
+        SettledCase{-250000.0004, 1e-6, 9, true},
+        // Degrees to six decimals (9 digits) and a northing's millimetres (10 digits).
+        SettledCase{121.1234565, 2e-11, 9, false}, SettledCase{121.12345649, 2e-11, 9, true},
+        SettledCase{2700000.0015, 1e-6, 10, false}, SettledCase{2700000.00149, 1e-6, 10, true},
+        // The carry into the next decade, and the decade's lower end.
+        SettledCase{99999.99995, 1e-6, 9, false}, SettledCase{99999.9999, 1e-6, 9, true},
+        SettledCase{100000.0000000001, 1e-6, 9, false},
+        // Zero, tiny and huge values, and digits finer than the estimate holds: never settled.
+        SettledCase{0, 1e-6, 9, false}, SettledCase{1e-6, 1e-12, 3, false},
+        SettledCase{2e15, 1e-6, 3, false}, SettledCase{250000.25, 1e-6, 18, false},
+        SettledCase{250000.25, 1e-6, 17, false}, SettledCase{NAN, 1e-6, 9, false}));
+
+TEST(DigitsSettledRandom, EveryValueWithinTheBoundIsWrittenAlike) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    long settled = 0;
+    for (int n = 0; n < 200000; ++n) {
+        const int precision = 1 + static_cast<int>(random() % 18);
+        const double magnitude = std::pow(10.0, -3 + 17 * unit(random));
+        const double estimate = (random() & 1 ? -1 : 1) * magnitude;
+        const double bound = magnitude * std::pow(10.0, -16 + 10 * unit(random));
+        if (!DigitsSettled(estimate, bound, precision)) continue;
+        ++settled;
+        const std::string text = FloatToStrF(estimate, precision);
+        for (Extended v :
+             {static_cast<Extended>(estimate) - bound, static_cast<Extended>(estimate) + bound,
+              static_cast<Extended>(estimate) + bound * (2 * unit(random) - 1)})
+            ASSERT_EQ(FloatToStrF(v, precision), text)
+                << FloatToStrF(estimate, 18) << " bound " << bound << " precision " << precision;
+    }
+    EXPECT_GT(settled, 50000);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Independence of the process locale: the window sets the user's locale for the whole process.
 
 class UnderACommaLocale : public ::testing::Test {

@@ -1,0 +1,173 @@
+#include "geodesy/estimates.h"
+
+#include <cmath>
+
+#include "geodesy/ellipsoid.h"
+
+namespace kestrome {
+namespace {
+
+constexpr double kDegToRad = static_cast<double>(DegToRad);
+
+struct Cartesian {
+    double x, y, z;
+};
+
+struct CartesianShapeEstimate {
+    double a;
+    double e2;
+};
+constexpr CartesianShapeEstimate kGrs67{static_cast<double>(Grs67Ellipsoid.SemiMajorAxis),
+                                        static_cast<double>(Grs67CartesianE2)};
+constexpr CartesianShapeEstimate kWgs84{static_cast<double>(Wgs84Ellipsoid.SemiMajorAxis),
+                                        static_cast<double>(EccentricitySquared(Wgs84Ellipsoid))};
+constexpr CartesianShapeEstimate kGrs80{static_cast<double>(Grs80Ellipsoid.SemiMajorAxis),
+                                        static_cast<double>(EccentricitySquared(Grs80Ellipsoid))};
+
+// The region the bounds are known for.
+constexpr double kMinLatitude = 5, kMaxLatitude = 45;
+constexpr double kMinLongitude = 90, kMaxLongitude = 150;
+constexpr double kMaxGridOffset = 8;  // degrees of longitude from the central meridian
+constexpr double kMaxEastingOffset = 900000;
+constexpr double kMaxHeight = 10000;
+// Longitudes and meridians for which GridStageAbout moves a longitude exactly: all within one
+// binade of the extended type, [64, 128), with room.
+constexpr double kMinExactLongitude = 65, kMaxExactLongitude = 127;
+// The latitude iteration stops once a step is below 0.001 rad; a step within this of it could
+// stop one iteration apart from the chain's (64-bit steps are off by about 1e-16 rad).
+constexpr double kLatitudeStopMargin = 1e-9;
+
+bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
+Cartesian GeodeticToCartesian(const CartesianShapeEstimate& shape, double longitude,
+                              double latitude, double height) {
+    const double phi = latitude * kDegToRad, lambda = longitude * kDegToRad;
+    const double sinPhi = std::sin(phi);
+    const double n = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
+    const double distance = std::cos(phi) * (n + height);
+    return {std::cos(lambda) * distance, std::sin(lambda) * distance,
+            sinPhi * ((1 - shape.e2) * n + height)};
+}
+
+Cartesian ShiftFromGrs67(Cartesian p) {
+    return {p.x + ConversionParameters.DX, p.y + ConversionParameters.DY,
+            p.z + ConversionParameters.DZ};
+}
+Cartesian ShiftToGrs67(Cartesian p) {
+    return {p.x - ConversionParameters.DX, p.y - ConversionParameters.DY,
+            p.z - ConversionParameters.DZ};
+}
+
+constexpr Twd97FrameParametersRecord kFrame = Twd97FrameParameters;
+Cartesian FrameToTwd97(Cartesian p) {
+    return {((p.x + kFrame.RZ * p.y) - kFrame.RY * p.z) * kFrame.Scale + kFrame.TX,
+            ((p.y - kFrame.RZ * p.x) + kFrame.RX * p.z) * kFrame.Scale + kFrame.TY,
+            ((kFrame.RY * p.x - kFrame.RX * p.y) + p.z) * kFrame.Scale + kFrame.TZ};
+}
+Cartesian FrameFromTwd97(Cartesian p) {
+    return {(((p.x - kFrame.RZ * p.y) + kFrame.RY * p.z) - kFrame.TX) / kFrame.Scale,
+            (((p.y + kFrame.RZ * p.x) - kFrame.RX * p.z) - kFrame.TY) / kFrame.Scale,
+            (((kFrame.RX * p.y - kFrame.RY * p.x) + p.z) - kFrame.TZ) / kFrame.Scale};
+}
+
+// The chain's latitude iteration, step for step; false when a stop is too close to call.
+bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, double& longitude,
+                           double& latitude) {
+    if (!(c.x < 0 && c.y > 0 && c.z > 0)) return false;  // east of 90 degrees, north
+    longitude = std::atan(c.y / c.x) / kDegToRad + 180;
+    const double p = std::sqrt(c.x * c.x + c.y * c.y);
+    double phi = std::atan(c.z / ((1 - shape.e2) * p));
+    for (int i = 0; i < 8; ++i) {
+        const double sinPhi = std::sin(phi);
+        const double n = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
+        const double next = std::atan(((sinPhi * (shape.e2 * n)) / c.z + 1) * (c.z / p));
+        const double step = std::fabs(next - phi);
+        if (std::fabs(step - 0.001) <= kLatitudeStopMargin) return false;
+        if (step < 0.001) {
+            latitude = next / kDegToRad;
+            return true;
+        }
+        phi = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool EstimateChain(const ConversionChain& chain, InputFormat input, Extended first, Extended second,
+                   Extended height, double gridMeridian, bool grid, ChainEstimate& out) {
+    // Only the six chains are known here (not a chain built around a fitted transformation).
+    if (&chain != FindChain(chain.Source, chain.Target)) return false;
+    const double h = static_cast<double>(height);
+    if (!Within(h, -kMaxHeight, kMaxHeight)) return false;
+    const double processMeridian = ConversionParameters.CentralMeridian;
+
+    // Stage 1: the source point in the Cartesian frame of its datum.
+    double longitude, latitude;
+    if (chain.Source == Datum::Wgs84 || input == InputFormat::LonLat) {
+        longitude = static_cast<double>(first);
+        latitude = static_cast<double>(second);
+    } else {
+        const double easting = static_cast<double>(first);
+        const double northing = static_cast<double>(second);
+        if (!Within(easting - 250000, -kMaxEastingOffset, kMaxEastingOffset) ||
+            !Within(northing, 0, 1e7) || !Within(processMeridian, kMinLongitude, kMaxLongitude))
+            return false;
+        const GeographicEstimate g = chain.Source == Datum::Grs67
+                                         ? Grs67Tm2ToGeographicEstimate(easting, northing)
+                                         : Grs80Tm2ToGeographicEstimate(easting, northing);
+        if (!Within(g.Footpoint, kMinLatitude, kMaxLatitude) ||
+            !Within(g.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset))
+            return false;
+        longitude = g.DeltaLongitude + processMeridian;
+        latitude = g.Latitude;
+    }
+    if (!Within(longitude, kMinLongitude, kMaxLongitude) ||
+        !Within(latitude, kMinLatitude, kMaxLatitude))
+        return false;
+
+    // Stage 2: through the WGS84 frame to the target's geographic coordinates.
+    Cartesian c;
+    switch (chain.Source) {
+        case Datum::Wgs84:
+            c = GeodeticToCartesian(kWgs84, longitude, latitude, h);
+            break;
+        case Datum::Grs67:
+            c = ShiftFromGrs67(GeodeticToCartesian(kGrs67, longitude, latitude, h));
+            break;
+        case Datum::Twd97:
+            c = FrameFromTwd97(GeodeticToCartesian(kGrs80, longitude, latitude, h));
+            break;
+    }
+    const CartesianShapeEstimate* targetShape = &kWgs84;
+    if (chain.Target == Datum::Grs67) {
+        c = ShiftToGrs67(c);
+        targetShape = &kGrs67;
+    } else if (chain.Target == Datum::Twd97) {
+        c = FrameToTwd97(c);
+        targetShape = &kGrs80;
+    }
+    if (!CartesianToGeographic(*targetShape, c, out.Longitude, out.Latitude) ||
+        !Within(out.Longitude, kMinLongitude, kMaxLongitude) ||
+        !Within(out.Latitude, kMinLatitude, kMaxLatitude))
+        return false;
+
+    // Stage 3: the target's grid, whose stage must also be known to run without a fault.
+    if (std::isnan(gridMeridian)) return !grid;
+    if (!chain.HasGrid() || !Within(out.Longitude - gridMeridian, -kMaxGridOffset, kMaxGridOffset))
+        return false;
+    for (double v : {out.Longitude, gridMeridian, processMeridian,
+                     out.Longitude - gridMeridian + processMeridian})
+        if (!Within(v, kMinExactLongitude, kMaxExactLongitude)) return false;
+    if (grid) {
+        const double delta = out.Longitude - gridMeridian;
+        const GridEstimate g = chain.Target == Datum::Grs67
+                                   ? Grs67GeodeticToTm2Estimate(delta, out.Latitude)
+                                   : Grs80GeodeticToTm2Estimate(delta, out.Latitude);
+        out.Easting = g.Easting;
+        out.Northing = g.Northing;
+    }
+    return true;
+}
+
+}  // namespace kestrome

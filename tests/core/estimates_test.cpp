@@ -1,0 +1,131 @@
+// The 64-bit estimates stand in for the chains only where the written digits cannot tell them
+// apart: each must lie well within its stated bound of the chain's value, over the whole region
+// it claims, and claim nearly all of Taiwan's points.
+#include "geodesy/estimates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "geodesy/ellipsoid.h"
+#include "table/zones.h"
+
+namespace kestrome {
+namespace {
+
+struct ParametersGuard {
+    ConversionParametersRecord saved = ConversionParameters;
+    ~ParametersGuard() { ConversionParameters = saved; }
+};
+
+struct Case {
+    const ConversionChain* chain;
+    InputFormat input;
+    double gridMeridian;
+};
+
+struct Spread {
+    double metres = 0, degrees = 0;
+    long estimated = 0, tried = 0;
+};
+
+// Where points are drawn: around the meridian, in degrees or in metres about the false easting.
+struct Region {
+    double halfWidth, south, north;                     // longitude/latitude input
+    double eastingHalfWidth, minNorthing, maxNorthing;  // TM2 input
+    double maxHeight;
+};
+// The region the estimates claim, and a little beyond.
+constexpr Region kBeyondTheRegion{7.5, 4, 46, 950000, 400000, 5100000, 9000};
+// Taiwan, Penghu, Kinmen and Matsu about their own meridian, with the heights of the island.
+constexpr Region kTaiwan{2, 21, 27, 150000, 2300000, 2900000, 4000};
+
+// Random points, run through the chain and the estimate.
+Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int count) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    Spread s;
+    const bool grid = c.chain->HasGrid();
+    for (int i = 0; i < count; ++i) {
+        const double meridian = ConversionParameters.CentralMeridian;
+        Extended first, second;
+        if (c.chain->Source == Datum::Wgs84 || c.input == InputFormat::LonLat) {
+            first = meridian + r.halfWidth * (2 * unit(random) - 1);
+            second = r.south + (r.north - r.south) * unit(random);
+        } else {
+            first = 250000 + r.eastingHalfWidth * (2 * unit(random) - 1);
+            second = r.minNorthing + (r.maxNorthing - r.minNorthing) * unit(random);
+        }
+        const Extended height = r.maxHeight * (2 * unit(random) - 1);
+        ChainEstimate e;
+        if (!EstimateChain(*c.chain, c.input, first, second, height, grid ? c.gridMeridian : NAN,
+                           grid, e))
+            continue;
+        ++s.estimated;
+        const CartesianTriple cartesian = c.chain->CartesianStage(first, second, height, c.input);
+        const GeographicPoint target = c.chain->GeographicStage(cartesian);
+        s.degrees =
+            std::max({s.degrees, static_cast<double>(std::fabs(target.Longitude - e.Longitude)),
+                      static_cast<double>(std::fabs(target.Latitude - e.Latitude))});
+        if (grid) {
+            const GridPoint g = GridStageAbout(*c.chain, target, c.gridMeridian);
+            s.metres = std::max({s.metres, static_cast<double>(std::fabs(g.Easting - e.Easting)),
+                                 static_cast<double>(std::fabs(g.Northing - e.Northing))});
+        }
+    }
+    s.tried = count;
+    return s;
+}
+
+TEST(EstimatesTest, StayWellWithinTheirBoundsOverTheRegion) {
+    ParametersGuard guard;
+    std::mt19937_64 random(20261215);
+    const ConversionChain* chains[] = {&Wgs84ToGrs67Chain, &Wgs84ToTwd97Chain, &Grs67ToWgs84Chain,
+                                       &Grs67ToTwd97Chain, &Twd97ToGrs67Chain, &Twd97ToWgs84Chain};
+    for (double processMeridian : {121.0, 119.0}) {
+        ConversionParameters.CentralMeridian = processMeridian;
+        for (const ConversionChain* chain : chains)
+            for (InputFormat input : {InputFormat::Tm2, InputFormat::LonLat})
+                for (double gridMeridian : {processMeridian, 240.0 - processMeridian}) {
+                    if (chain->Source == Datum::Wgs84 && input == InputFormat::Tm2) continue;
+                    const Case c{chain, input, gridMeridian};
+                    const Spread s = Compare(c, kBeyondTheRegion, random, 20000);
+                    SCOPED_TRACE(std::string(chain->Name) +
+                                 (input == InputFormat::Tm2 ? " TM2" : " lon/lat") + " meridian " +
+                                 std::to_string(processMeridian) + " grid about " +
+                                 std::to_string(gridMeridian));
+                    EXPECT_LE(s.metres, kEstimateMetreBound / 4);
+                    EXPECT_LE(s.degrees, kEstimateDegreeBound / 4);
+                    EXPECT_GT(s.estimated, s.tried / 2);
+                }
+    }
+}
+
+TEST(EstimatesTest, ClaimTaiwansPoints) {
+    ParametersGuard guard;
+    std::mt19937_64 random(97);
+    for (double meridian : {121.0, 119.0}) {
+        ConversionParameters.CentralMeridian = meridian;
+        for (const ConversionChain* chain :
+             {&Wgs84ToGrs67Chain, &Wgs84ToTwd97Chain, &Grs67ToWgs84Chain, &Grs67ToTwd97Chain,
+              &Twd97ToGrs67Chain, &Twd97ToWgs84Chain})
+            for (InputFormat input : {InputFormat::Tm2, InputFormat::LonLat}) {
+                const Spread s = Compare({chain, input, meridian}, kTaiwan, random, 2000);
+                EXPECT_EQ(s.estimated, s.tried) << chain->Name << " meridian " << meridian;
+            }
+    }
+}
+
+// A chain built around other stages (a fitted transformation) keeps its own values.
+TEST(EstimatesTest, LeaveOtherChainsToThemselves) {
+    ConversionChain other = Grs67ToTwd97Chain;
+    other.Name = "Fitted";
+    ChainEstimate e;
+    EXPECT_TRUE(
+        EstimateChain(Grs67ToTwd97Chain, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
+    EXPECT_FALSE(EstimateChain(other, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
+}
+
+}  // namespace
+}  // namespace kestrome
