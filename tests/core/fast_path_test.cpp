@@ -11,6 +11,7 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/reference_chains.h"
 #include "geodesy/tm2.h"
+#include "text/batch_line.h"
 
 namespace kestrome {
 namespace {
@@ -63,9 +64,34 @@ bool Same(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
     return ::testing::AssertionFailure() << text;
 }
 
+// The batch line (written from the chain's estimates where its digits are settled) against the
+// line the reference chain's values give, or its fault.
+::testing::AssertionResult SameLine(const ConversionChain& chain, const Outcome& reference,
+                                    Extended first, Extended second, Extended height,
+                                    InputFormat format, bool gridOutput) {
+    const BatchSettings settings{&chain, format, gridOutput};
+    const bool writesGrid = BatchWritesGrid(settings);
+    const bool wholeChain = chain.HasGrid() && (writesGrid || chain.Source != Datum::Wgs84);
+    std::string expected = "fault: " + reference.failure;
+    if (reference.stagesDone >= (wholeChain ? 3 : 2)) {
+        const ChainResult& r = reference.result;
+        const OutputPrecision p = BatchPrecision(settings);
+        expected = FloatToStrF(writesGrid ? r.Easting : r.Longitude, p.First) + " " +
+                   FloatToStrF(writesGrid ? r.Northing : r.Latitude, p.Second);
+    }
+    std::string line;
+    try {
+        line = BatchResultForValues(settings, first, second, height, '.');
+    } catch (const Error& e) {
+        line = "fault: " + std::string(e.what());
+    }
+    if (line == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "line " << line << ", reference " << expected;
+}
+
 // Random points across Taiwan and its islands and (one in `wideEvery`) far beyond them, through
-// every chain with both central meridians and shifts near the default; returns how many were
-// compared.
+// every chain with both central meridians and shifts near the default, values and batch lines
+// alike; returns how many were compared.
 int CompareRandomPoints(int perChain, int wideEvery) {
     std::mt19937_64 random(20081225);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -96,8 +122,12 @@ int CompareRandomPoints(int perChain, int wideEvery) {
                     }
                     SCOPED_TRACE(::testing::Message() << fast->Name << " " << double(first) << " "
                                                       << double(second) << " " << double(height));
-                    EXPECT_TRUE(SameOutcome(RunStages(*fast, first, second, height, format),
-                                            RunStages(*reference, first, second, height, format)));
+                    const Outcome expected = RunStages(*reference, first, second, height, format);
+                    EXPECT_TRUE(
+                        SameOutcome(RunStages(*fast, first, second, height, format), expected));
+                    for (bool gridOutput : {true, false})
+                        EXPECT_TRUE(
+                            SameLine(*fast, expected, first, second, height, format, gridOutput));
                     ++compared;
                 }
             }
