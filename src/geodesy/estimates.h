@@ -1,7 +1,7 @@
 #pragma once
 // The chains' results in 64-bit arithmetic, for points in and around Taiwan: within a stated
 // bound of the extended chain's own values, at a fraction of the cost. A writer whose digits no
-// value within the bound can change writes them from the estimate (DigitsSettled in
+// value within the bound can change writes them from the estimate (SettledFloatToChars in
 // text/number_text.h) and runs the chain itself only for the rest.
 #include "geodesy/chains.h"
 

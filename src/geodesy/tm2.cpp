@@ -633,7 +633,7 @@ GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, 
     const double sinPhi = std::sin(phi), c = std::cos(phi);
     const double nu = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
     const double eta2 = c * (c * shape.secondE2);
-    const double t = std::tan(phi);
+    const double t = sinPhi / c;
     const double t2 = t * t, t4 = t2 * t2;
     const double c2 = c * c, sp = s * p, sp2 = sp * sp;
 
@@ -658,7 +658,8 @@ GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, d
     const ArcSeriesDouble& series = *shape.series;
     const double target = northing / 0.9999;
     double footpoint = target / series.linear;
-    for (int i = 0; i < 3; ++i) {
+    // From the linear term the first step lands within 2e-6 degree, the second within 1e-15.
+    for (int i = 0; i < 2; ++i) {
         const PeriodicPart part = EstimatePeriodicPart(series, footpoint);
         footpoint -=
             (series.linear * footpoint + part.value - target) / (series.linear + part.slope);
@@ -669,7 +670,7 @@ GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, d
     const double nu1 = shape.a / std::sqrt(w1);
     const double rho1 = nu1 * (1 - shape.e2) / w1;
     const double eta2 = c * (c * shape.secondE2);
-    const double t1 = std::tan(phi1);
+    const double t1 = sinPhi / c;
     const double t2 = t1 * t1, t4 = t2 * t2;
     const double sigma = static_cast<double>(kInverseArcsecondSine.v);
     // The reduced easting in metres over nu1: the series' powers of 10^6 cancel.

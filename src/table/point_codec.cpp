@@ -63,15 +63,13 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
 
     // Most points are written from the estimates; the zone test, like the digits, must be
     // settled within their bound.
-    EstimatedValues estimated;
+    EstimatedTexts estimated;
     if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) &&
-        EstimateBatchValues(format_.Batch, a, b, h, meridian, estimated) &&
+        EstimateBatchTexts(format_.Batch, a, b, h, meridian, '.', estimated) &&
         (!gridInUse_ || std::fabs(std::fabs(estimated.Longitude - meridian) - kZoneHalfWidth) >
                             2 * kEstimateDegreeBound)) {
-        WriteCoordinate(estimated.First, precision.First, AngleAxis::Longitude,
-                        swapOut ? point.Second : point.First);
-        WriteCoordinate(estimated.Second, precision.Second, AngleAxis::Latitude,
-                        swapOut ? point.First : point.Second);
+        (swapOut ? point.Second : point.First).assign(estimated.First, estimated.FirstEnd);
+        (swapOut ? point.First : point.Second).assign(estimated.Second, estimated.SecondEnd);
         point.CentralMeridian = gridInUse_ ? meridian : 0;
         point.OutsideZone = gridInUse_ && OutsideZone(estimated.Longitude, meridian);
         return;

@@ -1,5 +1,6 @@
 #include "text/batch_line.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geodesy/ellipsoid.h"
@@ -32,8 +33,9 @@ BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extend
     return {target.Longitude, target.Latitude};
 }
 
-bool EstimateBatchValues(const BatchSettings& settings, Extended first, Extended second,
-                         Extended height, double gridMeridian, EstimatedValues& out) {
+bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
+                        Extended height, double gridMeridian, char decimalSeparator,
+                        EstimatedTexts& out) {
     // Finer digits are seldom settled: not worth the estimate.
     constexpr int kMaxEstimatedPrecision = 12;
     if (settings.Precision > kMaxEstimatedPrecision) return false;
@@ -44,25 +46,27 @@ bool EstimateBatchValues(const BatchSettings& settings, Extended first, Extended
     if (!EstimateChain(chain, settings.Input, first, second, height,
                        wholeChain ? gridMeridian : std::nan(""), writesGrid, e))
         return false;
-    out.First = writesGrid ? e.Easting : e.Longitude;
-    out.Second = writesGrid ? e.Northing : e.Latitude;
     out.Longitude = e.Longitude;
     const double bound = writesGrid ? kEstimateMetreBound : kEstimateDegreeBound;
     const OutputPrecision precision = BatchPrecision(settings);
-    return DigitsSettled(out.First, bound, precision.First) &&
-           DigitsSettled(out.Second, bound, precision.Second);
+    out.FirstEnd = SettledFloatToChars(out.First, writesGrid ? e.Easting : e.Longitude, bound,
+                                       precision.First, decimalSeparator);
+    if (!out.FirstEnd) return false;
+    out.SecondEnd = SettledFloatToChars(out.Second, writesGrid ? e.Northing : e.Latitude, bound,
+                                        precision.Second, decimalSeparator);
+    return out.SecondEnd != nullptr;
 }
 
 char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
                        Extended height, char decimalSeparator) {
-    const OutputPrecision precision = BatchPrecision(settings);
-    EstimatedValues estimated;
-    if (EstimateBatchValues(settings, first, second, height, ConversionParameters.CentralMeridian,
-                            estimated)) {
-        out = FloatToChars(out, estimated.First, precision.First, decimalSeparator);
+    EstimatedTexts estimated;
+    if (EstimateBatchTexts(settings, first, second, height, ConversionParameters.CentralMeridian,
+                           decimalSeparator, estimated)) {
+        out = std::copy(estimated.First, estimated.FirstEnd, out);
         *out++ = ' ';
-        return FloatToChars(out, estimated.Second, precision.Second, decimalSeparator);
+        return std::copy(estimated.Second, estimated.SecondEnd, out);
     }
+    const OutputPrecision precision = BatchPrecision(settings);
     const BatchValues values = BatchValuesFor(settings, first, second, height);
     out = FloatToChars(out, values.First, precision.First, decimalSeparator);
     *out++ = ' ';

@@ -39,17 +39,19 @@ struct BatchValues {
 BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extended second,
                            Extended height);
 
-// The two numbers of a result line from the chain's 64-bit estimates (geodesy/estimates.h), when
-// the written digits of both are settled within the estimates' bounds (DigitsSettled): then they
-// are written as the chain's own values would be. False otherwise, or for a point outside the
-// estimates' region, or for digits finer than they can settle: then the chain runs. The grid
-// stage, when the line runs it, is taken about `gridMeridian`.
-struct EstimatedValues {
-    double First, Second;
-    double Longitude;  // the target's
+// The two numbers of a result line written from the chain's 64-bit estimates
+// (geodesy/estimates.h), when every value within the estimates' bounds is written alike
+// (SettledFloatToChars): the texts the chain's own values give. False otherwise, or for a point
+// outside the estimates' region, or for digits finer than they can settle: then the chain runs.
+// The grid stage, when the line runs it, is taken about `gridMeridian`.
+struct EstimatedTexts {
+    char First[kMaxFloatTextLength], Second[kMaxFloatTextLength];
+    char *FirstEnd, *SecondEnd;
+    double Longitude;  // the target's estimate
 };
-bool EstimateBatchValues(const BatchSettings& settings, Extended first, Extended second,
-                         Extended height, double gridMeridian, EstimatedValues& out);
+bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
+                        Extended height, double gridMeridian, char decimalSeparator,
+                        EstimatedTexts& out);
 
 // The same line for two values already read. The chain runs stages 1 and 2, and stage 3 too
 // when the line shows TM2 or the conversion lies between GRS67 and TWD97 (whose pages always

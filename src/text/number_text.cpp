@@ -271,22 +271,16 @@ char* CopyText(char* out, const char* text) {
 
 }  // namespace
 
-char* FloatToChars(char* out, Extended value, int precision, char decimalSeparator) {
-    if (std::isnan(value)) return CopyText(out, std::signbit(value) ? "-NAN" : "NAN");
-    if (std::isinf(value)) return CopyText(out, value < 0 ? "-INF" : "INF");
-    if (value == 0) return CopyText(out, "0");
+namespace {
 
-    const int p = std::clamp(precision, 1, 18);
-    const bool negative = value < 0;
-    const Digits18 rounded = RoundTo18Digits(negative ? -value : value);
-    int k = rounded.k;
-    // Round the 18 digits to p on the digit after the p-th (a half rounds up), then drop
-    // trailing zeros: `count` digits of `kept` remain.
-    u64 kept = p < 18 ? RoundedToDigits(rounded.digits, p) : rounded.digits;
+// The general format of `kept`, the value's first p significant digits, whose first digit has
+// the place 10^(k-1) (a carry to 10^p moves it up).
+char* WriteDigits(char* out, u64 kept, int k, int p, bool negative, char decimalSeparator) {
     if (kept == kPow10[p]) {
         kept = kPow10[p - 1];
         ++k;
     }
+    // Drop trailing zeros: `count` digits of `kept` remain.
     int count = p;
     while (count > 1 && kept % 10 == 0) {
         kept /= 10;
@@ -329,6 +323,21 @@ char* FloatToChars(char* out, Extended value, int precision, char decimalSeparat
     return out;
 }
 
+}  // namespace
+
+char* FloatToChars(char* out, Extended value, int precision, char decimalSeparator) {
+    if (std::isnan(value)) return CopyText(out, std::signbit(value) ? "-NAN" : "NAN");
+    if (std::isinf(value)) return CopyText(out, value < 0 ? "-INF" : "INF");
+    if (value == 0) return CopyText(out, "0");
+
+    const int p = std::clamp(precision, 1, 18);
+    const bool negative = value < 0;
+    const Digits18 rounded = RoundTo18Digits(negative ? -value : value);
+    // Round the 18 digits to p on the digit after the p-th (a half rounds up).
+    const u64 kept = p < 18 ? RoundedToDigits(rounded.digits, p) : rounded.digits;
+    return WriteDigits(out, kept, rounded.k, p, negative, decimalSeparator);
+}
+
 namespace {
 
 // 10^(n - 20) for n = 0..40; the negative powers within a unit in the last place.
@@ -344,7 +353,8 @@ constexpr auto kScales = [] {
 
 }  // namespace
 
-bool DigitsSettled(double estimate, double bound, int precision) {
+char* SettledFloatToChars(char* out, double estimate, double bound, int precision,
+                          char decimalSeparator) {
     const int p = std::clamp(precision, 1, 18);
     const double magnitude = std::fabs(estimate);
     const double reach = bound + magnitude * 1e-15;
@@ -353,14 +363,17 @@ bool DigitsSettled(double estimate, double bound, int precision) {
     // them has the same exponent and the same last digit's place.
     int k = -2;  // 10^(k-1) = 1e-3
     while (k < 16 && !(lo < static_cast<double>(kScales[20 + k]))) ++k;
-    if (k > 15) return false;
+    if (k > 15) return nullptr;
     constexpr double kDecadeRoom = 1e-14;
     if (!(lo >= static_cast<double>(kScales[19 + k]) * (1 + kDecadeRoom) &&
           hi <= static_cast<double>(kScales[20 + k]) * (1 - kDecadeRoom)))
-        return false;
-    // In units of the last written digit the rounding edges lie at the halves.
+        return nullptr;
+    // In units of the last written digit the rounding edges lie at the halves: with none
+    // between the ends, every value between them keeps the same p digits.
     const long double scale = kScales[20 + p - k];
-    return std::floor(lo * scale + 0.5L) == std::floor(hi * scale + 0.5L);
+    const long double kept = std::floor(lo * scale + 0.5L);
+    if (kept != std::floor(hi * scale + 0.5L)) return nullptr;
+    return WriteDigits(out, static_cast<u64>(kept), k, p, estimate < 0, decimalSeparator);
 }
 
 std::string FloatToStrF(Extended value, int precision, char decimalSeparator) {

@@ -26,10 +26,12 @@ std::string IntToStr(long long value);
 inline constexpr int kMaxFloatTextLength = 32;
 char* FloatToChars(char* out, Extended value, int precision, char decimalSeparator = '.');
 
-// Whether FloatToChars writes every value within `bound` of `estimate` as it writes `estimate`:
-// no rounding edge of the `precision` digits lies within reach (with room for the first
-// rounding to 18 digits and this test's own roundings). Conservative: false for magnitudes
-// outside 1e-3..1e15 and for digits finer than about 1e-15 of the value.
-bool DigitsSettled(double estimate, double bound, int precision);
+// What FloatToChars writes for every value within `bound` of `estimate`, when it writes them all
+// alike: no rounding edge of the `precision` digits lies within reach (with room for the first
+// rounding to 18 digits and this function's own roundings). Otherwise nothing is written and
+// the result is nullptr. Conservative: nullptr for magnitudes outside 1e-3..1e15 and for digits
+// finer than about 1e-15 of the value.
+char* SettledFloatToChars(char* out, double estimate, double bound, int precision,
+                          char decimalSeparator = '.');
 
 }  // namespace kestrome

@@ -298,9 +298,17 @@ struct SettledCase {
 
 class DigitsSettledAt : public ::testing::TestWithParam<SettledCase> {};
 
+// The text when settled, else nothing.
+std::string Settled(double estimate, double bound, int precision) {
+    char text[kMaxFloatTextLength];
+    char* end = SettledFloatToChars(text, estimate, bound, precision, ',');
+    return end ? std::string(text, end) : std::string();
+}
+
 TEST_P(DigitsSettledAt, ClearOfTheRoundingEdges) {
     const SettledCase c = GetParam();
-    EXPECT_EQ(DigitsSettled(c.estimate, c.bound, c.precision), c.settled)
+    EXPECT_EQ(Settled(c.estimate, c.bound, c.precision),
+              c.settled ? FloatToStrF(c.estimate, c.precision, ',') : "")
         << FloatToStrF(c.estimate, 18) << " bound " << c.bound << " precision " << c.precision;
 }
 
@@ -317,6 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettledCase{2700000.0015, 1e-6, 10, false}, SettledCase{2700000.00149, 1e-6, 10, true},
         // The carry into the next decade, and the decade's lower end.
         SettledCase{99999.99995, 1e-6, 9, false}, SettledCase{99999.9999, 1e-6, 9, true},
+        SettledCase{99999.99996, 1e-6, 9, true}, SettledCase{0.0123456789, 1e-13, 6, true},
+        SettledCase{1.5e9, 1e-6, 3, true}, SettledCase{-2.5e12, 1e-3, 12, true},
         SettledCase{100000.0000000001, 1e-6, 9, false},
         // Zero, tiny and huge values, and digits finer than the estimate holds: never settled.
         SettledCase{0, 1e-6, 9, false}, SettledCase{1e-6, 1e-12, 3, false},
@@ -332,13 +342,14 @@ TEST(DigitsSettledRandom, EveryValueWithinTheBoundIsWrittenAlike) {
         const double magnitude = std::pow(10.0, -3 + 17 * unit(random));
         const double estimate = (random() & 1 ? -1 : 1) * magnitude;
         const double bound = magnitude * std::pow(10.0, -16 + 10 * unit(random));
-        if (!DigitsSettled(estimate, bound, precision)) continue;
+        const std::string text = Settled(estimate, bound, precision);
+        if (text.empty()) continue;
         ++settled;
-        const std::string text = FloatToStrF(estimate, precision);
+        ASSERT_EQ(FloatToStrF(estimate, precision, ','), text);
         for (Extended v :
              {static_cast<Extended>(estimate) - bound, static_cast<Extended>(estimate) + bound,
               static_cast<Extended>(estimate) + bound * (2 * unit(random) - 1)})
-            ASSERT_EQ(FloatToStrF(v, precision), text)
+            ASSERT_EQ(FloatToStrF(v, precision, ','), text)
                 << FloatToStrF(estimate, 18) << " bound " << bound << " precision " << precision;
     }
     EXPECT_GT(settled, 50000);
