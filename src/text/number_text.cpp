@@ -340,13 +340,13 @@ char* FloatToChars(char* out, Extended value, int precision, char decimalSeparat
 
 namespace {
 
-// 10^(n - 20) for n = 0..40; the negative powers within a unit in the last place.
+// 10^(n - 20) for n = 0..40, the negative powers within half a unit in the last place.
 constexpr auto kScales = [] {
-    std::array<long double, 41> t{};
+    std::array<double, 41> t{};
     long double p = 1;
     for (int n = 0; n <= 20; ++n, p *= 10) {
-        t[20 + n] = p;
-        t[20 - n] = 1 / p;
+        t[20 + n] = static_cast<double>(p);
+        t[20 - n] = static_cast<double>(1 / p);
     }
     return t;
 }();
@@ -355,25 +355,29 @@ constexpr auto kScales = [] {
 
 char* SettledFloatToChars(char* out, double estimate, double bound, int precision,
                           char decimalSeparator) {
+    // Beyond 15 digits the room below is a unit of the last digit or more: never settled.
     const int p = std::clamp(precision, 1, 18);
+    if (p > 15) return nullptr;
     const double magnitude = std::fabs(estimate);
+    // The room of 1e-15 of the value covers the first rounding to 18 digits (5e-17 of it) and
+    // the roundings of the 64-bit arithmetic below (under 4e-16 of it).
     const double reach = bound + magnitude * 1e-15;
     const double lo = magnitude - reach, hi = magnitude + reach;
     // Both ends in one decade [10^(k-1), 10^k), clear of its ends, so that every value between
     // them has the same exponent and the same last digit's place.
     int k = -2;  // 10^(k-1) = 1e-3
-    while (k < 16 && !(lo < static_cast<double>(kScales[20 + k]))) ++k;
+    while (k < 16 && !(lo < kScales[20 + k])) ++k;
     if (k > 15) return nullptr;
     constexpr double kDecadeRoom = 1e-14;
-    if (!(lo >= static_cast<double>(kScales[19 + k]) * (1 + kDecadeRoom) &&
-          hi <= static_cast<double>(kScales[20 + k]) * (1 - kDecadeRoom)))
+    if (!(lo >= kScales[19 + k] * (1 + kDecadeRoom) && hi <= kScales[20 + k] * (1 - kDecadeRoom)))
         return nullptr;
-    // In units of the last written digit the rounding edges lie at the halves: with none
-    // between the ends, every value between them keeps the same p digits.
-    const long double scale = kScales[20 + p - k];
-    const long double kept = std::floor(lo * scale + 0.5L);
-    if (kept != std::floor(hi * scale + 0.5L)) return nullptr;
-    return WriteDigits(out, static_cast<u64>(kept), k, p, estimate < 0, decimalSeparator);
+    // In units of the last written digit (below 10^15, so whole numbers are exact) the rounding
+    // edges lie at the halves: with none between the ends, every value between them keeps the
+    // same p digits.
+    const double scale = kScales[20 + p - k];
+    const u64 kept = static_cast<u64>(lo * scale + 0.5);
+    if (kept != static_cast<u64>(hi * scale + 0.5)) return nullptr;
+    return WriteDigits(out, kept, k, p, estimate < 0, decimalSeparator);
 }
 
 std::string FloatToStrF(Extended value, int precision, char decimalSeparator) {

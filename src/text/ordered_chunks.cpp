@@ -1,7 +1,13 @@
 #include "text/ordered_chunks.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -12,7 +18,19 @@ namespace {
 struct Chunk {
     std::string Text;
     std::exception_ptr Error;
+    std::atomic<bool> Done{false};
 };
+
+// A large text is written once, right after its allocation: in pages of 2 MiB (where the kernel
+// offers them on request) it takes far fewer page faults, which on some machines are most of
+// the time the copy takes.
+void AdviseHugePages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -20,47 +38,86 @@ OrderedText ConvertInOrder(std::size_t rows, std::size_t chunkRows, unsigned thr
                            const ChunkConverter& convert) {
     chunkRows = std::max<std::size_t>(chunkRows, 1);
     const std::size_t count = (rows + chunkRows - 1) / chunkRows;
-    std::vector<Chunk> chunks(count);
+    std::unique_ptr<Chunk[]> chunks(new Chunk[count]);
     std::atomic<std::size_t> next{0};
     // The first chunk (in row order) known to have failed; later chunks need not run.
     std::atomic<std::size_t> firstFailed{count};
+    std::mutex doneMutex;
+    std::condition_variable chunkDone;
 
-    auto work = [&] {
-        for (;;) {
-            const std::size_t c = next.fetch_add(1);
-            if (c >= count || c > firstFailed.load()) return;
-            const std::size_t begin = c * chunkRows;
-            Chunk& chunk = chunks[c];
-            try {
-                convert(begin, std::min(rows, begin + chunkRows), chunk.Text);
-            } catch (...) {
-                chunk.Error = std::current_exception();
-                std::size_t failed = firstFailed.load();
-                while (c < failed && !firstFailed.compare_exchange_weak(failed, c)) {
-                }
+    auto run = [&](std::size_t c) {
+        const std::size_t begin = c * chunkRows;
+        Chunk& chunk = chunks[c];
+        try {
+            convert(begin, std::min(rows, begin + chunkRows), chunk.Text);
+        } catch (...) {
+            chunk.Error = std::current_exception();
+            std::size_t failed = firstFailed.load();
+            while (c < failed && !firstFailed.compare_exchange_weak(failed, c)) {
             }
         }
+        {
+            const std::lock_guard<std::mutex> lock(doneMutex);
+            chunk.Done.store(true);
+        }
+        chunkDone.notify_one();
+    };
+    // The next chunk to run, or count when none is left to start.
+    auto take = [&]() -> std::size_t {
+        const std::size_t c = next.fetch_add(1);
+        return c < count && c <= firstFailed.load() ? c : count;
+    };
+    auto work = [&] {
+        for (std::size_t c; (c = take()) < count;) run(c);
     };
     const unsigned helpers = std::min<std::size_t>(std::max(threads, 1u) - 1, count);
     std::vector<std::thread> workers;
     workers.reserve(helpers);
     for (unsigned i = 0; i < helpers; ++i) workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers) worker.join();
 
+    // The calling thread joins the texts in row order as their chunks finish, and converts
+    // chunks itself while the next one in order is still running: the joining overlaps the
+    // converting, and a chunk's memory is released for later chunks as soon as it is joined.
     OrderedText result;
-    const std::size_t last = std::min(firstFailed.load(), count == 0 ? 0 : count - 1);
-    std::size_t bytes = 0;
-    for (std::size_t c = 0; c < count && c <= last; ++c) bytes += chunks[c].Text.size();
-    result.Text.reserve(bytes);
-    for (std::size_t c = 0; c < count && c <= last; ++c) {
-        result.Text += chunks[c].Text;
-        std::string().swap(chunks[c].Text);
-        if (chunks[c].Error) {
-            result.Error = chunks[c].Error;
-            break;
+    auto join = [&] {
+        for (std::size_t joined = 0; joined < count;) {
+            Chunk& chunk = chunks[joined];
+            if (!chunk.Done.load()) {
+                if (const std::size_t c = take(); c < count) {
+                    run(c);
+                } else {
+                    std::unique_lock<std::mutex> lock(doneMutex);
+                    chunkDone.wait(lock, [&] { return chunk.Done.load(); });
+                }
+                continue;
+            }
+            if (joined == 0) {
+                // Room for chunks like the first, with some to spare; a longer text grows.
+                const std::size_t expected = chunk.Text.size() + chunk.Text.size() / 8 + 64;
+                result.Text.reserve(expected * count);
+                AdviseHugePages(result.Text.data(), result.Text.capacity());
+            }
+            result.Text += chunk.Text;
+            std::string().swap(chunk.Text);
+            ++joined;
+            if (chunk.Error) {
+                result.Error = chunk.Error;
+                return;
+            }
         }
+    };
+    auto stopWorkers = [&] {
+        // The helpers start no further chunk; each finishes the one it runs.
+        next.store(count);
+        for (std::thread& worker : workers) worker.join();
+    };
+    try {
+        join();
+    } catch (...) {  // out of memory: the helpers must not outlive this frame
+        stopWorkers();
+        throw;
     }
+    stopWorkers();
     return result;
 }
 

@@ -20,8 +20,8 @@ struct OrderedText {
 
 // Runs `convert` over [0, rows) in chunks of `chunkRows` on `threads` threads (the calling
 // thread included) and returns what the loop over all rows in order would have written before
-// it stopped. Chunks after a failed one are not started. The chunks' texts are joined into
-// Text one by one and released, so no more than one copy of the text is held besides Text.
+// it stopped. Chunks after a failed one are not started. The calling thread joins the chunks'
+// texts into Text as they finish, in row order, and releases each once joined.
 OrderedText ConvertInOrder(std::size_t rows, std::size_t chunkRows, unsigned threads,
                            const ChunkConverter& convert);
 
