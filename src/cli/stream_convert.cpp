@@ -130,6 +130,7 @@ struct Chunk {
     std::string Input;
     ConvertedRows Result;
     size_t NulLine = 0;  // within the chunk: a NUL there cut text off
+    uint64_t Seq = 0;    // its place in the output
     bool Ready = false;
 };
 
@@ -141,7 +142,7 @@ struct StreamConverter::State {
     size_t Capacity;  // chunks in flight: read, queued, converting or waiting to be written
 
     std::mutex Mutex;
-    std::condition_variable WorkCv, ReadyCv, SpaceCv;
+    std::condition_variable WorkCv, SpaceCv;
     std::deque<Chunk*> Todo;
     std::map<uint64_t, std::unique_ptr<Chunk>> InFlight;
     std::vector<std::unique_ptr<Chunk>> Spare;
@@ -153,14 +154,26 @@ struct StreamConverter::State {
     std::vector<std::string> FileNames;
     std::string Fatal;
 
+    // One job converts and writes each chunk on the reading thread as it is read: one core, no
+    // hand-over. More jobs convert on that many worker threads, which also write (WriteReady).
+    bool Inline;
     std::vector<std::thread> Workers;
-    std::thread Writer;
+    bool Writing = false;  // a worker is writing
     bool Finished = false;
 
+    // Where the writing stands (one writer at a time).
+    size_t WriterFile = 0;
+    size_t LineBase = 0;  // lines of the current file written before this chunk
+    ZoneTally Zones;      // of the current file, warned about once it is done
+    std::string ZoneFile;
+
     State(unsigned jobs, std::FILE* out, std::string outName)
-        : Out(out), OutName(std::move(outName)), Capacity(4 * static_cast<size_t>(jobs) + 2) {
+        : Out(out),
+          OutName(std::move(outName)),
+          Capacity(4 * static_cast<size_t>(jobs) + 2),
+          Inline(jobs <= 1) {
+        if (Inline) return;
         for (unsigned i = 0; i < jobs; ++i) Workers.emplace_back([this] { Work(); });
-        Writer = std::thread([this] { Write(); });
     }
 
     std::unique_ptr<Chunk> TakeChunk() {
@@ -172,12 +185,28 @@ struct StreamConverter::State {
     }
 
     bool Submit(std::unique_ptr<Chunk> chunk) {
+        if (Inline) {
+            std::unique_lock lock(Mutex);
+            if (WriteFailed) return false;
+            const std::string fileName = FileNames[chunk->File];
+            lock.unlock();
+            ConvertChunk(*chunk);
+            const bool ok = WriteChunk(*chunk, fileName);
+            lock.lock();
+            Retire(*chunk, ok);
+            Spare.push_back(std::move(chunk));
+            return !WriteFailed;
+        }
         std::unique_lock lock(Mutex);
-        SpaceCv.wait(lock, [&] { return InFlight.size() < Capacity || WriteFailed; });
+        // A full pipeline is waited on until half of it is written, so that the reader is woken
+        // once for several chunks rather than for each.
+        if (InFlight.size() >= Capacity)
+            SpaceCv.wait(lock, [&] { return InFlight.size() <= Capacity / 2 || WriteFailed; });
         if (WriteFailed) return false;
         chunk->Ready = false;
         Chunk* c = chunk.get();
-        InFlight.emplace(NextSeq++, std::move(chunk));
+        c->Seq = NextSeq++;
+        InFlight.emplace(c->Seq, std::move(chunk));
         Todo.push_back(c);
         WorkCv.notify_one();
         return true;
@@ -191,74 +220,79 @@ struct StreamConverter::State {
             Chunk* c = Todo.front();
             Todo.pop_front();
             lock.unlock();
-            c->Result.Text.clear();
-            c->Result.Errors.clear();
-            c->Result.Zones = {};
-            c->Work->Convert(c->Input, c->FileStart, c->Result);
-            if (c->NulLine != 0) c->Result.Errors.push_back({c->NulLine, kTextAfterNulMessage});
+            ConvertChunk(*c);
             lock.lock();
             c->Ready = true;
-            ReadyCv.notify_one();
+            if (!Writing) WriteReady(lock);
         }
     }
 
-    void Write() {
-        size_t file = 0;
-        size_t lineBase = 0;  // lines of the current file written before this chunk
-        ZoneTally zones;      // of the current file, warned about once it is done
-        std::string zoneFile;
-        auto warnZones = [&] {
-            const std::string warning = zones.Warning(zoneFile);
-            if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-            zones = {};
-        };
-        std::unique_lock lock(Mutex);
+    static void ConvertChunk(Chunk& c) {
+        c.Result.Text.clear();
+        c.Result.Errors.clear();
+        c.Result.Zones = {};
+        c.Work->Convert(c.Input, c.FileStart, c.Result);
+        if (c.NulLine != 0) c.Result.Errors.push_back({c.NulLine, kTextAfterNulMessage});
+    }
+
+    void WarnZones() {
+        const std::string warning = Zones.Warning(ZoneFile);
+        if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+        Zones = {};
+    }
+
+    // Writes a converted chunk's text and messages, without the mutex; false when the output
+    // failed (errno tells why).
+    bool WriteChunk(const Chunk& c, const std::string& fileName) {
+        const ConvertedRows& r = c.Result;
+        if (c.File != WriterFile) {
+            WarnZones();
+            WriterFile = c.File;
+            LineBase = 0;
+        }
+        ZoneFile = fileName;
+        const bool ok = std::fwrite(r.Text.data(), 1, r.Text.size(), Out) == r.Text.size() &&
+                        std::fflush(Out) == 0;
+        const int writeError = errno;
+        for (const LineError& e : r.Errors)
+            std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), LineBase + e.Line,
+                         e.Message.c_str());
+        Zones.Add(r.Zones, LineBase);
+        LineBase += r.Lines;
+        errno = writeError;
+        return ok;
+    }
+
+    // With the mutex held: what a written (or, after a failed write, dropped) chunk leaves.
+    void Retire(const Chunk& c, bool written) {
+        for (const LineError& e : c.Result.Errors) LineErrors = LineErrors || !e.Warning;
+        if (!written && !WriteFailed) {
+            WriteFailed = true;
+            Fatal = "Cannot write " + OutName + ": " + std::strerror(errno);
+        }
+    }
+
+    // With the mutex held: writes the chunks that are ready, in order, while there are any.
+    // The worker that finds no one writing does it, so that no thread has to be woken for it;
+    // a chunk finished meanwhile is seen before the writing stops.
+    void WriteReady(std::unique_lock<std::mutex>& lock) {
+        Writing = true;
         for (;;) {
-            ReadyCv.wait(lock, [&] {
-                auto it = InFlight.find(WriteSeq);
-                return (it != InFlight.end() && it->second->Ready) || (Closing && InFlight.empty());
-            });
             auto it = InFlight.find(WriteSeq);
-            if (it == InFlight.end()) {
-                lock.unlock();
-                warnZones();
-                return;
-            }
+            if (it == InFlight.end() || !it->second->Ready) break;
             Chunk* c = it->second.get();
             const bool failed = WriteFailed;
             const std::string fileName = FileNames[c->File];
             lock.unlock();
-
-            const ConvertedRows& r = c->Result;
-            bool ok = true;
-            if (!failed) {
-                if (c->File != file) {
-                    warnZones();
-                    file = c->File;
-                    lineBase = 0;
-                }
-                zoneFile = fileName;
-                ok = std::fwrite(r.Text.data(), 1, r.Text.size(), Out) == r.Text.size() &&
-                     std::fflush(Out) == 0;
-                for (const LineError& e : r.Errors) {
-                    std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), lineBase + e.Line,
-                                 e.Message.c_str());
-                }
-                zones.Add(r.Zones, lineBase);
-                lineBase += r.Lines;
-            }
-
+            const bool ok = failed || WriteChunk(*c, fileName);
             lock.lock();
-            for (const LineError& e : r.Errors) LineErrors = LineErrors || !e.Warning;
-            if (!ok && !WriteFailed) {
-                WriteFailed = true;
-                Fatal = "Cannot write " + OutName + ": " + std::strerror(errno);
-            }
+            Retire(*c, ok);
             Spare.push_back(std::move(it->second));
             InFlight.erase(it);
             ++WriteSeq;
-            SpaceCv.notify_all();
+            if (InFlight.size() == Capacity / 2 || WriteFailed) SpaceCv.notify_all();
         }
+        Writing = false;
     }
 
     bool Finish() {
@@ -268,9 +302,9 @@ struct StreamConverter::State {
                 Closing = true;
             }
             WorkCv.notify_all();
-            ReadyCv.notify_all();
+            // Every chunk is written once the workers are done.
             for (std::thread& t : Workers) t.join();
-            Writer.join();
+            WarnZones();
             Finished = true;
         }
         return !WriteFailed;

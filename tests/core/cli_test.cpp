@@ -997,6 +997,19 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
     EXPECT_EQ(four.Err, one.Err);
 }
 
+// A full disk stops the run with the one message, whether the lines are written by the reading
+// thread (one job) or by a writer thread.
+TEST_F(CliTest, AFullOutputStopsWithTheWriteError) {
+    std::string input;
+    for (int i = 0; i < 20000; ++i) input += "250000 2650000\n";
+    for (const char* jobs : {"1", "2"}) {
+        const Result r = Run({"grs67", "twd97", "-j", jobs, "-o", "/dev/full"}, input);
+        EXPECT_EQ(r.Status, 2) << jobs;
+        EXPECT_EQ(r.Err, "kestrome-convert: Cannot write file /dev/full: No space left on device\n")
+            << jobs;
+    }
+}
+
 // A CR LF or a NUL at the edge of a read block, and a line longer than a block.
 TEST_F(CliTest, BlockEdges) {
     const std::string line = "121 23";
