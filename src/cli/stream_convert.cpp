@@ -155,7 +155,8 @@ struct StreamConverter::State {
     std::string Fatal;
 
     // One job converts and writes each chunk on the reading thread as it is read: one core, no
-    // hand-over. More jobs convert on that many worker threads, which also write (WriteReady).
+    // hand-over. With more, the reading thread and jobs - 1 worker threads convert, and whichever
+    // finishes the next chunk in order writes it (WriteReady).
     bool Inline;
     std::vector<std::thread> Workers;
     bool Writing = false;  // a worker is writing
@@ -173,7 +174,7 @@ struct StreamConverter::State {
           Capacity(4 * static_cast<size_t>(jobs) + 2),
           Inline(jobs <= 1) {
         if (Inline) return;
-        for (unsigned i = 0; i < jobs; ++i) Workers.emplace_back([this] { Work(); });
+        for (unsigned i = 1; i < jobs; ++i) Workers.emplace_back([this] { Work(); });
     }
 
     std::unique_ptr<Chunk> TakeChunk() {
@@ -198,10 +199,14 @@ struct StreamConverter::State {
             return !WriteFailed;
         }
         std::unique_lock lock(Mutex);
-        // A full pipeline is waited on until half of it is written, so that the reader is woken
-        // once for several chunks rather than for each.
-        if (InFlight.size() >= Capacity)
-            SpaceCv.wait(lock, [&] { return InFlight.size() <= Capacity / 2 || WriteFailed; });
+        // The reading thread is one of the jobs: while the pipeline is full it converts what
+        // waits, or waits until half of it is written (woken once for several chunks).
+        while (InFlight.size() >= Capacity && !WriteFailed) {
+            if (!Todo.empty())
+                ConvertNext(lock);
+            else
+                SpaceCv.wait(lock, [&] { return InFlight.size() <= Capacity / 2 || WriteFailed; });
+        }
         if (WriteFailed) return false;
         chunk->Ready = false;
         Chunk* c = chunk.get();
@@ -209,7 +214,20 @@ struct StreamConverter::State {
         InFlight.emplace(c->Seq, std::move(chunk));
         Todo.push_back(c);
         WorkCv.notify_one();
-        return true;
+        // ... and converts a chunk whenever more wait than the workers can take.
+        while (Todo.size() > Workers.size() && !WriteFailed) ConvertNext(lock);
+        return !WriteFailed;
+    }
+
+    // With the mutex held: converts the first chunk waiting, then writes what is ready.
+    void ConvertNext(std::unique_lock<std::mutex>& lock) {
+        Chunk* c = Todo.front();
+        Todo.pop_front();
+        lock.unlock();
+        ConvertChunk(*c);
+        lock.lock();
+        c->Ready = true;
+        if (!Writing) WriteReady(lock);
     }
 
     void Work() {
@@ -217,13 +235,7 @@ struct StreamConverter::State {
         for (;;) {
             WorkCv.wait(lock, [&] { return !Todo.empty() || Closing; });
             if (Todo.empty()) return;
-            Chunk* c = Todo.front();
-            Todo.pop_front();
-            lock.unlock();
-            ConvertChunk(*c);
-            lock.lock();
-            c->Ready = true;
-            if (!Writing) WriteReady(lock);
+            ConvertNext(lock);
         }
     }
 
