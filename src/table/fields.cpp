@@ -1,5 +1,7 @@
 #include "table/fields.h"
 
+#include <cstring>
+
 namespace kestrome {
 namespace {
 
@@ -26,6 +28,14 @@ size_t QuotedEnd(std::string_view text, size_t open) {
 
 size_t RecordEnd(std::string_view text, size_t pos, char delimiter, bool& unclosed) {
     unclosed = false;
+    if (pos >= text.size()) return text.size();
+    // A record without a quote ends at the first line end; only quotes need the field walk.
+    const char* const base = text.data();
+    const void* lf = std::memchr(base + pos, '\n', text.size() - pos);
+    size_t lineEnd = lf ? static_cast<const char*>(lf) - base : text.size();
+    if (const void* cr = std::memchr(base + pos, '\r', lineEnd - pos))
+        lineEnd = static_cast<const char*>(cr) - base;
+    if (!std::memchr(base + pos, '"', lineEnd - pos)) return lineEnd;
     bool fieldStart = true;
     for (size_t i = pos; i < text.size(); ++i) {
         const char c = text[i];
@@ -55,6 +65,9 @@ size_t LineEndLength(std::string_view text, size_t pos) {
 }
 
 size_t InnerLineEnds(std::string_view record) {
+    if (record.empty() || (!std::memchr(record.data(), '\n', record.size()) &&
+                           !std::memchr(record.data(), '\r', record.size())))
+        return 0;
     size_t count = 0;
     for (size_t i = 0; i < record.size(); ++i) {
         if (record[i] == '\n') {
