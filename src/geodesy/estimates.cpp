@@ -26,7 +26,7 @@ constexpr CartesianShapeEstimate kGrs80{static_cast<double>(Grs80Ellipsoid.SemiM
 
 // The region the bounds are known for.
 constexpr double kMinLatitude = 5, kMaxLatitude = 45;
-constexpr double kMinLongitude = 90, kMaxLongitude = 150;
+constexpr double kMinLongitude = 100, kMaxLongitude = 140;
 constexpr double kMaxGridOffset = 8;  // degrees of longitude from the central meridian
 constexpr double kMaxEastingOffset = 900000;
 constexpr double kMaxHeight = 10000;

@@ -36,10 +36,11 @@ struct ChainEstimate {
 // For one of the six chains (a chain of another kind is never estimated): the target longitude and
 // latitude, and with `grid` its TM2 about `gridMeridian` (GridStageAbout). False, with nothing
 // estimated, outside the region the bounds are known for (given and computed latitudes 5 to 45
-// degrees, longitudes within 8 degrees of the meridians, TM2 eastings within 900 km of the false
-// easting, heights within 10 km), or where the latitude iteration's stop lies too close to call:
-// only the chain can answer there, and it is the only one that reports faults. A `gridMeridian` is
-// checked whenever it is not NaN, since the chain's grid stage also runs to report its faults.
+// degrees, longitudes 100 to 140 degrees and within 8 of the meridians, TM2 eastings within
+// 900 km of the false easting, heights within 10 km), or where the latitude iteration's stop lies
+// too close to call: only the chain can answer there, and it is the only one that reports faults.
+// A `gridMeridian` is checked whenever it is not NaN, since the chain's grid stage also runs to
+// report its faults.
 bool EstimateChain(const ConversionChain& chain, InputFormat input, Extended first, Extended second,
                    Extended height, double gridMeridian, bool grid, ChainEstimate& out);
 
