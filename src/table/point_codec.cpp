@@ -77,11 +77,8 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
 
     const CartesianTriple reported = chain.CartesianStage(a, b, h, format_.Batch.Input);
     const GeographicPoint target = chain.GeographicStage(reported);
-    // The pages between GRS67 and TWD97 run the whole chain whatever they show, so that a
-    // grid fault is reported alike.
-    const bool wholeChain = chain.HasGrid() && (writesGrid_ || chain.Source != Datum::Wgs84);
     Extended outA = target.Longitude, outB = target.Latitude;
-    if (wholeChain) {
+    if (BatchRunsGridStage(format_.Batch)) {
         const GridPoint grid = GridStageAbout(chain, target, meridian);
         if (writesGrid_) {
             outA = grid.Easting;

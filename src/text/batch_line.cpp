@@ -12,6 +12,11 @@ bool BatchWritesGrid(const BatchSettings& settings) {
     return settings.GridOutput && settings.Chain->HasGrid();
 }
 
+bool BatchRunsGridStage(const BatchSettings& settings) {
+    const ConversionChain& chain = *settings.Chain;
+    return chain.HasGrid() && (BatchWritesGrid(settings) || chain.Source != Datum::Wgs84);
+}
+
 OutputPrecision BatchPrecision(const BatchSettings& settings) {
     if (settings.Precision > 0) return {settings.Precision, settings.Precision};
     if (!BatchWritesGrid(settings)) return {9, 8};  // longitude, latitude
@@ -25,8 +30,7 @@ BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extend
     const CartesianTriple reported = chain.CartesianStage(first, second, height, settings.Input);
     const GeographicPoint target = chain.GeographicStage(reported);
     const bool writesGrid = BatchWritesGrid(settings);
-    const bool wholeChain = chain.HasGrid() && (writesGrid || chain.Source != Datum::Wgs84);
-    if (wholeChain) {
+    if (BatchRunsGridStage(settings)) {
         const GridPoint grid = chain.GridStage(target);
         if (writesGrid) return {grid.Easting, grid.Northing};
     }
@@ -41,10 +45,9 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
     if (settings.Precision > kMaxEstimatedPrecision) return false;
     const ConversionChain& chain = *settings.Chain;
     const bool writesGrid = BatchWritesGrid(settings);
-    const bool wholeChain = chain.HasGrid() && (writesGrid || chain.Source != Datum::Wgs84);
     ChainEstimate e;
     if (!EstimateChain(chain, settings.Input, first, second, height,
-                       wholeChain ? gridMeridian : std::nan(""), writesGrid, e))
+                       BatchRunsGridStage(settings) ? gridMeridian : std::nan(""), writesGrid, e))
         return false;
     out.Longitude = e.Longitude;
     const double bound = writesGrid ? kEstimateMetreBound : kEstimateDegreeBound;

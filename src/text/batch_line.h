@@ -25,6 +25,9 @@ OutputPrecision BatchPrecision(const BatchSettings& settings);
 
 // Whether a result line shows TM2 easting and northing (otherwise longitude and latitude).
 bool BatchWritesGrid(const BatchSettings& settings);
+// Whether a result line runs the chain's grid stage: when it shows TM2, and between GRS67 and
+// TWD97 always (whose pages run the whole chain, so that a grid fault is reported alike).
+bool BatchRunsGridStage(const BatchSettings& settings);
 
 // The line (without line end) for one row's two texts: empty when either text is empty;
 // otherwise both are read with StrToFloat (ConversionError), the chain runs with the given
