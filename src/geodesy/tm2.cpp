@@ -421,9 +421,20 @@ struct FastArc {
     Extended arcAtNorthPole;
 };
 
-ArcEstimate EstimateArc(const FastArc& fast, double degrees) {
-    const PeriodicPart p = EstimatePeriodicPart(*fast.series, degrees);
-    return {fast.series->linear * degrees + p.value, fast.series->linear + p.slope};
+ArcEstimate EstimateArc(const ArcSeriesDouble& series, double degrees) {
+    const PeriodicPart p = EstimatePeriodicPart(series, degrees);
+    return {series.linear * degrees + p.value, series.linear + p.slope};
+}
+
+// Newton's method on the 64-bit arc for the latitude whose arc is `target`, from the linear
+// term alone.
+double ArcRoot(const ArcSeriesDouble& series, double target, int steps) {
+    double root = target / series.linear;
+    for (int i = 0; i < steps; ++i) {
+        const ArcEstimate at = EstimateArc(series, root);
+        root -= (at.arc - target) / at.slope;
+    }
+    return root;
 }
 
 // The arc within kNearArcError of the extended arc, with its slope.
@@ -457,9 +468,7 @@ SettledMidpoints SettleMidpoints(const FastArc& fast, Ext target) {
     // One Newton step from the linear term alone: the periodic terms put the root at most 0.146
     // degree from that start, and the arc's curvature (below 20 m per square degree against a
     // slope above 110000 m per degree) leaves the step within 2e-6 degree of the root.
-    double root = t / fast.series->linear;
-    const ArcEstimate start = EstimateArc(fast, root);
-    root -= (start.arc - t) / start.slope;
+    const double root = ArcRoot(*fast.series, t, 1);
     const NearArc near = ArcNear(fast, root);
     // The arc's height above the target at root: small, so exact enough as a 64-bit float.
     const double offset = static_cast<double>(near.arc - target.v);
@@ -622,10 +631,6 @@ const EstimateShape kGrs80Estimate{static_cast<double>(kGrs80Shape.a),
                                    static_cast<double>(kGrs80Shape.e2),
                                    static_cast<double>(kGrs80Shape.secondE2), &kGrs80ArcDouble};
 
-double ArcEstimateOnly(const ArcSeriesDouble& series, double degrees) {
-    return series.linear * degrees + EstimatePeriodicPart(series, degrees).value;
-}
-
 GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, double latitude) {
     const double p = deltaLongitude * 0.36;  // units of 10^4 arcseconds
     const double phi = latitude * kDegToRadDouble;
@@ -647,7 +652,7 @@ GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, 
     const double n4 = n2 * c2 * sp2 * (1.0 / 12) * (((5 - t2) + 9 * eta2) + 4 * eta2 * eta2);
     const double n6 = n2 * c2 * c2 * sp2 * sp2 * (1.0 / 360) *
                       ((((61 - 58 * t2) + t4) + 270 * eta2) - 330 * t2 * eta2);
-    const double arc = ArcEstimateOnly(*shape.series, latitude);
+    const double arc = EstimateArc(*shape.series, latitude).arc;
     const double northing = (arc + ((n2 + n4) + n6)) * 0.9999;
     return {easting, northing};
 }
@@ -655,15 +660,8 @@ GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, 
 GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, double northing) {
     // The footpoint by Newton's method on the 64-bit arc: the search's midpoint lies within
     // its tolerance of the same root.
-    const ArcSeriesDouble& series = *shape.series;
-    const double target = northing / 0.9999;
-    double footpoint = target / series.linear;
     // From the linear term the first step lands within 2e-6 degree, the second within 1e-15.
-    for (int i = 0; i < 2; ++i) {
-        const PeriodicPart part = EstimatePeriodicPart(series, footpoint);
-        footpoint -=
-            (series.linear * footpoint + part.value - target) / (series.linear + part.slope);
-    }
+    const double footpoint = ArcRoot(*shape.series, northing / 0.9999, 2);
     const double phi1 = footpoint * kDegToRadDouble;
     const double sinPhi = std::sin(phi1), c = std::cos(phi1);
     const double w1 = 1 - sinPhi * (sinPhi * shape.e2);
