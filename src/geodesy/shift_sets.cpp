@@ -6,7 +6,7 @@ namespace kestrome {
 namespace {
 
 // The accuracy figures are those of the published comparison on common points (surveyed marks
-// with coordinates in both datums) that the README's Accuracy section cites.
+// with coordinates in both datums) that docs/accuracy.md cites.
 constexpr ShiftSet kSets[] = {
     {"default", "-752", "-358", "-179", "the default since version 1.3",
      "main island about 2.6 m mean, 4.8 m max; Penghu about 4.5 m"},
