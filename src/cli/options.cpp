@@ -174,6 +174,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             } else {
                 o.CentralMeridian = ParseParameter(name, text, Parameter::CentralMeridian);
                 systems.CentralMeridian = o.CentralMeridian;
+                systems.CentralMeridianText = text;
             }
         } else if (name == "-s" || name == "--shift") {
             const std::string text = value();

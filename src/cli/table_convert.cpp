@@ -164,6 +164,11 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
                     return fatal("file " + name + " has no header field named '" + spec + "'");
                 positions[i] = k;
             }
+            for (size_t i = 1; i < t.Columns.size(); ++i)
+                for (size_t j = 0; j < i; ++j)
+                    if (positions[i] == positions[j])
+                        return fatal("--columns: '" + t.Columns[j] + "' and '" + t.Columns[i] +
+                                     "' are the same column of file " + name);
             layout.First = positions[0];
             layout.Second = positions[1];
             if (t.Columns.size() > 2) layout.Height = positions[2];

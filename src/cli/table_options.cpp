@@ -5,6 +5,7 @@
 
 #include "cli/options.h"
 #include "table/fields.h"
+#include "table/table_rows.h"
 
 namespace kestrome::cli {
 namespace {
@@ -38,6 +39,20 @@ std::string MeridianText(double value) {
     return s;
 }
 
+bool IsColumnNumber(const std::string& spec) {
+    return !spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Whether two parts of --columns name the same column: equal numbers ("02" is 2), or names
+// that a header would match alike.
+bool SameColumn(const std::string& a, const std::string& b) {
+    if (IsColumnNumber(a) && IsColumnNumber(b)) {
+        const size_t na = a.find_first_not_of('0'), nb = b.find_first_not_of('0');
+        return a.substr(std::min(na, a.size())) == b.substr(std::min(nb, b.size()));
+    }
+    return !IsColumnNumber(a) && !IsColumnNumber(b) && SameColumnName(a, b);
+}
+
 }  // namespace
 
 bool ParseTableOption(const std::string& name, const std::function<std::string()>& value,
@@ -50,6 +65,11 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
         if (o.Columns.size() < 2 || o.Columns.size() > 3 || empty)
             throw UsageError(name + ": '" + text +
                              "' is not two or three column numbers or names, such as 2,3 or X,Y,H");
+        for (size_t i = 0; i < o.Columns.size(); ++i)
+            for (size_t j = i + 1; j < o.Columns.size(); ++j)
+                if (SameColumn(o.Columns[i], o.Columns[j]))
+                    throw UsageError(name + ": '" + text + "' names column '" + o.Columns[j] +
+                                     "' twice; give two or three different columns");
     } else if (name == "--delimiter") {
         const std::string text = value();
         const std::string lower = Lower(text);
@@ -122,7 +142,9 @@ std::optional<double> ApplyEpsgSystems(SystemChoice& c) {
         fixing = &**s;
     }
     if (meridian && c.CentralMeridian && *c.CentralMeridian != *meridian) {
-        throw contradiction("-m " + MeridianText(*c.CentralMeridian), *fixing,
+        const std::string given = c.CentralMeridianText.empty() ? MeridianText(*c.CentralMeridian)
+                                                                : c.CentralMeridianText;
+        throw contradiction("-m " + given, *fixing,
                             "whose central meridian is " + MeridianText(*meridian));
     }
     if (meridian && c.AutoZone)

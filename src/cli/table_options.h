@@ -35,6 +35,7 @@ struct SystemChoice {
     std::optional<EpsgSystem> From, To;
     std::optional<bool> InputTm2, TargetTm2;
     std::optional<double> CentralMeridian;  // given with -m
+    std::string CentralMeridianText;        // as given, for messages
     bool AutoZone = false;
 };
 // Returns the central meridian the codes fix, if any.

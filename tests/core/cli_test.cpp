@@ -594,6 +594,13 @@ const UsageCase kUsageCases[] = {
     {"EpsgSameDatum", {"EPSG:3826", "EPSG:3824"}, "FROM and TO are the same datum (twd97)"},
     {"EpsgMeridian", {"EPSG:3825", "wgs84", "-m", "121"},
      "-m 121 contradicts EPSG:3825 (TWD97 / TM2 zone 119), whose central meridian is 119"},
+    // The value as given, not rounded to six decimals into one that seems to agree.
+    {"EpsgMeridianAsGiven", {"wgs84", "EPSG:3826", "-m", "121.0000000001"},
+     "-m 121.0000000001 contradicts EPSG:3826 (TWD97 / TM2 zone 121), whose central meridian "
+     "is 121"},
+    {"EpsgMeridianWithEquals", {"EPSG:3826", "wgs84", "--central-meridian=120.9999999"},
+     "-m 120.9999999 contradicts EPSG:3826 (TWD97 / TM2 zone 121), whose central meridian is "
+     "121"},
     {"EpsgTwoZones", {"EPSG:3828", "EPSG:3825"},
      "EPSG:3828 (TWD67 / TM2 zone 121) and EPSG:3825 (TWD97 / TM2 zone 119) lie in different "
      "TM2 zones, which cannot share one central meridian; convert through longitude/latitude in "
@@ -614,6 +621,13 @@ const UsageCase kUsageCases[] = {
     {"TableOptionAlone", {"wgs84", "twd97", "--append"}, "--append needs --columns (table mode)"},
     {"BadColumns", {"wgs84", "twd97", "--columns", "2"},
      "--columns: '2' is not two or three column numbers or names, such as 2,3 or X,Y,H"},
+    // A column named twice would take one value for both coordinates.
+    {"ColumnTwice", {"twd97", "grs67", "--columns", "2,2"},
+     "--columns: '2,2' names column '2' twice; give two or three different columns"},
+    {"ColumnTwiceWithZero", {"twd97", "grs67", "--columns", "2,3,02"},
+     "--columns: '2,3,02' names column '02' twice; give two or three different columns"},
+    {"HeightIsEasting", {"twd97", "grs67", "--columns", "E,N,e"},
+     "--columns: 'E,N,e' names column 'e' twice; give two or three different columns"},
     {"BadDelimiter", {"wgs84", "twd97", "--columns", "2,3", "--delimiter", "|"},
      "--delimiter: '|' is not ',', ';', tab or space"},
     {"StagesInTable", {"wgs84", "twd97", "--columns", "2,3", "--stages"},
@@ -830,6 +844,9 @@ const TableCase kTableCases[] = {
     {"Utf16", {"twd97", "grs67", "--columns", "E,N"}, "utf16.txt", "utf16.grs67.out", "", 0},
     {"MissingName", {"twd97", "grs67", "--columns", "E,North"}, "quoted.csv", "empty.out",
      "kestrome-convert: file FILE has no header field named 'North'\n", 2},
+    // A name and a number for the same column are found the same only in the file.
+    {"NameAndNumberSameColumn", {"twd97", "grs67", "--columns", "E,3"}, "quoted.csv", "empty.out",
+     "kestrome-convert: --columns: 'E' and '3' are the same column of file FILE\n", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(TableMode, CliTableTest, ::testing::ValuesIn(kTableCases),
