@@ -52,12 +52,59 @@ struct LayerPlan {
     CrsSpec Target;
 };
 
+// A layer whose CRS is missing in a way GDAL does not show: a GeoPackage's undefined srs_id (no
+// CRS, as a shapefile without .prj), or a shapefile's .prj that GDAL cannot read (a warning).
+struct MissingCrs {
+    std::string Why;  // empty: the layer's CRS is as GDAL gives it
+    bool Warn = false;
+};
+MissingCrs FindMissingCrs(GDALDataset& input, OGRLayer& layer, const std::string& inputName) {
+    OGRFeatureDefn* defn = layer.GetLayerDefn();
+    if (defn->GetGeomFieldCount() == 0) return {};
+    const std::string driver = input.GetDriver() ? input.GetDriver()->GetDescription() : "";
+    if (driver == "GPKG") {
+        std::string table = layer.GetName();
+        for (size_t at = 0; (at = table.find('\'', at)) != std::string::npos; at += 2)
+            table.insert(at, 1, '\'');
+        const std::string sql =
+            "SELECT srs_id FROM gpkg_geometry_columns WHERE table_name = '" + table + "'";
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        OGRLayer* rows = input.ExecuteSQL(sql.c_str(), nullptr, nullptr);
+        CPLPopErrorHandler();
+        MissingCrs missing;
+        if (rows) {
+            if (OGRFeatureUniquePtr row{rows->GetNextFeature()}) {
+                const long long id = row->GetFieldAsInteger64(0);
+                if (id == 0 || id == -1)
+                    missing.Why = "its srs_id is " + std::to_string(id) + ", an undefined CRS";
+            }
+            input.ReleaseResultSet(rows);
+        }
+        return missing;
+    }
+    if (driver == "ESRI Shapefile" && !defn->GetGeomFieldDefn(0)->GetSpatialRef()) {
+        struct stat info;
+        const bool directory = ::stat(inputName.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        std::string folder;
+        if (directory) {
+            folder = inputName.back() == '/' ? inputName : inputName + "/";
+        } else if (const size_t slash = inputName.rfind('/'); slash != std::string::npos) {
+            folder = inputName.substr(0, slash + 1);
+        }
+        for (const char* extension : {".prj", ".PRJ"}) {
+            const std::string prj = folder + layer.GetName() + extension;
+            if (::stat(prj.c_str(), &info) == 0) return {prj + " cannot be read as a CRS", true};
+        }
+    }
+    return {};
+}
+
 // The source of a layer: FROM and the options, checked against the CRS the layer declares.
-CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer) {
+CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing) {
     const std::string where = "layer '" + std::string(layer.GetName()) + "' of " + job.Input;
     std::optional<CrsSpec> declared;
     OGRFeatureDefn* defn = layer.GetLayerDefn();
-    for (int i = 0; i < defn->GetGeomFieldCount(); ++i) {
+    for (int i = 0; i < defn->GetGeomFieldCount() && missing.Why.empty(); ++i) {
         const OGRSpatialReference* srs = defn->GetGeomFieldDefn(i)->GetSpatialRef();
         if (!srs) continue;
         const std::optional<CrsSpec> spec = Recognize(*srs);
@@ -79,10 +126,16 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer) {
         job.From != Datum::Wgs84 && job.SourceFormat.value_or(InputFormat::Tm2) == InputFormat::Tm2;
     stated.CentralMeridian = job.CentralMeridian.value_or(121);
     if (!declared) {
+        const std::string why = missing.Why.empty() ? "" : " (" + missing.Why + ")";
         if (job.FromAuto)
-            throw LayerUsageError(where +
-                                  " declares no CRS; FROM auto needs one (name the "
-                                  "datum instead)");
+            throw LayerUsageError(where + " declares no CRS" + why +
+                                  "; FROM must name the CRS (grs67, twd97 or wgs84) instead "
+                                  "of auto");
+        if (missing.Warn)
+            std::fprintf(stderr,
+                         "kestrome-convert: warning: %s declares no CRS that can be read%s; "
+                         "taken as FROM says: %s\n",
+                         where.c_str(), why.c_str(), Describe(stated).c_str());
         return stated;
     }
     // What the command line leaves open, the layer's CRS decides.
@@ -461,7 +514,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     for (int i = 0; i < input->GetLayerCount(); ++i) {
         LayerPlan plan;
         plan.Layer = input->GetLayer(i);
-        plan.Source = SourceOf(job, *plan.Layer);
+        plan.Source = SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input));
         if (plan.Source.Frame == job.To)
             throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
                                   job.Input + " is in " + Describe(plan.Source) +

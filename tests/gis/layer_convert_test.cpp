@@ -578,3 +578,55 @@ TEST_F(LayerTest, HelpNamesTheLayerOptions) {
 }
 
 }  // namespace
+
+// A layer whose CRS is undefined (a GeoPackage's srs_id 0 or -1) or cannot be read (a
+// shapefile's damaged .prj) is taken as FROM says, with a warning for the .prj; FROM auto is
+// refused with the reason.
+TEST_F(LayerTest, LayerWithoutReadableCrsIsTakenAsFromSays) {
+    const struct {
+        const char* Name;
+        const char* InputFile;
+        const char* Driver;
+        const char* Sql;  // run on the fixture, or nullptr
+        const char* Prj;  // written as the shapefile's .prj, or nullptr
+        const char* Warning;
+    } cases[] = {
+        {"gpkg srs_id 0", "in.gpkg", "GPKG", nullptr, nullptr, nullptr},
+        {"gpkg srs_id -1", "in.gpkg", "GPKG",
+         "UPDATE gpkg_geometry_columns SET srs_id = -1; UPDATE gpkg_contents SET srs_id = -1",
+         nullptr, nullptr},
+        {"prj of text", "in.shp", "ESRI Shapefile", nullptr, "TWD67 TM2", "in.prj cannot be read"},
+        {"prj cut short", "in.shp", "ESRI Shapefile", nullptr,
+         "PROJCS[\"TWD67 / TM2 zone 121\",GEOGCS[", "in.prj cannot be read"},
+        {"empty prj", "in.shp", "ESRI Shapefile", nullptr, "", "in.prj cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The output in the input's format, whose FIDs and numbers read back alike.
+        const std::string in = dir_ + c.InputFile, out = dir_ + "out" + (c.InputFile + 2);
+        WriteFixture(in, c.Driver, 0, kGridFeatures);
+        if (c.Sql) {
+            Dataset ds(GDALDataset::Open(in.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+            ASSERT_TRUE(ds);
+            ds->ReleaseResultSet(ds->ExecuteSQL(c.Sql, nullptr, nullptr));
+        }
+        if (c.Prj) std::ofstream(dir_ + "in.prj", std::ios::binary) << c.Prj;
+
+        const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        if (c.Warning) {
+            EXPECT_NE(r.Err.find("warning: layer 'in' of " + in), std::string::npos) << r.Err;
+            EXPECT_NE(r.Err.find(c.Warning), std::string::npos) << r.Err;
+            EXPECT_NE(r.Err.find("EPSG:3828"), std::string::npos) << r.Err;
+        } else {
+            EXPECT_EQ(r.Err, "");
+        }
+        ExpectConverted(in, out, {"grs67", "twd97"}, true);
+
+        const Result automatic = RunConvert(dir_, {"auto", "twd97", in, "-o", dir_ + "auto.gpkg"});
+        EXPECT_EQ(automatic.Status, 2);
+        EXPECT_NE(automatic.Err.find("FROM must name the CRS"), std::string::npos) << automatic.Err;
+        EXPECT_FALSE(Exists(dir_ + "auto.gpkg"));
+        std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
