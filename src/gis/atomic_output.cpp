@@ -76,11 +76,28 @@ AtomicOutput::~AtomicOutput() {
     gTemporaryDirectory.clear();
 }
 
+void AtomicOutput::Protect(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        struct stat info;
+        if (::stat(name.c_str(), &info) == 0) protected_.emplace_back(info.st_dev, info.st_ino);
+    }
+}
+
 void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
     std::lock_guard lock(gTemporaryMutex);
     std::vector<std::string> names = FilesIn(temporaryDirectory_);
     std::stable_partition(names.begin(), names.end(),
                           [&](const std::string& n) { return n != fileName_; });
+    const auto refuseProtected = [&](const std::string& name) {
+        const std::string to = directory_ + "/" + name;
+        struct stat info;
+        if (::stat(to.c_str(), &info) != 0) return;
+        const std::pair<unsigned long long, unsigned long long> id(info.st_dev, info.st_ino);
+        if (std::find(protected_.begin(), protected_.end(), id) != protected_.end())
+            throw std::runtime_error("Cannot write " + to + ": it is also an input file");
+    };
+    std::for_each(names.begin(), names.end(), refuseProtected);
+    std::for_each(staleNames.begin(), staleNames.end(), refuseProtected);
     for (const std::string& stale : staleNames) {
         if (std::find(names.begin(), names.end(), stale) == names.end())
             ::unlink((directory_ + "/" + stale).c_str());

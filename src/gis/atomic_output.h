@@ -2,6 +2,7 @@
 // An output written under a temporary name next to its final one and moved into place only
 // when complete, so that a failed or interrupted run leaves nothing under the final name.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrome::gis {
@@ -21,9 +22,14 @@ class AtomicOutput {
     // The name to write the output under: the final file name inside the temporary directory.
     const std::string& TemporaryName() const { return temporaryName_; }
 
+    // Files that Commit must neither replace nor remove, by device and inode, whatever names
+    // lead to them (the inputs).
+    void Protect(const std::vector<std::string>& names);
+
     // Moves every file written into place (the file named like the output last), after
     // removing the files of `staleNames` that the new output does not replace.
-    // std::runtime_error when a file cannot be moved.
+    // std::runtime_error when a file cannot be moved, or when one would replace or remove a
+    // protected file (then before anything is moved).
     void Commit(const std::vector<std::string>& staleNames = {});
 
   private:
@@ -32,6 +38,7 @@ class AtomicOutput {
     std::string temporaryName_;
     std::string fileName_;
     bool committed_ = false;
+    std::vector<std::pair<unsigned long long, unsigned long long>> protected_;  // device, inode
 };
 
 }  // namespace kestrome::gis

@@ -6,6 +6,7 @@
 #include <ogrsf_frmts.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -473,6 +474,25 @@ std::vector<std::string> ShapefileSidecars(const std::string& output) {
     return names;
 }
 
+bool IsShapefileName(const std::string& driver, const std::string& output) {
+    const size_t dot = output.rfind('.');
+    return driver == "ESRI Shapefile" && dot != std::string::npos && output.size() - dot == 4 &&
+           std::tolower(static_cast<unsigned char>(output[dot + 1])) == 's' &&
+           std::tolower(static_cast<unsigned char>(output[dot + 2])) == 'h' &&
+           std::tolower(static_cast<unsigned char>(output[dot + 3])) == 'p';
+}
+
+// Every file the output may put in place or remove as stale, as paths: the shapefile driver
+// writes lower-case extensions whatever the case of the name given (roads.SHP gives roads.shp),
+// and the stale files of either case go.
+std::vector<std::string> OutputFiles(const std::string& driver, const std::string& output) {
+    if (!IsShapefileName(driver, output)) return {output};
+    const std::string folder = output.substr(0, output.rfind('/') + 1);
+    std::vector<std::string> paths{output};
+    for (const std::string& name : ShapefileSidecars(output)) paths.push_back(folder + name);
+    return paths;
+}
+
 }  // namespace
 
 LayerJobResult ConvertLayers(const LayerJob& job) {
@@ -497,18 +517,24 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         throw LayerUsageError(driverName + " holds WGS84 longitude and latitude only; " +
                               job.Output + " cannot be written for the target " +
                               DatumName(job.To) + " (convert to wgs84, or choose another format)");
-    if (const std::optional<FileId> out = IdOf(job.Output)) {
-        char** files = input->GetFileList();
-        for (char** f = files; f && *f; ++f) {
-            const std::optional<FileId> in = IdOf(*f);
-            if (in && in->Device == out->Device && in->Inode == out->Inode) {
-                CSLDestroy(files);
-                throw LayerUsageError("output file " + job.Output + " is also an input file");
-            }
-        }
+    // Every file the output may replace, against every file of the input by device and inode
+    // (which also finds a name that a case-folding file system or a link leads to the input).
+    std::vector<std::string> inputFiles{job.Input};
+    if (char** files = input->GetFileList()) {
+        for (char** f = files; *f; ++f) inputFiles.push_back(*f);
         CSLDestroy(files);
-        if (!job.Overwrite)
-            throw LayerUsageError("output file " + job.Output + " exists; --overwrite replaces it");
+    }
+    for (const std::string& name : OutputFiles(driverName, job.Output)) {
+        const std::optional<FileId> out = IdOf(name);
+        if (!out) continue;
+        const std::string what =
+            "output file " + name + (name == job.Output ? "" : " (written for " + job.Output + ")");
+        for (const std::string& file : inputFiles) {
+            const std::optional<FileId> in = IdOf(file);
+            if (in && in->Device == out->Device && in->Inode == out->Inode)
+                throw LayerUsageError(what + " is also an input file");
+        }
+        if (!job.Overwrite) throw LayerUsageError(what + " exists; --overwrite replaces it");
     }
     std::vector<LayerPlan> plans;
     for (int i = 0; i < input->GetLayerCount(); ++i) {
@@ -576,8 +602,10 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         if ((f && std::fclose(f) != 0) || !written) throw LayerFailure("Cannot write " + prj);
     }
     try {
-        output->Commit(shapefile && job.Overwrite ? ShapefileSidecars(job.Output)
-                                                  : std::vector<std::string>{});
+        output->Protect(inputFiles);
+        output->Commit(IsShapefileName(driverName, job.Output) && job.Overwrite
+                           ? ShapefileSidecars(job.Output)
+                           : std::vector<std::string>{});
     } catch (const std::runtime_error& e) {
         throw LayerFailure(e.what());
     }

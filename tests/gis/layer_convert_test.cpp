@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -628,5 +629,51 @@ TEST_F(LayerTest, LayerWithoutReadableCrsIsTakenAsFromSays) {
         EXPECT_NE(automatic.Err.find("FROM must name the CRS"), std::string::npos) << automatic.Err;
         EXPECT_FALSE(Exists(dir_ + "auto.gpkg"));
         std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
+
+// The files of a folder and their contents, but for RunConvert's own.
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename();
+        if (name != "stdin" && name != "stdout" && name != "stderr")
+            files[name] = ReadFile(entry.path());
+    }
+    return files;
+}
+
+// An output that would replace an input file under another name (another case of the
+// extension, which the shapefile driver folds; a hard link; another spelling of the path) is
+// refused before anything is written, as is an existing file the output would replace.
+TEST_F(LayerTest, OutputThatWouldReplaceAnInputIsRefused) {
+    WriteFixture(dir_ + "in.shp", "ESRI Shapefile", 3828, kGridFeatures);
+    WriteFixture(dir_ + "in.gpkg", "GPKG", 3828, kGridFeatures);
+    WriteFixture(dir_ + "old.shp", "ESRI Shapefile", 3826, kGridFeatures);
+    ASSERT_EQ(::link((dir_ + "in.gpkg").c_str(), (dir_ + "alias.gpkg").c_str()), 0);
+    const struct {
+        std::string Input, Output;
+        bool Overwrite;
+        std::string Message;
+    } cases[] = {
+        {"in.shp", "in.SHP", false,
+         "output file " + dir_ + "in.shp (written for " + dir_ + "in.SHP) is also an input file"},
+        {"in.shp", "in.SHP", true, "in.shp (written for " + dir_ + "in.SHP) is also an input"},
+        {"in.shp", "in.Shp", true, "is also an input"},
+        {"in.gpkg", "alias.gpkg", true, "output file " + dir_ + "alias.gpkg is also an input"},
+        {"in.gpkg", "./in.gpkg", true, "is also an input"},
+        {"in.gpkg", "old.SHP", false,
+         "output file " + dir_ + "old.shp (written for " + dir_ +
+             "old.SHP) exists; --overwrite replaces it"},
+    };
+    const std::map<std::string, std::string> before = FolderContents(dir_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Output);
+        std::vector<std::string> args = {"grs67", "twd97", dir_ + c.Input, "-o", dir_ + c.Output};
+        if (c.Overwrite) args.push_back("--overwrite");
+        const Result r = RunConvert(dir_, args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_TRUE(FolderContents(dir_) == before);
     }
 }
