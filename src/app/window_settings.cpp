@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
+#include <algorithm>
 
 namespace kestrome {
 
@@ -40,6 +41,21 @@ class PositionKeeper : public QObject {
 
     QWidget* window_;
 };
+
+// A kept frame as numbers the placing arithmetic can take: a settings file may hold any integers
+// (edited by hand, or written on a desktop of another size), and a corner near INT_MAX overflows
+// as soon as a width is taken. Only the corners are read; the size is worked out in 64 bits.
+constexpr qint64 kFarthest = 1 << 20;  // pixels: beyond any desktop, far from overflow
+
+QRect SaneFrame(const QRect& kept) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    kept.getCoords(&x1, &y1, &x2, &y2);
+    const qint64 left = std::clamp<qint64>(x1, -kFarthest, kFarthest);
+    const qint64 top = std::clamp<qint64>(y1, -kFarthest, kFarthest);
+    const qint64 width = std::clamp<qint64>(qint64(x2) - x1 + 1, 0, kFarthest);
+    const qint64 height = std::clamp<qint64>(qint64(y2) - y1 + 1, 0, kFarthest);
+    return QRect(int(left), int(top), int(width), int(height));
+}
 
 int Overlap(const QRect& a, const QRect& b) {
     const QRect common = a.intersected(b);
@@ -79,11 +95,12 @@ void KeepWindowPosition(QWidget* window) {
     new PositionKeeper(window);
     const auto settings = ApplicationSettings();
     if (!settings || !settings->contains(QLatin1String(kFrameKey))) return;
-    const QRect frame = settings->value(QLatin1String(kFrameKey)).toRect();
-    const QRect geometry = settings->value(QLatin1String(kGeometryKey)).toRect();
+    const QRect frame = SaneFrame(settings->value(QLatin1String(kFrameKey)).toRect());
+    const QRect geometry = SaneFrame(settings->value(QLatin1String(kGeometryKey)).toRect());
     // The frame as it will be: the title bar and borders of last time around today's size.
-    const QSize decoration = frame.size() - geometry.size();
-    const QRect wanted(frame.topLeft(), window->size() + decoration.expandedTo(QSize(0, 0)));
+    const QSize decoration =
+        (frame.size() - geometry.size()).expandedTo(QSize(0, 0)).boundedTo(QSize(500, 500));
+    const QRect wanted(frame.topLeft(), window->size() + decoration);
     QList<QRect> screens;
     if (QScreen* primary = QGuiApplication::primaryScreen())
         screens << primary->availableGeometry();

@@ -488,9 +488,34 @@ class DesktopHabitsTest : public QObject {
         QCOMPARE(again.pos(), QPoint(screen.left(), screen.top() + 20));
     }
 
+    // The kept frame as kestrome.ini holds it; any integers may stand there (an edited file, a
+    // desktop of another size), and the window still opens wholly on a screen.
+    void windowLeftOffScreenComesBackOnScreen_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("geometry");
+        QTest::newRow("below and left of every screen")
+            << QByteArray("-4000 9000 871 509") << QByteArray("-4000 9000 871 509");
+        QTest::newRow("corner near the largest integer")
+            << QByteArray("2147483000 2147483000 800 600")
+            << QByteArray("2147483000 2147483000 800 600");
+        QTest::newRow("corner near the smallest integer")
+            << QByteArray("-2147483000 -2147483000 800 600")
+            << QByteArray("-2147483000 -2147483000 800 600");
+        QTest::newRow("frame of the largest size")
+            << QByteArray("0 0 2147483647 2147483647") << QByteArray("10 30 800 600");
+        QTest::newRow("inner geometry larger than the frame")
+            << QByteArray("100 100 800 600") << QByteArray("2147483000 2147483000 2147483647 9");
+    }
     void windowLeftOffScreenComesBackOnScreen() {
-        Settings().setValue("window/frame", QRect(-4000, 9000, 871, 509));
-        Settings().setValue("window/geometry", QRect(-4000, 9000, 871, 509));
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, geometry);
+        {
+            QFile ini(Settings().fileName());
+            QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("[window]\nframe=@Rect(" + frame + ")\ngeometry=@Rect(" + geometry + ")\n");
+        }
+        QVERIFY(Settings().contains("window/frame"));
         TForm1 window;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(screen.contains(window.pos()));
