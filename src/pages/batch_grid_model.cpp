@@ -1,7 +1,9 @@
 #include "pages/batch_grid_model.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPalette>
 #include <limits>
 
@@ -15,20 +17,50 @@ PointRows PointRows::Empty(std::size_t count) {
     return rows;
 }
 
+namespace {
+
+[[noreturn]] void ThrowNotRegular(const QString& fileName) {
+    throw Error("Only a regular file can be loaded; " +
+                QDir::toNativeSeparators(fileName).toStdString() + " is " +
+                (QFileInfo(fileName).isDir() ? "a folder" : "a device, a pipe or a socket"));
+}
+
+}  // namespace
+
 PointRows ReadPointFile(const QString& fileName) {
+    // A device or a pipe never ends (/dev/zero) or blocks the window until another program
+    // writes (a FIFO, already at opening), so only regular files are opened.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) ThrowNotRegular(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) throw FileError(fileName.toStdString());
+    if (file.isSequential()) ThrowNotRegular(fileName);  // replaced since the check
+    auto tooLarge = [&](qint64 size) {
+        return Error(QDir::toNativeSeparators(fileName).toStdString() + " is too large to load (" +
+                     std::to_string(size >> 20) + " MiB; a page loads up to " +
+                     std::to_string(kMaxPointFileBytes >> 20) +
+                     " MiB); kestrome-convert converts a file of any size");
+    };
+    const qint64 size = file.size();
+    if (size > kMaxPointFileBytes) throw tooLarge(size);
     // Read straight into the one buffer the rows keep: a large file is held once.
-    std::string bytes;
-    if (!file.isSequential()) {
-        bytes.resize(static_cast<std::size_t>(file.size()));
-        const qint64 got = file.read(bytes.data(), file.size());
-        if (got < 0) throw FileError(fileName.toStdString());
-        bytes.resize(static_cast<std::size_t>(got));
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(bytes.data() + got, size - got);
+        if (n < 0) throw FileError(fileName.toStdString());
+        if (n == 0) break;  // shrunk meanwhile
+        got += n;
     }
-    const QByteArray rest = file.readAll();  // a pipe, or a file that grew
-    if (file.error() != QFileDevice::NoError) throw FileError(fileName.toStdString());
-    bytes.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+    bytes.resize(static_cast<std::size_t>(got));
+    // What a growing file, or one that shows no size (/proc), holds beyond: read to its end.
+    char more[1 << 16];
+    for (qint64 n; (n = file.read(more, sizeof more)) != 0;) {
+        if (n < 0) throw FileError(fileName.toStdString());
+        bytes.append(more, static_cast<std::size_t>(n));
+        if (static_cast<qint64>(bytes.size()) > kMaxPointFileBytes)
+            throw tooLarge(static_cast<qint64>(bytes.size()));
+    }
     return SplitPointRows(std::move(bytes));
 }
 

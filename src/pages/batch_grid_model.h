@@ -42,8 +42,13 @@ class PointRows {
     bool numbered_ = true;
 };
 
+// The largest point file a page loads: the grid and the result list each hold about its size,
+// and its lines stay countable in a view's int rows.
+inline constexpr qint64 kMaxPointFileBytes = qint64(1) << 30;
+
 // Reads the file whole into rows, one per line. Throws FileError ("Cannot open file NAME")
-// when the file cannot be read.
+// when the file cannot be read, and an Error naming the file when it is not a regular file
+// (a folder, a device, a pipe) or is larger than kMaxPointFileBytes.
 PointRows ReadPointFile(const QString& fileName);
 // The rows of a point file's bytes, read as a file's are.
 PointRows SplitPointRows(std::string bytes);

@@ -1,6 +1,8 @@
 // The window's desktop habits: page keys, focusable tab rows and their names for screen readers,
 // the Tab order, Enter on the single-point pages, output edits wide enough for their digits, and
 // the settings kept between runs (written to a temporary store, never the user's).
+#include <sys/stat.h>
+
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QClipboard>
@@ -24,6 +26,7 @@
 #include "app/result_box.h"
 #include "app/window_settings.h"
 #include "gui_test_support.h"
+#include "pages/batch_grid_model.h"
 
 using namespace kestrome_test;
 using kestrome::MultiRowTabs;
@@ -148,6 +151,7 @@ class DesktopHabitsTest : public QObject {
 
   private:
     QTemporaryDir settingsDir_;
+    QTemporaryDir filesDir_;  // files a test case makes in its data function
     std::unique_ptr<TForm1> window_;
 
     // A shown, active window, as keyboard shortcuts need.
@@ -605,6 +609,28 @@ class DesktopHabitsTest : public QObject {
             << "Only a file on this computer can be loaded: https://example.org/points.txt.";
         QTest::newRow("a file that is not there") << QStringList{"file:///nonexistent/points.txt"}
                                                   << "Cannot open file /nonexistent/points.txt.";
+        // Files that never end, or block until another program writes, are not read at all.
+        QTest::newRow("a device that never ends")
+            << QStringList{"file:///dev/zero"}
+            << "Only a regular file can be loaded; /dev/zero is a device, a pipe or a socket.";
+        QTest::newRow("a folder") << QStringList{"file:///"}
+                                  << "Only a regular file can be loaded; / is a folder.";
+        const QString fifo = filesDir_.filePath("pipe.txt");
+        if (!QFile::exists(fifo) && mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+            qFatal("cannot make a named pipe");
+        QTest::newRow("a named pipe")
+            << QStringList{QUrl::fromLocalFile(fifo).toString()}
+            << "Only a regular file can be loaded; " + fifo + " is a device, a pipe or a socket.";
+        // Larger than a page loads, by one byte (a sparse file: it takes no disk).
+        const QString large = filesDir_.filePath("large.txt");
+        QFile sparse(large);
+        if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(kestrome::kMaxPointFileBytes + 1))
+            qFatal("cannot make a large file");
+        QTest::newRow("a file too large")
+            << QStringList{QUrl::fromLocalFile(large).toString()}
+            << large +
+                   " is too large to load (1024 MiB; a page loads up to 1024 MiB); "
+                   "kestrome-convert converts a file of any size.";
     }
     void refusedDropShowsMessage() {
         QFETCH(QStringList, urls);
