@@ -158,19 +158,32 @@ void ShowRows(PointGridModel& model, PointRows rows) {
 
 }  // namespace
 
-void BatchPage::LoadFile(const QString& fileName) {
+void BatchPage::LoadFile(const QString& fileName, OnLoad results) {
     const BusyCursor busy;
-    ShowRows(*Model, kestrome::ReadPointFile(fileName));
+    ReplaceRows(kestrome::ReadPointFile(fileName), results);
 }
 
-void BatchPage::LoadBytes(std::string_view bytes) {
+void BatchPage::LoadBytes(std::string_view bytes, OnLoad results) {
     const BusyCursor busy;
-    ShowRows(*Model, kestrome::SplitPointRows(std::string(bytes)));
+    ReplaceRows(kestrome::SplitPointRows(std::string(bytes)), results);
+}
+
+void BatchPage::ReplaceRows(PointRows rows, OnLoad results) {
+    if (results == OnLoad::ClearResults) {
+        Memo->Clear();
+        FailedRow = 0;
+        ResultsOfOtherGrid = false;
+    } else if (!Memo->IsEmpty()) {
+        ResultsOfOtherGrid = true;
+    }
+    ShowRows(*Model, std::move(rows));
 }
 
 void BatchPage::Compute() {
     const BusyCursor busy;
     Memo->Clear();
+    FailedRow = 0;
+    ResultsOfOtherGrid = false;
     const BatchSettings settings = Settings();
     const char separator = kestrome::DecimalSeparator();
     const PointRows& rows = Model->Rows();
@@ -194,7 +207,10 @@ void BatchPage::Compute() {
             });
         });
     Memo->SetText(std::move(result.Text));
-    if (result.Error) std::rethrow_exception(result.Error);
+    if (result.Error) {
+        FailedRow = Memo->LineCount();  // one line per row before it, then an empty last line
+        std::rethrow_exception(result.Error);
+    }
 }
 
 void BatchPages::Load(BatchPage& page) {
@@ -209,9 +225,9 @@ void BatchPages::Load(BatchPage& page) {
     LoadChosen(page, chosen.first());
 }
 
-void BatchPages::LoadChosen(BatchPage& page, const QString& fileName) {
+void BatchPages::LoadChosen(BatchPage& page, const QString& fileName, BatchPage::OnLoad results) {
     LastFileName = fileName;
-    page.LoadFile(LastFileName);
+    page.LoadFile(LastFileName, results);
 }
 
 void TForm1::SetupBatchPages() {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/Unit1.h"
+#include "pages/batch_grid_model.h"
 #include "text/batch_line.h"
 
 class QFileDialog;
@@ -19,7 +20,6 @@ class QPushButton;
 class QTableView;
 
 namespace kestrome {
-class PointGridModel;
 class ResultBox;
 }  // namespace kestrome
 
@@ -44,21 +44,33 @@ struct BatchPage {
     QGroupBox* ResultGroup = nullptr;
     kestrome::ResultBox* Memo = nullptr;
 
+    // What the result box holds, for "Save results…": the grid row (from 1) at which the last
+    // compute stopped (0: it ran to the end), and whether the grid was loaded again since.
+    std::size_t FailedRow = 0;
+    bool ResultsOfOtherGrid = false;
+
     // The chain with the choices selected now.
     kestrome::BatchSettings Settings() const;
+
+    // What a load does to the result box: the load button keeps the list, as it always has;
+    // a file dropped or rows pasted replace the grid and empty the box with it.
+    enum class OnLoad { KeepResults, ClearResults };
 
     // Replaces the grid's rows by those of the file. Throws FileError ("Cannot open file
     // NAME") when the file cannot be read; the grid is then unchanged. A NUL followed by more
     // text ends what is read: the grid shows the rows before it and then an Error ("Line N:
     // Text after a NUL byte was not read") is thrown.
-    void LoadFile(const QString& fileName);
+    void LoadFile(const QString& fileName, OnLoad results = OnLoad::KeepResults);
     // The same for a point file's bytes (dropped or pasted text), read as a file's are.
-    void LoadBytes(std::string_view bytes);
+    void LoadBytes(std::string_view bytes, OnLoad results = OnLoad::KeepResults);
 
     // Replaces the result list by one line per grid row. A row that fails (ConversionError,
     // FloatingPointError) ends the run: the lines of the rows before it are shown and the
     // error is rethrown.
     void Compute();
+
+  private:
+    void ReplaceRows(kestrome::PointRows rows, OnLoad results);
 };
 
 struct BatchPages {
@@ -73,7 +85,8 @@ struct BatchPages {
     // Asks for a point file and loads it on the page. Cancelling changes nothing.
     void Load(BatchPage& page);
     // Loads a file chosen in the dialog or dropped on the page; the dialog opens there next.
-    void LoadChosen(BatchPage& page, const QString& fileName);
+    void LoadChosen(BatchPage& page, const QString& fileName,
+                    BatchPage::OnLoad results = BatchPage::OnLoad::KeepResults);
 };
 
 namespace kestrome {

@@ -4,12 +4,14 @@
 // to a file and "Copy all" puts it on the clipboard.
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSaveFile>
 #include <QShortcut>
@@ -100,6 +102,37 @@ void WriteResults(const QString& fileName, const QString& text) {
                     ": " + file.errorString().toStdString());
 }
 
+// Why the result list may not be what the user means to save, or empty when it is whole.
+QString SaveWarning(const BatchPage& page) {
+    if (page.Memo->IsEmpty() && page.FailedRow == 0) return QString();
+    if (page.ResultsOfOtherGrid)
+        return QStringLiteral(
+            "The results were computed before the grid was loaded again; they are not the "
+            "results of the rows now in the grid.");
+    if (page.FailedRow == 0) return QString();
+    const std::size_t rows = page.Model->Rows().size();
+    const QString missing = page.FailedRow < rows
+                                ? QStringLiteral("rows %1 to %2 have no line")
+                                      .arg(page.FailedRow)
+                                      .arg(static_cast<qulonglong>(rows))
+                                : QStringLiteral("row %1 has no line").arg(page.FailedRow);
+    return QStringLiteral("The result list stops at row %1, where the computation failed; %2.")
+        .arg(page.FailedRow)
+        .arg(missing);
+}
+
+// Asks before saving a list that is not the whole result of the grid; true: save it.
+bool ConfirmSave(QWidget* parent, const BatchPage& page) {
+    const QString warning = SaveWarning(page);
+    if (warning.isEmpty()) return true;
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    warning + QStringLiteral("\n\nSave the list anyway?"),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("SaveQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QFileDialog* MakeSaveDialog(QWidget* parent) {
     auto* dialog = new QFileDialog(parent, QStringLiteral("Save results"));
     dialog->setObjectName(QStringLiteral("SaveDialog1"));
@@ -123,7 +156,8 @@ void AddBatchHabits(TForm1& form, BatchPages& pages) {
         BatchPage* p = &page;
 
         new PointFileDrop(page.Sheet, [&form, &pages, p](const QList<QUrl>& urls) {
-            form.Guarded([&] { pages.LoadChosen(*p, DroppedFile(urls)); });
+            form.Guarded(
+                [&] { pages.LoadChosen(*p, DroppedFile(urls), BatchPage::OnLoad::ClearResults); });
         });
 
         auto* paste = new QAction(QStringLiteral("Paste"), page.Grid);
@@ -134,7 +168,8 @@ void AddBatchHabits(TForm1& form, BatchPages& pages) {
                 const QString text = QGuiApplication::clipboard()->text();
                 if (text.isEmpty()) throw Error("The clipboard holds no text to load");
                 const QByteArray bytes = text.toUtf8();
-                p->LoadBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+                p->LoadBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                             BatchPage::OnLoad::ClearResults);
             });
         });
         page.Grid->addAction(paste);
@@ -142,6 +177,7 @@ void AddBatchHabits(TForm1& form, BatchPages& pages) {
 
         auto save = [&form, saveDialog, p] {
             form.Guarded([&] {
+                if (!ConfirmSave(&form, *p)) return;
                 if (saveDialog->exec() != QDialog::Accepted) return;
                 const QStringList chosen = saveDialog->selectedFiles();
                 if (!chosen.isEmpty()) WriteResults(chosen.first(), p->Memo->Text());

@@ -739,6 +739,146 @@ class DesktopHabitsTest : public QObject {
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A new grid from a drop or a paste empties the result box, so the old results are never
+    // saved against it; the load button keeps the list, and "Save results…" then asks first.
+    void newGridAndOldResults_data() {
+        QTest::addColumn<QString>("load");  // "drop", "paste" or "button"
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("dropped file") << "drop" << false;
+        QTest::newRow("pasted rows") << "paste" << false;
+        QTest::newRow("load button") << "button" << true;
+    }
+    void newGridAndOldResults() {
+        QFETCH(QString, load);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString points = WriteFile(dir, "points.txt", "120,22\r\n");
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(6);
+        auto* grid = Control<QTableView>(window, "StringGrid1");
+        auto* box = Control<kestrome::ResultBox>(window, "Memo2");
+        QApplication::clipboard()->setText(QStringLiteral("121 23\n"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        Click(window, "Button5");
+        const QString results = box->Text();
+        QCOMPARE(results, QStringLiteral("249171.11 2544488.53\n"));
+
+        if (load == "drop") {
+            QVERIFY(DropUrls(Control(window, "TabSheet2"), {QUrl::fromLocalFile(points)}));
+        } else if (load == "paste") {
+            QApplication::clipboard()->setText(QStringLiteral("120 22\n"));
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            FileAnswerer choose(points);
+            Click(window, "Button6");
+        }
+        QTRY_COMPARE(GridRows(grid), QStringList{"1|120|22"});
+        QCOMPARE(box->Text(), kept ? results : QString());
+
+        // Saving: a kept list is the old grid's, and the question says so; "No" saves nothing.
+        const QString file = dir.filePath("results.txt");
+        QStringList questions;
+        DialogAnswerer answer([&](QWidget* modal) {
+            if (auto* question = qobject_cast<QMessageBox*>(modal)) {
+                questions << question->text();
+                if (QAbstractButton* no = question->button(QMessageBox::No))
+                    no->click();
+                else
+                    question->done(QMessageBox::Ok);
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
+        QCOMPARE(questions, kept ? QStringList{"The results were computed before the grid was "
+                                               "loaded again; they are not the results of the rows "
+                                               "now in the grid.\n\nSave the list anyway?"}
+                                 : QStringList());
+        QCOMPARE(QFile::exists(file), !kept);
+    }
+
+    // A compute stopped by a failing row leaves a list shorter than the grid: "Save results…"
+    // says where it stops and saves it only when told to.
+    void saveAsksWhenTheListStopsShort_data() {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("failing row in the middle, saved")
+            << "121 23\nabc 23\n122 24\n121 22\n"
+            << true
+            << "The result list stops at row 2, where the computation failed; rows 2 to 4 have "
+               "no line."
+            << QByteArray("249171.11 2544488.53\r\n");
+        QTest::newRow("failing last row, not saved")
+            << "121 23\n122 24\n121 x\n"
+            << false
+            << "The result list stops at row 3, where the computation failed; row 3 has no line."
+            << QByteArray("(no file)");
+        QTest::newRow("failing first row, saved")
+            << "abc 23\n121 23\n"
+            << true
+            << "The result list stops at row 1, where the computation failed; rows 1 to 2 have "
+               "no line."
+            << QByteArray("");
+    }
+    void saveAsksWhenTheListStopsShort() {
+        QFETCH(QString, rows);
+        QFETCH(bool, save);
+        QFETCH(QString, question);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(6);
+        auto* grid = Control<QTableView>(window, "StringGrid1");
+        QApplication::clipboard()->setText(rows);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        {
+            FileAnswerer report{QString()};
+            Click(window, "Button5");
+            QCOMPARE(report.Messages.size(), 1);  // the failing row's error
+        }
+        QString file = dir.filePath("results.txt");
+        QStringList questions;
+        int fileDialogs = 0;
+        DialogAnswerer answer([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                if (QAbstractButton* button =
+                        box->button(save ? QMessageBox::Yes : QMessageBox::No))
+                    button->click();
+                else
+                    box->done(QMessageBox::Ok);
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                ++fileDialogs;
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        auto* box = Control<kestrome::ResultBox>(window, "Memo2");
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
+        QCOMPARE(questions, QStringList{question + "\n\nSave the list anyway?"});
+        QCOMPARE(fileDialogs, save ? 1 : 0);
+        QCOMPARE(ReadFile(file), saved);
+
+        // A compute that runs to the end saves without a question.
+        QApplication::setActiveWindow(&window);  // back from the dialogs, for the keys
+        QApplication::clipboard()->setText(QStringLiteral("121 23\n"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        Click(window, "Button5");
+        questions.clear();
+        file = dir.filePath("whole.txt");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(questions, QStringList());
+        QCOMPARE(ReadFile(file), QByteArray("249171.11 2544488.53\r\n"));
+    }
+
     void copyAllPutsTheWholeListOnTheClipboard() {
         TForm1& window = ShownWindow();
         Pages()->setCurrentIndex(10);
