@@ -2,7 +2,8 @@
 # Installs the Debian packages Kestrome needs to build, run and test, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev
-          qt6-base-dev libeigen3-dev libproj-dev proj-bin libgdal-dev gdal-bin fonts-arphic-uming locales)
+          qt6-base-dev libeigen3-dev libproj-dev proj-bin libgdal-dev gdal-bin fonts-arphic-uming locales
+          perl groff-base dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -22,8 +22,9 @@ int UsageFailure(const std::string& message) {
 }
 
 #ifdef KESTROME_LAYERS_MODULE
-// The layers module's entry point, loaded from this program's own directory by absolute path
-// (never through the current directory or the library search path), or nullptr with the reason.
+// The layers module's entry point, loaded by absolute path (never through the current directory
+// or the library search path) from this program's own directory, as in the build tree, or else
+// from the private directory an installed program keeps it in; nullptr with the reason.
 KestromeRunLayers LoadLayersModule(std::string& error) {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
@@ -31,10 +32,26 @@ KestromeRunLayers LoadLayersModule(std::string& error) {
         error = "cannot find this program's own directory for " KESTROME_LAYERS_MODULE;
         return nullptr;
     }
-    std::string path(self, static_cast<size_t>(length));
-    path.erase(path.rfind('/') + 1);
-    path += KESTROME_LAYERS_MODULE;
+    std::string directory(self, static_cast<size_t>(length));
+    directory.erase(directory.rfind('/') + 1);
+    std::string path = directory + KESTROME_LAYERS_MODULE;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+#ifdef KESTROME_LAYERS_PRIVATE_DIR
+    // Only when there is none beside the program: a module there that fails to load is reported.
+    if (!module && ::access(path.c_str(), F_OK) != 0) {
+        const char* reason = ::dlerror();
+        const std::string besideError = reason ? reason : path + ": cannot be loaded";
+        const std::string installed =
+            directory + KESTROME_LAYERS_PRIVATE_DIR "/" KESTROME_LAYERS_MODULE;
+        if (::access(installed.c_str(), F_OK) == 0) {
+            path = installed;
+            module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        } else {
+            error = besideError;
+            return nullptr;
+        }
+    }
+#endif
     void* entry = module ? ::dlsym(module, KESTROME_LAYERS_ENTRY) : nullptr;
     if (!entry) {
         const char* reason = ::dlerror();
