@@ -294,6 +294,18 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
     FitResult result;
     const int n = ParameterCount(model);
     result.Values.assign(values.data(), values.data() + n);
+    // What --transform would refuse to read is no solution either.
+    for (int j = 0; j < n; ++j) {
+        try {
+            CheckParameterValue(model, j, result.Values[j]);
+        } catch (const Error& e) {
+            throw FitError("the common points do not determine the " +
+                           std::string(ModelName(model)) +
+                           " parameters within their bounds: " + e.what() +
+                           "; check the points for a mistake, such as the coordinates of "
+                           "another mark or another datum");
+        }
+    }
     result.Fitted = FromParameterValues(model, values.data(), centralMeridian);
     result.ConditionNumber = step->ConditionNumber;
     result.Redundancy = static_cast<int>(residuals.size()) - n;

@@ -51,7 +51,8 @@ size_t MinimumPoints(Model model);
 // the points' mean). The frame models (shift3, helmert7) fit the GRS67 triples to the TWD97
 // points' WGS84-frame triples, both at height 0, so that the result takes the shift's place in
 // the chain; the plane models fit TM2 to TM2. Residuals are in TWD97 TM2 through the whole
-// transformation. Throws FitError for too few points, duplicates, or a badly conditioned set.
+// transformation. Throws FitError for too few points, duplicates, a badly conditioned set, or
+// a solution beyond the parameters' bounds (ParameterBound).
 FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
                             double centralMeridian);
 

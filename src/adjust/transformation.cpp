@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "text/number_text.h"
 #include "text/point_file.h"
@@ -96,6 +97,27 @@ Transformation FromParameterValues(Model model, const double* v, double centralM
     return t;
 }
 
+double ParameterBound(Model model, size_t index) {
+    const std::string_view unit = ParameterUnits(model)[index];
+    if (unit == "m") return kMaxShift;  // 10 km, the bounds of -s
+    if (unit == "\"") return 60;
+    if (unit == "ppm") return 1000;
+    return 1e-3;
+}
+
+void CheckParameterValue(Model model, size_t index, double value) {
+    const double bound = ParameterBound(model, index);
+    if (value >= -bound && value <= bound) return;
+    const std::string_view unit = ParameterUnits(model)[index];
+    const std::string unitText = unit == "m"     ? " m"
+                                 : unit == "\""  ? "\""
+                                 : unit == "ppm" ? " ppm"
+                                                 : "";
+    throw RangeError("'" + std::string(ParameterKeys(model)[index]) + "' " + FloatToStr(value) +
+                     " is out of range (" + FloatToStr(-bound) + unitText + " to " +
+                     FloatToStr(bound) + unitText + ")");
+}
+
 std::string WriteTransformationText(const Transformation& t, std::string_view comment) {
     std::string text = "# Kestrome transformation parameters, TWD67 (GRS67) to TWD97\n";
     if (!comment.empty()) text += "# " + std::string(comment) + "\n";
@@ -110,14 +132,19 @@ std::string WriteTransformationText(const Transformation& t, std::string_view co
 }
 
 Transformation ReadTransformationText(std::string_view text, const std::string& name) {
-    std::map<std::string, double> numbers;
+    struct Number {
+        double Value;
+        size_t Line;
+    };
+    std::map<std::string, Number> numbers;
     std::string modelName;
-    size_t lineNumber = 0;
+    size_t lineNumber = 0, lastNumberLine = 0;
+    const auto failAt = [&](size_t line, const std::string& message) {
+        throw Error(name + ":" + std::to_string(line) + ": " + message);
+    };
     for (const std::string& line : SplitLines(text)) {
         ++lineNumber;
-        const auto fail = [&](const std::string& message) {
-            throw Error(name + ":" + std::to_string(lineNumber) + ": " + message);
-        };
+        const auto fail = [&](const std::string& message) { failAt(lineNumber, message); };
         const std::vector<std::string> items = SplitItems(line);
         if (items.empty() || items[0].empty() || items[0][0] == '#') continue;
         if (items.size() != 2) fail("expected \"key value\"");
@@ -139,8 +166,17 @@ Transformation ReadTransformationText(std::string_view text, const std::string& 
             fail(e.what());
         }
         if (!std::isfinite(value)) fail("'" + items[1] + "' is out of range");
-        if (!numbers.emplace(key, value).second) fail("a second '" + key + "' line");
+        if (!numbers.emplace(key, Number{value, lineNumber}).second)
+            fail("a second '" + key + "' line");
+        lastNumberLine = lineNumber;
     }
+    // fit writes every line with its line end; a number at the very end without one may have
+    // lost digits when the file was cut short.
+    if (lastNumberLine != 0 && lastNumberLine == lineNumber && !text.empty() &&
+        text.back() != '\n' && text.back() != '\r')
+        failAt(lastNumberLine,
+               "the file ends inside this line, without a line end: it may have been cut "
+               "short; end the line if its number is whole");
     if (modelName.empty()) throw Error(name + ": no model line (model shift3, helmert7, ...)");
     const Model model = ParseModel(modelName);
     std::vector<std::string> wanted(ParameterKeys(model).begin(), ParameterKeys(model).end());
@@ -150,7 +186,15 @@ Transformation ReadTransformationText(std::string_view text, const std::string& 
         auto it = numbers.find(wanted[i]);
         if (it == numbers.end())
             throw Error(name + ": " + modelName + " needs a '" + wanted[i] + "' line");
-        values[i] = it->second;
+        values[i] = it->second.Value;
+        try {
+            if (i < ParameterKeys(model).size())
+                CheckParameterValue(model, i, values[i]);
+            else
+                CheckedParameter(Parameter::CentralMeridian, values[i]);
+        } catch (const Error& e) {
+            failAt(it->second.Line, e.what());
+        }
         numbers.erase(it);
     }
     if (!numbers.empty())

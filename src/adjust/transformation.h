@@ -44,9 +44,18 @@ std::span<const char* const> ParameterUnits(Model model);       // "m", "\"", "p
 void ParameterValues(const Transformation& t, double* values);  // in ParameterKeys order
 Transformation FromParameterValues(Model model, const double* values, double centralMeridian);
 
+// The bounds of a parameter as the file holds it, in its unit: translations within 10 km (for
+// shift3, the bounds of -s), rotations within 60", the scale within 1000 ppm, and the plane
+// models' linear terms within 0.001. Values beyond them come from a damaged file or a failed
+// fit, and would turn every point into a plausible-looking absurd number.
+double ParameterBound(Model model, size_t index);
+// Throws RangeError "'KEY' VALUE is out of range (-BOUND to BOUND UNIT)" beyond the bounds.
+void CheckParameterValue(Model model, size_t index, double value);
+
 std::string WriteTransformationText(const Transformation& t, std::string_view comment);
 // Throws Error "NAME:LINE: message" (or "NAME: message") for a file that does not hold one
-// complete transformation.
+// complete transformation within the bounds above, or whose last number line has no line end
+// (the file may have been cut short inside the number).
 Transformation ReadTransformationText(std::string_view text, const std::string& name);
 
 // TWD97 TM2 of a GRS67 point: the frame models through the chain (height 0), the plane models

@@ -14,12 +14,13 @@
 namespace kestrome::cli {
 
 // A conversion that replaces the datum chain for every point (a plane transformation of TM2
-// coordinates): it appends the two result numbers and may leave a warning about the point.
+// coordinates): it appends the two result numbers, may leave a warning about the point, and
+// returns the result's longitude and latitude.
 class PointConversion {
   public:
     virtual ~PointConversion() = default;
-    virtual void Convert(Extended first, Extended second, std::string& out,
-                         std::string& warning) const = 0;
+    virtual GeographicPoint Convert(Extended first, Extended second, std::string& out,
+                                    std::string& warning) const = 0;
 };
 
 // One line that could not be converted, or a warning about a line that was; lines counted

@@ -16,11 +16,14 @@ PlaneConversion::PlaneConversion(const PlaneTransformation& plane, Datum source,
                                  OutputPrecision precision, bool mainIslandOnly)
     : plane_(plane), source_(source), precision_(precision), mainIslandOnly_(mainIslandOnly) {}
 
-void PlaneConversion::Convert(Extended first, Extended second, std::string& out,
-                              std::string& warning) const {
+GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::string& out,
+                                         std::string& warning) const {
     const bool forward = source_ == Datum::Grs67;
     const GridPoint p =
         forward ? ApplyPlane(plane_, first, second) : ApplyPlaneInverse(plane_, first, second);
+    // The result must mean a place on its own ellipsoid, or the line fails.
+    const GeographicPoint result = forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing)
+                                           : Grs67Tm2ToGeographic(p.Easting, p.Northing);
     if (mainIslandOnly_) {
         const Extended longitude =
             forward ? Grs67Tm2ToLongitude(first, second) : Grs80Tm2ToLongitude(first, second);
@@ -32,6 +35,7 @@ void PlaneConversion::Convert(Extended first, Extended second, std::string& out,
     out += FloatToStrF(NarrowToDouble(p.Easting), precision_.First, '.');
     out += ' ';
     out += FloatToStrF(NarrowToDouble(p.Northing), precision_.Second, '.');
+    return result;
 }
 
 namespace {

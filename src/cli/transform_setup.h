@@ -16,8 +16,9 @@ class PlaneConversion : public PointConversion {
   public:
     PlaneConversion(const PlaneTransformation& plane, Datum source, OutputPrecision precision,
                     bool mainIslandOnly);
-    void Convert(Extended first, Extended second, std::string& out,
-                 std::string& warning) const override;
+    // A result beyond the TM2 bounds of the engine throws RangeError, as the chain would.
+    GeographicPoint Convert(Extended first, Extended second, std::string& out,
+                            std::string& warning) const override;
 
   private:
     PlaneTransformation plane_;

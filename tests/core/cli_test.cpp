@@ -1158,6 +1158,49 @@ TEST_F(CliTest, FitThenTransformReproducesTheCommonPoints) {
     }
 }
 
+// A damaged PARAMS file converts nothing; a sound one still fails a line whose result would lie
+// beyond the TM2 bounds, instead of writing an absurd number.
+TEST_F(CliTest, TransformParametersAndResultsStayWithinBounds) {
+    const std::string params = dir_ + "p.txt";
+    WriteFile(params, "model plane4\ncentral-meridian 121\nte 807.8\ntn -248.6\na 1e10\nb 0\n");
+    Result r = Run({"grs67", "twd97", "--transform", params}, "250000 2600000\n");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')),
+              "kestrome-convert: " + params + ":5: 'a' 10000000000 is out of range (-0.001 to 0.001)");
+
+    WriteFile(params, "model plane4\ncentral-meridian 121\nte 807.8\ntn -248.6\na 0\nb 0\n");
+    for (const std::string& to : {"twd97", "grs67"}) {
+        const std::string from = to == "twd97" ? "grs67" : "twd97";
+        r = Run({from, to, "--transform", params}, "250000 2600000\n1e300 2600000\n250000 -1e300\n");
+        EXPECT_EQ(r.Status, 1) << to;
+        EXPECT_EQ(r.Out.substr(r.Out.find('\n')), "\n\n\n") << to << r.Out;
+        EXPECT_NE(r.Err.find("-:2: "), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("-:3: "), std::string::npos) << r.Err;
+    }
+}
+
+// fit refuses a solution --transform would refuse to read, and writes no PARAMS for it.
+TEST_F(CliTest, FitBeyondTheBoundsWritesNothing) {
+    std::string common;
+    for (int i = 0; i < 6; ++i) {
+        const double e = 200000 + 20000 * i, n = 2500000 + 40000 * ((i * 5) % 6);
+        common += "S" + std::to_string(i) + " " + FloatToStrF(e, 15) + " " + FloatToStrF(n, 15) +
+                  " " + FloatToStrF(e + 3e4, 15) + " " + FloatToStrF(n, 15) + "\n";
+    }
+    WriteFile(dir_ + "common.txt", common);
+    const std::string params = dir_ + "p.txt";
+    Result r = Run({"fit", dir_ + "common.txt", "--model", "plane4", "-o", params});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.rfind("kestrome-convert fit: the common points do not determine the plane4 "
+                          "parameters within their bounds: 'te' 3",
+                          0),
+              0u)
+        << r.Err;
+    EXPECT_FALSE(std::ifstream(params).good());
+}
+
 TEST_F(CliTest, FitRefusesWithAMessage) {
     WriteFile(dir_ + "two.txt",
               "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750\n");

@@ -138,6 +138,67 @@ TEST_F(TransformationTest, ParamsTextRoundTripsAndRefusesBadFiles) {
     }
 }
 
+// A damaged or mistaken file is refused where it is wrong, not applied to every point.
+struct DamagedParamsCase {
+    const char* Name;
+    const char* Text;
+    const char* Message;
+};
+
+class DamagedParamsTest : public TransformationTest,
+                          public ::testing::WithParamInterface<DamagedParamsCase> {};
+
+TEST_P(DamagedParamsTest, IsRefusedWithTheLine) {
+    const DamagedParamsCase& c = GetParam();
+    try {
+        ReadTransformationText(c.Text, "p.txt");
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), c.Message);
+    }
+}
+
+const DamagedParamsCase kDamagedParamsCases[] = {
+    {"ScaleTerm", "model plane4\ncentral-meridian 121\nte 807.8\ntn -248.6\na 1e10\nb 0\n",
+     "p.txt:5: 'a' 10000000000 is out of range (-0.001 to 0.001)"},
+    {"Translation", "model plane4\ncentral-meridian 121\nte 1e308\ntn -248.6\na 0\nb 0\n",
+     "p.txt:3: 'te' 1E308 is out of range (-10000 m to 10000 m)"},
+    {"AffineTermJustBeyond",
+     "model affine6\ncentral-meridian 121\nte 0\ntn 0\na 0\nb 0\nc 0.0010001\nd 0\n",
+     "p.txt:7: 'c' 0.0010001 is out of range (-0.001 to 0.001)"},
+    // Singular: the plane is folded onto a line.
+    {"SingularAffine", "model affine6\ncentral-meridian 121\nte 0\ntn 0\na -1\nb 0\nc 0\nd -1\n",
+     "p.txt:5: 'a' -1 is out of range (-0.001 to 0.001)"},
+    {"Shift3LikeMinusS", "model shift3\ndx -752\ndy 10000.5\ndz -179\n",
+     "p.txt:3: 'dy' 10000.5 is out of range (-10000 m to 10000 m)"},
+    {"HelmertTranslation", "model helmert7\ntx -1e5\nty 0\ntz 0\nrx 0\nry 0\nrz 0\nds 0\n",
+     "p.txt:2: 'tx' -100000 is out of range (-10000 m to 10000 m)"},
+    {"HelmertRotation", "model helmert7\ntx 0\nty 0\ntz 0\nrx 0\nry 61\nrz 0\nds 0\n",
+     "p.txt:6: 'ry' 61 is out of range (-60\" to 60\")"},
+    {"HelmertScale", "model helmert7\ntx 0\nty 0\ntz 0\nrx 0\nry 0\nrz 0\nds -1000.5\n",
+     "p.txt:8: 'ds' -1000.5 is out of range (-1000 ppm to 1000 ppm)"},
+    {"CentralMeridian", "model plane4\ncentral-meridian 1e6\nte 0\ntn 0\na 0\nb 0\n",
+     "p.txt:2: Central meridian 1000000 is out of range (-180 to 180)"},
+    // Cut short inside its last number: "dz -179.25" lost its last digits and line end.
+    {"TruncatedLastNumber", "model shift3\ndx -752\ndy -358\ndz -17",
+     "p.txt:4: the file ends inside this line, without a line end: it may have been cut short; "
+     "end the line if its number is whole"},
+    {"TruncatedBeforeAComment", "# fitted\nmodel shift3\ndz -179\ndx -752\ndy -3",
+     "p.txt:5: the file ends inside this line, without a line end: it may have been cut short; "
+     "end the line if its number is whole"},
+};
+INSTANTIATE_TEST_SUITE_P(Params, DamagedParamsTest, ::testing::ValuesIn(kDamagedParamsCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(TransformationTest, ParamsAtTheirBoundsAndWithoutAFinalLineEndAfterACommentAreRead) {
+    const Transformation t = ReadTransformationText(
+        "model helmert7\ntx -10000\nty 10000\ntz 0\nrx 60\nry -60\nrz 0\nds 1000\n# end", "p.txt");
+    EXPECT_EQ(t.Frame.TX, -10000);
+    EXPECT_EQ(t.Frame.Scale, 1 + 1000 * 1e-6);
+    EXPECT_NO_THROW(ReadTransformationText(
+        "model affine6\ncentral-meridian 119\nte 0\ntn 0\na 0.001\nb -0.001\nc 0\nd 0\n", "p.txt"));
+}
+
 // Common points spread over the main island, with targets made from known parameters.
 std::vector<CommonPoint> SyntheticPoints(const Transformation& truth, size_t count, double noise,
                                          unsigned seed) {
@@ -289,6 +350,25 @@ TEST_F(TransformationTest, RefusesSetsThatCannotBeFitted) {
             << e.what();
     }
     EXPECT_NO_THROW(FitTransformation(Model::Shift3, local, 121));
+    // Targets 2% larger than the sources: a solution, but no believable one.
+    std::vector<CommonPoint> scaled;
+    for (int i = 0; i < 6; ++i) {
+        const Extended e = 200000 + 20000 * i, n = 2500000 + 40000 * ((i * 5) % 6);
+        scaled.push_back(MakeCommonPoint(("S" + std::to_string(i)).c_str(), e, n,
+                                         250000 + (e - 250000) * 1.02L, n * 1.02L,
+                                         InputFormat::Tm2));
+    }
+    for (const Model model : {Model::Plane4, Model::Affine6}) {
+        try {
+            FitTransformation(model, scaled, 121);
+            ADD_FAILURE() << ModelName(model) << " fitted to a 2% scale";
+        } catch (const FitError& e) {
+            const std::string want = "the common points do not determine the " +
+                                     std::string(ModelName(model)) +
+                                     " parameters within their bounds: 'a' 0.0";
+            EXPECT_EQ(std::string(e.what()).rfind(want, 0), 0u) << e.what();
+        }
+    }
     // A line is enough for a similarity: two points already fix it.
     EXPECT_NO_THROW(FitTransformation(Model::Plane4, line, 121));
 }
