@@ -9,6 +9,7 @@
 #include "adjust/fit.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
+#include "table/table_rows.h"
 #include "text/number_text.h"
 #include "text/point_file.h"
 #include "text/text_encoding.h"
@@ -70,8 +71,9 @@ FitOptions ParseFitOptions(const std::vector<std::string>& args) {
 }
 
 // Lines "name first second first second": TWD67 then TWD97. Blank lines and lines starting
-// with # are skipped; a first line whose coordinates are not numbers is a header. UTF-16 files
-// come decoded, a UTF-8 byte order mark is skipped.
+// with # are skipped; a first line is a header when its coordinate items read as names, as a
+// table's first row is (a typo in a first point's number is an error, not a header). UTF-16
+// files come decoded, a UTF-8 byte order mark is skipped.
 std::vector<CommonPoint> ReadCommonPoints(const std::string& text, const FitOptions& o) {
     std::vector<CommonPoint> points;
     size_t lineNumber = 0;
@@ -83,8 +85,12 @@ std::vector<CommonPoint> ReadCommonPoints(const std::string& text, const FitOpti
         const std::vector<std::string> items = SplitItems(line);
         if (items.empty() || (items.size() == 1 && items[0].empty())) continue;
         if (!items[0].empty() && items[0][0] == '#') continue;
-        const bool header = first;
-        first = false;
+        if (first) {
+            first = false;
+            std::vector<std::string_view> coordinates(
+                items.begin() + 1, items.begin() + std::min<size_t>(items.size(), 5));
+            if (IsHeaderRow(coordinates, false)) continue;
+        }
         try {
             if (items.size() < 5)
                 throw Error("expected a name and four coordinates, found " +
@@ -93,7 +99,6 @@ std::vector<CommonPoint> ReadCommonPoints(const std::string& text, const FitOpti
             for (int k = 0; k < 4; ++k) v[k] = StrToFloat(items[k + 1], '.');
             points.push_back(MakeCommonPoint(items[0], v[0], v[1], v[2], v[3], o.Format));
         } catch (const Error& e) {
-            if (header && dynamic_cast<const ConversionError*>(&e)) continue;
             throw Error(o.File + ":" + std::to_string(lineNumber) + ": " + e.what());
         }
     }

@@ -35,19 +35,6 @@ bool AllDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Whether a header field's text could be a coordinate value.
-bool ReadsAsValue(const std::string& text, AngleAxis axis, bool angles) {
-    try {
-        if (angles)
-            ReadAngle(text, axis);
-        else
-            StrToFloat(text, '.');
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 // The end of the last whole record of `text` with its whole line end; 0 when there is none.
 size_t LastRecordCut(std::string_view text, char delimiter) {
     auto wholeLineEnd = [&](size_t end) {
@@ -175,13 +162,8 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
             bool header = t.Header.value_or(named);
             if (!t.Header && !named && layout.First < first.size() &&
                 layout.Second < first.size()) {
-                PointCodec probe(format_);
-                const bool angles = probe.ReadsLongitudeLatitude();
-                const bool swap = angles && format_.LatitudeFirst;
-                header = !ReadsAsValue(first[layout.First],
-                                       swap ? AngleAxis::Latitude : AngleAxis::Longitude, angles) &&
-                         !ReadsAsValue(first[layout.Second],
-                                       swap ? AngleAxis::Longitude : AngleAxis::Latitude, angles);
+                const std::string_view coordinates[] = {first[layout.First], first[layout.Second]};
+                header = IsHeaderRow(coordinates, PointCodec(format_).ReadsLongitudeLatitude());
             }
             PointFormat format = format_;
             if (working == Charset::Big5) {

@@ -157,7 +157,7 @@ const char* TableUsageText() {
            "      --columns SPEC         the coordinate columns: two or three 1-based positions\n"
            "                             or header names (X,Y[,H]); switches table mode on\n"
            "      --delimiter ','|';'|tab|space   default: detected from the first lines\n"
-           "      --header yes|no        default: a first row whose coordinates are not numbers\n"
+           "      --header yes|no        default: a first row whose coordinates read as names\n"
            "      --append               add the results as new fields instead of replacing\n"
            "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
            "      --output-encoding utf-8  default: that of the input\n"

@@ -199,27 +199,43 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
 }
 
 char DetectDelimiter(std::string_view text) {
-    // A candidate wins when each of the first records, read with it, has two fields or more;
-    // a record cut off by the end of the text tells nothing unless it is the only one.
+    // Each candidate splits the first records (quotes respected, as it would read them); the
+    // one under which the most records share one field count of two or more wins, then the one
+    // with more fields (a blank-separated file whose notes hold a comma), then the first of tab,
+    // semicolon, comma and blanks. A record cut off by the end of the text tells nothing unless
+    // it is the only one.
+    constexpr size_t kRecords = 64;
     std::vector<FieldSpan> fields;
-    for (const char candidate : {'\t', ';', ','}) {
-        int records = 0;
-        bool all = true;
+    char best = kBlankRuns;
+    size_t bestRecords = 0, bestFields = 0;
+    for (const char candidate : {'\t', ';', ',', kBlankRuns}) {
+        std::vector<size_t> counts;
         size_t pos = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-        while (pos < text.size() && records < 5 && all) {
+        while (pos < text.size() && counts.size() < kRecords) {
             bool unclosed = false;
             const size_t end = RecordEnd(text, pos, candidate, unclosed);
             const std::string_view record = text.substr(pos, end - pos);
-            if (!IsBlankRecord(record) && (end < text.size() || records == 0)) {
-                ++records;
+            if (!IsBlankRecord(record) && (end < text.size() || counts.empty())) {
                 SplitFields(record, candidate, fields);
-                all = fields.size() >= 2;
+                counts.push_back(fields.size());
             }
             pos = end + LineEndLength(text, end);
         }
-        if (records > 0 && all) return candidate;
+        std::sort(counts.begin(), counts.end());
+        for (size_t i = 0; i < counts.size();) {
+            size_t j = i;
+            while (j < counts.size() && counts[j] == counts[i]) ++j;
+            const size_t records = j - i;
+            if (counts[i] >= 2 &&
+                (records > bestRecords || (records == bestRecords && counts[i] > bestFields))) {
+                best = candidate;
+                bestRecords = records;
+                bestFields = counts[i];
+            }
+            i = j;
+        }
     }
-    return kBlankRuns;
+    return best;
 }
 
 std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter, Charset working) {
@@ -249,6 +265,32 @@ std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter
         pos = end + LineEndLength(text, end);
     }
     return {};
+}
+
+bool ReadsAsName(std::string_view value, bool angles) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isLetter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c & 0x80) != 0;
+    };
+    if (std::none_of(value.begin(), value.end(), isLetter)) return false;
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    };
+    skipBlanks();
+    if (angles && i < value.size() && std::string_view("NSEWnsew").find(value[i]) != value.npos) {
+        ++i;
+        skipBlanks();
+    }
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) ++i;
+    if (i < value.size() && value[i] == '.') ++i;
+    return i >= value.size() || !isDigit(value[i]);
+}
+
+bool IsHeaderRow(std::span<const std::string_view> coordinates, bool angles) {
+    return !coordinates.empty() &&
+           std::all_of(coordinates.begin(), coordinates.end(),
+                       [&](std::string_view v) { return ReadsAsName(v, angles); });
 }
 
 bool SameColumnName(std::string_view header, std::string_view name) {

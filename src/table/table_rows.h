@@ -2,6 +2,7 @@
 // Table mode: the rows of a delimited point file converted in place (or with the results as
 // new fields), every other byte of the row kept, failed rows written unchanged.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +60,24 @@ class TableRows {
     Charset working_, output_, source_;
 };
 
-// Chooses the delimiter from the first non-blank lines of a text: tab, then semicolon, then
-// comma (the first that every one of them holds), else runs of blanks.
+// Chooses the delimiter from the first 64 non-blank records of a text, each split as that
+// delimiter would split it (quotes respected): the one under which most records have the same
+// number of fields, two or more; on a tie the one giving more fields, then the first of tab,
+// semicolon, comma and runs of blanks. Runs of blanks when none gives two fields.
 char DetectDelimiter(std::string_view text);
 
 // The fields (values) of the first non-blank record of a text, in the working encoding
 // converted to UTF-8; empty when there is none.
 std::vector<std::string> FirstRecordValues(std::string_view text, char delimiter, Charset working);
+
+// Whether a field of a first row names a column rather than holding a coordinate: it holds a
+// letter or a non-ASCII character (Chinese names) and does not start as a number does, with a
+// digit or a decimal point after an optional sign (or, where angles are read, after a
+// hemisphere letter). So "302468.11O" is a number with a typo, not a name.
+bool ReadsAsName(std::string_view value, bool angles);
+
+// Whether a first row is a header: every one of its coordinate fields reads as a name.
+bool IsHeaderRow(std::span<const std::string_view> coordinates, bool angles);
 
 // Whether a text is the name of a field as a header holds it: compared after trimming blanks,
 // quotes and a byte order mark, letter case ignored.

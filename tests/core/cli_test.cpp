@@ -852,6 +852,63 @@ const TableCase kTableCases[] = {
 INSTANTIATE_TEST_SUITE_P(TableMode, CliTableTest, ::testing::ValuesIn(kTableCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A first row is a header only when its coordinate fields read as names; a number with a
+// typo is a data row that fails, with its line. --header decides when given.
+const ConvertCase kHeaderCases[] = {
+    {"FirstRowWithATypo",
+     {"twd97", "grs67", "--columns", "2,3"},
+     "P1,302468.11O,2771426.87O\nP2,302468.11,2771426.87\n",
+     "P1,302468.11O,2771426.87O\nP2,301639.372,2771633.102\n",
+     "-:1: '302468.11O' is not a valid floating point value\n",
+     1},
+    {"DecimalCommas",
+     {"twd97", "grs67", "--columns", "2,3"},
+     "P1;302468,11;2771426,87\nP2;302470,5;2771430,25\n",
+     "P1;302468,11;2771426,87\nP2;302470,5;2771430,25\n",
+     "-:1: '302468,11' is not a valid floating point value\n"
+     "-:2: '302470,5' is not a valid floating point value\n",
+     1},
+    {"AngleWithATypo",
+     {"wgs84", "twd97", "--lat-first", "--columns", "2,3"},
+     "gate;N25:02:11.8x;121:30:15.24E\ngate;25:02:11.8N;121:30:15.24E\n",
+     "gate;N25:02:11.8x;121:30:15.24E\ngate;2769927.46;300882.65\n",
+     "-:1: 'N25:02:11.8x' is not a valid latitude\n",
+     1},
+    {"NamesWithDigits",
+     {"twd97", "grs67", "--columns", "2,3"},
+     "ID,X97,Y97\nP1,302468.11,2771426.87\n",
+     "ID,X97,Y97\nP1,301639.372,2771633.102\n",
+     "",
+     0},
+    {"ChineseNames",
+     {"twd97", "grs67", "--columns", "2,3"},
+     "\xE9\xBB\x9E\xE8\x99\x9F,\xE6\x9D\xB1,\xE5\x8C\x97\nP1,302468.11,2771426.87\n",
+     "\xE9\xBB\x9E\xE8\x99\x9F,\xE6\x9D\xB1,\xE5\x8C\x97\nP1,301639.372,2771633.102\n",
+     "",
+     0},
+    {"LongitudeLatitudeNames",
+     {"wgs84", "twd97", "--lat-first", "--columns", "2,3"},
+     "Name;N;E\ngate;25:02:11.8N;121:30:15.24E\n",
+     "Name;N;E\ngate;2769927.46;300882.65\n",
+     "",
+     0},
+    {"HeaderNoMakesNamesData",
+     {"twd97", "grs67", "--columns", "2,3", "--header", "no"},
+     "ID,E,N\nP1,302468.11,2771426.87\n",
+     "ID,E,N\nP1,301639.372,2771633.102\n",
+     "-:1: 'E' is not a valid floating point value\n",
+     1},
+    {"HeaderYesKeepsAFirstRowOfNumbers",
+     {"twd97", "grs67", "--columns", "2,3", "--header", "yes"},
+     "0,302468.11,2771426.87\nP1,302468.11,2771426.87\n",
+     "0,302468.11,2771426.87\nP1,301639.372,2771633.102\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableHeader, CliConvertTest, ::testing::ValuesIn(kHeaderCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Table mode and plain mode give the same numbers for the same points, across many chunks,
 // with any number of workers; quoted notes with line ends never split a row between chunks.
 TEST_F(CliTest, TableRowsMatchPlainLines) {
@@ -1222,6 +1279,39 @@ TEST_F(CliTest, FitRefusesWithAMessage) {
     WriteFile(dir_ + "two16.txt", utf16);
     EXPECT_EQ(Run({"fit", dir_ + "two16.txt", "--model", "plane4"}).Err,
               Run({"fit", dir_ + "two.txt", "--model", "plane4"}).Err);
+}
+
+// fit reads its first line by the table's header rule: names are a header, a first point
+// with a typo in a number is an error on its line, not a header that hides the point. Two
+// points are too few for plane4, and the refusal counts the points read.
+TEST_F(CliTest, FitFirstLineIsAHeaderOnlyWhenItHoldsNames) {
+    const std::string points = "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750\n";
+    const std::string tooFew =
+        "kestrome-convert fit: plane4 needs at least 3 common points (2 to determine its 4 "
+        "parameters and 1 more to check them); there are 2\n";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::string Err;  // FILE stands for the file's path
+    };
+    const Case cases[] = {
+        {"Names", "name,E67,N67,E97,N97\n" + points, tooFew},
+        {"ChineseNames", "\xE9\xBB\x9E\xE5\x90\x8D X67 Y67 X97 Y97\n" + points, tooFew},
+        {"AfterAComment", "# common points\n\nname E67 N67 E97 N97\n" + points, tooFew},
+        {"FirstPointWithATypo", "A 250000 26OOOOO 250800 2599750\n" + points,
+         "kestrome-convert fit: FILE:1: '26OOOOO' is not a valid floating point value\n"},
+        {"FirstPointWithDecimalCommas", "A,\"250000,5\",\"2600000,5\",250800,2599750\n" + points,
+         "kestrome-convert fit: FILE:1: '250000,5' is not a valid floating point value\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir_ + "common.txt";
+        WriteFile(file, c.Text);
+        const Result r = Run({"fit", file, "--model", "plane4"});
+        std::string err = c.Err;
+        if (const size_t at = err.find("FILE"); at != std::string::npos) err.replace(at, 4, file);
+        EXPECT_EQ(r.Err, err) << c.Name;
+        EXPECT_EQ(r.Status, 1) << c.Name;
+    }
 }
 
 }  // namespace

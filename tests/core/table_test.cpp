@@ -194,6 +194,62 @@ TEST(TableDetectionTest, DelimiterAndColumnNames) {
               (std::vector<std::string>{"ID", "X", "Y"}));
 }
 
+// The delimiter is the one that splits the first records into one field count, quotes
+// respected: a stray row of one field or a note holding another delimiter does not decide.
+TEST(TableDetectionTest, DelimiterGivesAConsistentFieldCount) {
+    std::string commasAfterRows;  // records after the first 64 do not count
+    for (int i = 0; i < 64; ++i) commasAfterRows += "P" + std::to_string(i) + " 1 2\n";
+    for (int i = 0; i < 100; ++i) commasAfterRows += "Q" + std::to_string(i) + ",1,2\n";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        char Delimiter;
+    };
+    const Case cases[] = {
+        {"CommaWithASingleFieldRow", "ID,E,N\nP1,1,2\nP2\nP3,3,4\nP4,5,6\n", ','},
+        {"CommaWithSingleFieldRowFirst", "points\nID,E,N\nP1,1,2\nP3,3,4\n", ','},
+        {"BlanksWithCommasInNotes",
+         "P1 302468.1 2771426.8 roof,tile\nP2 302470.0 2771430.0 wall,brick\n", kBlankRuns},
+        {"BlanksWithCommaNotesOnSomeRows",
+         "P1 302468.1 2771426.8 roof, north side\nP2 302470.0 2771430.0 gate\n"
+         "P3 302471.0 2771431.0 well\n",
+         kBlankRuns},
+        {"BlanksWithQuotedCommaNotes", "P1 1 2 \"a,b\"\nP2 3 4 \"c, d, e\"\n", kBlankRuns},
+        {"CommaWithBlanksInNotes", "P1,1,2,Taipei City\nP2,3,4,New Taipei\n", ','},
+        {"CommaAndBlanksAfterIt", "P1, 1, 2\nP2, 3, 4\n", ','},
+        {"SemicolonWithDecimalCommas", "P1;302468,11;2771426,87\nP2;302470,5;2771430,25\n", ';'},
+        {"TabWithCommaNotes", "P1\t1\t2\ta,b\nP2\t3\t4\tc\n", '\t'},
+        {"QuotedLineEndsAndDelimiters", "ID;E;N\n\"a;\nb\";1;2\n\"c\";3;4\n", ';'},
+        {"OnlyTheFirst64Records", commasAfterRows, kBlankRuns},
+        {"OneFieldEverywhere", "P1\nP2\n", kBlankRuns},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DetectDelimiter(c.Text), c.Delimiter) << c.Name;
+}
+
+// A header names its coordinates; a number with a typo or a decimal comma is no name.
+TEST(TableDetectionTest, HeaderFieldsReadAsNames) {
+    struct Case {
+        const char* Value;
+        bool Angles;
+        bool Name;
+    };
+    const Case cases[] = {
+        {"E", false, true},           {"TWD97_E", false, true},
+        {"X97", false, true},         {"\xE7\xB6\x93\xE5\xBA\xA6", false, true},
+        {"Lat(deg)", true, true},     {"N", true, true},
+        {"East", true, true},         {"302468.11O", false, false},
+        {"2771426,87", false, false}, {"-.5e", false, false},
+        {"1E5", false, false},        {"N25:02:11.8x", true, false},
+        {"E 121.5x", true, false},    {"", false, false},
+        {"-", false, false},          {"#", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadsAsName(c.Value, c.Angles), c.Name) << c.Value << " " << c.Angles;
+    const std::string_view names[] = {"E", "N"}, typo[] = {"E", "2771426.87O"};
+    EXPECT_TRUE(IsHeaderRow(names, false));
+    EXPECT_FALSE(IsHeaderRow(typo, false));
+}
+
 TEST(EncodingTest, DetectsAndRejectsWithoutReplacing) {
     const std::string big5 = "\xC2\x49\xB8\xB9,X,Y\r\n";  // 點號 in Big5
     EXPECT_EQ(DetectCharset(big5), Charset::Big5);
