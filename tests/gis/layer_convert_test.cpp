@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -675,5 +677,228 @@ TEST_F(LayerTest, OutputThatWouldReplaceAnInputIsRefused) {
         EXPECT_EQ(r.Status, 2);
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
         EXPECT_TRUE(FolderContents(dir_) == before);
+    }
+}
+
+// A damaged input fails the run with GDAL's own message, leaving nothing under the output's name
+// and an old output whole, instead of a part of the layer with exit status 0.
+TEST_F(LayerTest, DamagedInputFailsWithGdalsMessageAndNothingWritten) {
+    std::vector<FeatureText> many;
+    for (int i = 0; i < 1000; ++i)
+        many.insert(many.end(), kGridFeatures.begin(), kGridFeatures.end());
+    const auto overwrite = [](const std::string& path, double where, size_t size) {
+        const auto length = std::filesystem::file_size(path);
+        const size_t at = static_cast<size_t>(length * where) / 4096 * 4096;
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(static_cast<std::streamoff>(at));
+        f << std::string(size, '\xFF');
+    };
+    const struct {
+        const char* Name;
+        const char* InputFile;
+        const char* Driver;
+        std::function<void(const std::string&)> Damage;
+        const char* Message;  // part of GDAL's
+        const char* Layer;
+    } cases[] = {
+        {"gpkg page of 0xFF", "in.gpkg", "GPKG",
+         [&](const std::string& dir) { overwrite(dir + "in.gpkg", 0.5, 4096); }, "malformed",
+         "parcels"},
+        {"shp cut short", "in.shp", "ESRI Shapefile",
+         [](const std::string& dir) {
+             std::filesystem::resize_file(dir + "in.shp",
+                                          std::filesystem::file_size(dir + "in.shp") / 2);
+         },
+         "in.shp", "in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string in = dir_ + c.InputFile, out = dir_ + "out.gpkg";
+        CPLStringList options;
+        options.SetNameValue("SPATIAL_INDEX", "NO");  // the damage falls on the features
+        WriteFixture(in, c.Driver, 3828, many, options.List());
+        ASSERT_EQ(RunConvert(dir_, {"grs67", "twd97", in, "-o", out}).Status, 0);
+        const std::string old = ReadFile(out);
+        c.Damage(dir_);
+
+        const Result r = RunConvert(dir_, {"grs67", "twd97", "--overwrite", in, "-o", out});
+        EXPECT_EQ(r.Status, 2) << r.Err;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("Cannot read layer '" + std::string(c.Layer) + "' of " + in),
+                  std::string::npos)
+            << r.Err;
+        EXPECT_EQ(ReadFile(out), old);
+        const Result fresh = RunConvert(dir_, {"grs67", "twd97", in, "-o", dir_ + "new.gpkg"});
+        EXPECT_EQ(fresh.Status, 2) << fresh.Err;
+        EXPECT_FALSE(Exists(dir_ + "new.gpkg"));
+        std::system(("rm -rf '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
+
+// Features a format cannot hold (FlatGeobuf: none or an empty geometry) are each reported as
+// FILE:LAYER:FID and left out, exit status 1; a format that holds them gets them, empty
+// geometries as they are.
+TEST_F(LayerTest, FeaturesTheFormatCannotHoldAreReported) {
+    const std::string in = dir_ + "in.gpkg";
+    WriteFixture(in, "GPKG", 3828, kGridFeatures);  // FIDs 1 to 5
+    {
+        Dataset ds(GDALDataset::Open(in.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = ds->GetLayer(0);
+        for (const char* wkt : {"", "POINT EMPTY", "LINESTRING EMPTY", "POLYGON EMPTY"}) {
+            OGRFeatureUniquePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+            f->SetField("name", wkt);
+            if (*wkt) {
+                OGRGeometry* g = nullptr;
+                ASSERT_EQ(OGRGeometryFactory::createFromWkt(wkt, nullptr, &g), 0);
+                f->SetGeometryDirectly(g);
+            }
+            ASSERT_EQ(layer->CreateFeature(f.get()), 0);  // FIDs 6 to 9
+        }
+    }
+    const struct {
+        const char* OutputFile;
+        int Status;
+        int Written;
+        std::string Err;
+    } cases[] = {
+        {"out.fgb", 1, 5,
+         in + ":parcels:6: FlatGeobuf cannot hold a feature without geometry\n" + in +
+             ":parcels:7: FlatGeobuf cannot hold a feature with an empty geometry\n" + in +
+             ":parcels:8: FlatGeobuf cannot hold a feature with an empty geometry\n" + in +
+             ":parcels:9: FlatGeobuf cannot hold a feature with an empty geometry\n"
+             "kestrome-convert: 4 of 9 features cannot be held by the output format (left "
+             "out)\n"},
+        {"out.gpkg", 0, 9, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.OutputFile);
+        const std::string out = dir_ + c.OutputFile;
+        const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out, "-j", "2"});
+        EXPECT_EQ(r.Status, c.Status) << r.Err;
+        EXPECT_EQ(r.Err, c.Err);
+        Dataset ds = Open(out);
+        ASSERT_TRUE(ds);
+        EXPECT_EQ(ds->GetLayer(0)->GetFeatureCount(), c.Written);
+        if (c.Written == 9) {
+            OGRFeatureUniquePtr empty(ds->GetLayer(0)->GetFeature(7));
+            ASSERT_TRUE(empty && empty->GetGeometryRef());
+            EXPECT_TRUE(empty->GetGeometryRef()->IsEmpty());
+            EXPECT_STREQ(empty->GetGeometryRef()->getGeometryName(), "POINT");
+        }
+    }
+}
+
+// The temporary directories that killed runs left beside an output are removed by the next run
+// that writes the same output; those of a live run (it holds a lock on its own) and of other
+// outputs stay.
+TEST_F(LayerTest, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
+    const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+    WriteFixture(in, "GPKG", 3828, kGridFeatures);
+    const Result killed = RunConvert(dir_, {"grs67", "twd97", in, "-o", out}, "", [] {
+        const rlimit limit{16 * 1024, 16 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_EQ(killed.Status, 128 + SIGXFSZ);
+    std::vector<std::string> leftByKill;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind(".out.gpkg.kestrome-", 0) == 0) leftByKill.push_back(name);
+    }
+    ASSERT_EQ(leftByKill.size(), 1u);
+
+    const struct {
+        std::string Name;
+        bool Held;
+        bool Removed;
+    } cases[] = {
+        {leftByKill[0], false, true},
+        {".out.gpkg.kestrome-AbC123", false, true},
+        {".out.gpkg.kestrome-Held00", true, false},
+        {".other.gpkg.kestrome-AbC123", false, false},
+        {".out.gpkg.kestrome-notes", false, false},
+    };
+    std::vector<int> locks;
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(dir_ + c.Name);
+        std::ofstream(dir_ + c.Name + "/out.gpkg") << "part of an output";
+        if (c.Held) {
+            locks.push_back(::open((dir_ + c.Name).c_str(), O_RDONLY | O_DIRECTORY));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Exists(dir_ + c.Name), !c.Removed);
+    }
+    for (int fd : locks) ::close(fd);
+    ExpectConverted(in, out, {"grs67", "twd97"}, true);
+}
+
+// A feature kept unchanged with an infinite or NaN coordinate leaves the GeoPackage's layer
+// extent that of the others, instead of one it cannot store (which failed the whole output).
+TEST_F(LayerTest, KeptFeatureWithoutFiniteCoordinatesLeavesTheExtentAlone) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* Name;
+        std::vector<std::pair<double, double>> Points;  // one: a point; more: a line
+    } cases[] = {
+        {"line to infinity", {{250000, 2600000}, {inf, 2600100}}},
+        {"line from minus infinity", {{-inf, -inf}, {250000, 2600000}}},
+        {"line starting at NaN", {{nan, 2600000}, {250000, 2600000}}},
+        {"point at infinity", {{250000, inf}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+        WriteFixture(in, "GPKG", 3828, kGridFeatures);  // FIDs 1 to 5
+        {
+            CPLPushErrorHandler(CPLQuietErrorHandler);  // GDAL cannot store the extent either
+            Dataset ds(GDALDataset::Open(in.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+            ASSERT_TRUE(ds);
+            OGRLayer* layer = ds->GetLayer(0);
+            OGRFeatureUniquePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+            if (c.Points.size() == 1) {
+                f->SetGeometryDirectly(new OGRPoint(c.Points[0].first, c.Points[0].second));
+            } else {
+                auto* line = new OGRLineString;
+                for (const auto& [x, y] : c.Points) line->addPoint(x, y);
+                f->SetGeometryDirectly(line);
+            }
+            ASSERT_EQ(layer->CreateFeature(f.get()), 0);  // FID 6
+            ds.reset();
+            CPLPopErrorHandler();
+        }
+        const Result r = RunConvert(dir_, {"grs67", "twd97", "--keep-failed", in, "-o", out});
+        EXPECT_EQ(r.Status, 1) << r.Err;
+        EXPECT_EQ(r.Err.find("Cannot write"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(in + ":parcels:6: "), std::string::npos) << r.Err;
+        Dataset ds = Open(out);
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = ds->GetLayer(0);
+        EXPECT_EQ(layer->GetFeatureCount(), 6);
+        OGREnvelope others;
+        for (GIntBig fid = 1; fid <= 5; ++fid) {
+            OGRFeatureUniquePtr f(layer->GetFeature(fid));
+            ASSERT_TRUE(f);
+            OGREnvelope e;
+            f->GetGeometryRef()->getEnvelope(&e);
+            others.Merge(e);
+        }
+        OGRLayer* contents = ds->ExecuteSQL("SELECT min_x, min_y, max_x, max_y FROM gpkg_contents",
+                                            nullptr, nullptr);
+        ASSERT_NE(contents, nullptr);
+        OGRFeatureUniquePtr row(contents->GetNextFeature());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->GetFieldAsDouble(0), others.MinX);
+        EXPECT_EQ(row->GetFieldAsDouble(1), others.MinY);
+        EXPECT_EQ(row->GetFieldAsDouble(2), others.MaxX);
+        EXPECT_EQ(row->GetFieldAsDouble(3), others.MaxY);
+        ds->ReleaseResultSet(contents);
+        ds.reset();
+        std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
     }
 }
