@@ -29,6 +29,7 @@ cd "$work" && touch points67.csv parcels.shp local.txt
 cases=(
     "kestrome-convert tw                                  |twd67 twd97"
     "kestrome-convert EPSG : 382                          |3821 3824 3825 3826 3827 3828"
+    "kestrome-convert EPSG :                              |3821 3824 3825 3826 3827 3828 4326"
     "kestrome-convert wgs84 EPSG : 4                      |4326"
     "kestrome-convert grs67 twd97 -s ''                   |1990 default garmin-penghu garmin-taiwan"
     "kestrome-convert grs67 twd97 --shift = garmin-       |garmin-penghu garmin-taiwan"
