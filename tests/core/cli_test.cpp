@@ -1,7 +1,9 @@
 // kestrome-convert end to end: the built program run on small inputs.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -727,6 +729,194 @@ const OutputIsInputCase kOutputIsInputCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, CliOutputIsInputTest, ::testing::ValuesIn(kOutputIsInputCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The other inputs a run reads, fit's common points and the --transform file, are never
+// replaced by its output either.
+TEST_F(CliTest, NoOutputReplacesAnInputOfAnyKind) {
+    const std::string common = dir_ + "common.txt", link = dir_ + "link.txt",
+                      params = dir_ + "params.txt", points = dir_ + "pts.txt";
+    WriteFile(common,
+              "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750.1\n"
+              "C 250000 2601000 250800.1 2600750\nD 251000 2601000 251800 2600750\n");
+    ASSERT_EQ(::link(common.c_str(), link.c_str()), 0);
+    ASSERT_EQ(Run({"fit", common, "-o", params}).Status, 0);
+    WriteFile(points, "250000 2600000\n");
+    const std::string files[] = {common, params, points};
+    std::vector<std::string> before;
+    for (const std::string& f : files) before.push_back(ReadFile(f));
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        bool StdoutAppendsToParams;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"FitOutputIsItsCommonPoints",
+         {"fit", common, "-o", common},
+         false,
+         "kestrome-convert fit: output file " + common + " is also input file " + common},
+        {"FitOutputIsALinkToThem",
+         {"fit", common, "--output", link},
+         false,
+         "kestrome-convert fit: output file " + link + " is also input file " + common},
+        {"OutputIsTheTransformFile",
+         {"grs67", "twd97", "--transform", params, points, "-o", params},
+         false,
+         "kestrome-convert: output file " + params + " is also the --transform file " + params},
+        {"StandardOutputAppendsToTheTransformFile",
+         {"grs67", "twd97", "--transform", params, points},
+         true,
+         "kestrome-convert: standard output is also the --transform file " + params},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunWith(c.Args, {points, c.StdoutAppendsToParams ? params : dir_ + "out",
+                                          c.StdoutAppendsToParams});
+        EXPECT_EQ(r.Status, 2) << c.Name;
+        EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), c.Message) << c.Name;
+        for (size_t i = 0; i < std::size(files); ++i)
+            EXPECT_EQ(ReadFile(files[i]), before[i]) << c.Name << ": " << files[i];
+    }
+}
+
+// The temporaries of an output written under another name beside it.
+std::vector<std::string> TemporariesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name).find(".kestrome-") != std::string::npos)
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A write that fails (here at a file size limit, as on a full disk) ends the run with the write
+// error, leaves the old output whole, or no output where there was none, and no temporary.
+TEST_F(CliTest, AFailedWriteLeavesTheOldOutputWhole) {
+    std::string points;
+    for (int i = 0; i < 20000; ++i) points += "250000 2650000\n";
+    const std::string pts = dir_ + "pts.txt", common = dir_ + "common.txt";
+    WriteFile(pts, points);
+    WriteFile(common,
+              "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750.1\n"
+              "C 250000 2601000 250800.1 2600750\nD 251000 2601000 251800 2600750\n");
+    const std::string out = dir_ + "out.txt";
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        rlim_t Limit;     // bytes a file may hold
+        const char* Old;  // nullptr: there is no output before the run
+        std::string Err;
+    };
+    const std::string tooLarge =
+        "kestrome-convert: Cannot write file " + out + ": File too large\n";
+    const Case cases[] = {
+        {"OneJob", {"grs67", "twd97", "-j", "1", pts, "-o", out}, 65536, "old\n", tooLarge},
+        {"TwoJobs", {"grs67", "twd97", "-j", "2", pts, "-o", out}, 65536, "old\n", tooLarge},
+        {"NewFile", {"grs67", "twd97", pts, "-o", out}, 65536, nullptr, tooLarge},
+        {"Table", {"grs67", "twd97", "--columns", "1,2", pts, "-o", out}, 65536, "old\n", tooLarge},
+        {"Fit",
+         {"fit", common, "-o", out},
+         150,
+         "old\n",
+         "kestrome-convert fit: Cannot create file " + out + "\n"},
+        {"FitNewFile",
+         {"fit", common, "-o", out},
+         150,
+         nullptr,
+         "kestrome-convert fit: Cannot create file " + out + "\n"},
+    };
+    for (const Case& c : cases) {
+        ::unlink(out.c_str());
+        if (c.Old) WriteFile(out, c.Old);
+        struct rlimit saved, limited;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        limited = saved;
+        limited.rlim_cur = c.Limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const Result r = RunWith(c.Args, {pts, dir_ + "stdout"});
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_EQ(r.Status, 2) << c.Name;
+        EXPECT_EQ(r.Err, c.Err) << c.Name;
+        if (c.Old)
+            EXPECT_TRUE(ReadFile(out) == c.Old) << c.Name;  // not printed: it may be long
+        else
+            EXPECT_NE(::access(out.c_str(), F_OK), 0) << c.Name;
+        EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{}) << c.Name;
+    }
+}
+
+// A run stopped while it writes (its input a FIFO the test holds open) leaves the old output
+// whole. SIGTERM takes the temporary with it; what SIGKILL leaves, the next run writing the same
+// output removes. The output keeps its mode through all of it.
+TEST_F(CliTest, AStoppedRunLeavesTheOldOutputWhole) {
+    struct Case {
+        const char* Name;
+        int Signal;
+        std::vector<std::string> Mode;
+    };
+    const Case cases[] = {
+        {"KilledPlain", SIGKILL, {}},
+        {"KilledTable", SIGKILL, {"--columns", "1,2"}},
+        {"TerminatedPlain", SIGTERM, {}},
+        {"TerminatedTable", SIGTERM, {"--columns", "1,2"}},
+    };
+    const std::string out = dir_ + "out.txt", fifo = dir_ + "in.fifo", one = dir_ + "one.txt";
+    WriteFile(one, "250000 2650000\n");
+    std::string block;
+    while (block.size() < 100000) block += "250000 2650000\n";
+    for (const Case& c : cases) {
+        WriteFile(out, "old\n");
+        ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+        ::unlink(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> args{
+            KESTROME_CONVERT, "grs67", "twd97", "-j", "1", fifo, "-o", out};
+        args.insert(args.end(), c.Mode.begin(), c.Mode.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, KESTROME_CONVERT, nullptr, nullptr, argv.data(), environ), 0);
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+        // Stopped once it has written: a temporary with text in it, or the output changed.
+        for (int waited = 0; waited < 1000; ++waited) {
+            std::vector<std::string> temporaries = TemporariesIn(dir_);
+            if (ReadFile(out) != "old\n" ||
+                (!temporaries.empty() && !ReadFile(dir_ + temporaries[0]).empty()))
+                break;
+            usleep(10000);
+        }
+        ::kill(pid, c.Signal);
+        int status;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ::close(writer);
+        EXPECT_EQ(ReadFile(out), "old\n") << c.Name;
+        if (c.Signal == SIGTERM) {
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGTERM) << c.Name;
+            EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{}) << c.Name;
+        }
+        std::vector<std::string> again{"grs67", "twd97", one, "-o", out};
+        again.insert(again.end(), c.Mode.begin(), c.Mode.end());
+        const Result r = Run(again);
+        EXPECT_EQ(r.Status, 0) << c.Name << r.Err;
+        EXPECT_EQ(ReadFile(out), "250828.896 2649794.194\n") << c.Name;
+        EXPECT_EQ(ModeOf(out), 0640u) << c.Name;
+        EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{}) << c.Name;
+    }
+    // A new output is made as the umask says, not as private as its temporary was made.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_EQ(Run({"grs67", "twd97", one, "-o", dir_ + "new.txt"}).Status, 0);
+    EXPECT_EQ(ModeOf(dir_ + "new.txt"), 0666u & ~mask);
+}
 
 // A FIFO whose writer finishes early: it is opened once, so its data is read and nothing hangs.
 struct FifoCase {
