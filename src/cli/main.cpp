@@ -55,6 +55,7 @@ int OpenInput(const std::string& name, struct stat* info) {
 struct Input {
     std::string Name;  // "-" for standard input
     int Fd = -1;
+    std::string ReadAhead;  // read by the check of a table that cannot be read twice
 };
 
 // Many inputs stay open at once: allow as many descriptors as the system lets this process.
@@ -110,6 +111,26 @@ int Run(cli::Options options) {
         }
     }
 
+    const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
+                                 options.Precision};
+    PointFormat format;
+    format.Batch = settings;
+    format.LatitudeFirst = options.Table.LatitudeFirst;
+    format.Angles = options.Table.Angles;
+    format.AutoZone = options.Table.AutoZone;
+    const auto lines = std::make_shared<const cli::LineConverter>(format, options.Stages,
+                                                                  prepared.Replacement.get());
+    const cli::TableFileReader tables(options, format);
+    const bool tableMode = !options.Table.Columns.empty();
+    // Every table is checked before anything is written: a file that lacks a named column leaves
+    // an existing output, and standard output, as they were.
+    if (tableMode) {
+        for (Input& in : inputs) {
+            const std::string error = tables.Check(in.Fd, in.Name, in.ReadAhead);
+            if (!error.empty()) return Failure(error);
+        }
+    }
+
     std::FILE* out = stdout;
     std::string outName = "standard output";
     std::optional<AtomicFile> replacement;  // the output file, written under a temporary name
@@ -156,24 +177,14 @@ int Run(cli::Options options) {
     unsigned jobs = options.Jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
 
-    const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
-                                 options.Precision};
-    PointFormat format;
-    format.Batch = settings;
-    format.LatitudeFirst = options.Table.LatitudeFirst;
-    format.Angles = options.Table.Angles;
-    format.AutoZone = options.Table.AutoZone;
-    const auto lines = std::make_shared<const cli::LineConverter>(format, options.Stages,
-                                                                  prepared.Replacement.get());
-    const cli::TableFileReader tables(options, format);
-    const bool tableMode = !options.Table.Columns.empty();
     std::string fatal;
     bool lineErrors = false;
     {
         cli::StreamConverter stream(jobs, out, outName);
         for (Input& in : inputs) {
             const bool ok = tableMode
-                                ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back())
+                                ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back(),
+                                                     std::move(in.ReadAhead))
                                 : stream.ConvertFile(in.Fd, in.Name, lines);
             if (in.Fd != 0) ::close(in.Fd);
             in.Fd = -1;

@@ -961,6 +961,8 @@ const FifoCase kFifoCases[] = {
     {"Alone", {"FIFO"}, kAt23 + kAt23},
     {"AfterAFile", {"FILE", "FIFO"}, kAt24 + kAt23 + kAt23},
     {"BeforeStandardInput", {"FIFO", "-"}, kAt23 + kAt23 + kAt24},
+    // Its start is read before the output opens and converted from what was read.
+    {"AsATable", {"--columns", "1,2", "FIFO", "FILE"}, kAt23 + kAt23 + kAt24},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, CliFifoTest, ::testing::ValuesIn(kFifoCases),
@@ -1044,6 +1046,67 @@ INSTANTIATE_TEST_SUITE_P(TableMode, CliTableTest, ::testing::ValuesIn(kTableCase
 
 // Table mode and plain mode give the same numbers for the same points, across many chunks,
 // with any number of workers; quoted notes with line ends never split a row between chunks.
+// Every table is checked before any output is opened: a file that cannot be converted, wherever
+// it comes among the inputs, leaves an existing output as it was and writes nothing to standard
+// output. A file written by --append already has the fields --append would add; they are named.
+TEST_F(CliTest, ATableThatCannotBeConvertedWritesNothing) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;  // A, B, C, D: the files below
+        std::string Err;                // B, C, D stand for their paths
+    };
+    const std::string files[][2] = {
+        {"A", "ID,E,N\nA,250000,2544283.14\n"},
+        {"B", "ID,X,Y\nB,250000,2544283.14\n"},
+        {"C", "ID,E,N,WGS84_Lon,WGS84_Lat\nC,250000,2544283.14,121,23\n"},
+        {"D",
+         "Name;Lat;Lon;TWD97_N;TWD97_E;Zone\n"
+         "gate;25:02:11.8N;121\xC2\xB0"
+         "30'15.24\"E;2769927.46;300882.65;121\n"},
+    };
+    const Case cases[] = {
+        {"SecondFileLacksTheColumn",
+         {"twd97", "wgs84", "--columns", "E,N", "A", "B"},
+         "kestrome-convert: file B has no header field named 'E'\n"},
+        {"AppendToItsOwnOutput",
+         {"twd97", "wgs84", "--columns", "E,N", "--append", "C"},
+         "kestrome-convert: file C already has the fields WGS84_Lon, WGS84_Lat that --append "
+         "adds\n"},
+        {"AppendToItsOwnOutputAfterAnotherFile",
+         {"twd97", "wgs84", "--columns", "E,N", "--append", "A", "C"},
+         "kestrome-convert: file C already has the fields WGS84_Lon, WGS84_Lat that --append "
+         "adds\n"},
+        {"AppendWithZonesToItsOwnOutput",
+         {"wgs84", "twd97", "--lat-first", "--columns", "Lat,Lon", "--append", "-m", "auto", "D"},
+         "kestrome-convert: file D already has the fields TWD97_N, TWD97_E, Zone that --append "
+         "adds\n"},
+    };
+    auto expand = [&](std::string text) {
+        for (const auto& [token, content] : files)
+            for (size_t at; (at = text.find("file " + token)) != std::string::npos;)
+                text.replace(at + 5, token.size(), dir_ + token + ".csv");
+        return text;
+    };
+    for (const auto& [token, content] : files) WriteFile(dir_ + token + ".csv", content);
+    const std::string out = dir_ + "out.csv";
+    for (const Case& c : cases) {
+        for (const bool toFile : {true, false}) {
+            std::vector<std::string> args;
+            for (const std::string& a : c.Args)
+                args.push_back(a.size() == 1 && std::isupper(a[0]) ? dir_ + a + ".csv" : a);
+            if (toFile) {
+                WriteFile(out, "old\n");
+                args.insert(args.end(), {"-o", out});
+            }
+            const Result r = Run(args);
+            EXPECT_EQ(r.Status, 2) << c.Name << toFile;
+            EXPECT_EQ(r.Err, expand(c.Err)) << c.Name << toFile;
+            EXPECT_EQ(r.Out, "") << c.Name << toFile;
+            if (toFile) EXPECT_EQ(ReadFile(out), "old\n") << c.Name;
+        }
+    }
+}
+
 TEST_F(CliTest, TableRowsMatchPlainLines) {
     uint32_t seed = 777;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
