@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -911,6 +912,18 @@ TEST_F(CliTest, AStoppedRunLeavesTheOldOutputWhole) {
         EXPECT_EQ(ModeOf(out), 0640u) << c.Name;
         EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{}) << c.Name;
     }
+    // Temporaries are removed only when no run holds them: a layer's folder left by a killed
+    // run goes, the file of a run still writing stays.
+    const std::string stale = dir_ + ".out.txt.kestrome-Stale1",
+                      live = dir_ + ".out.txt.kestrome-Live01";
+    ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
+    WriteFile(stale + "/out.txt", "partial");
+    WriteFile(live, "partial");
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(Run({"grs67", "twd97", one, "-o", out}).Status, 0);
+    EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{".out.txt.kestrome-Live01"});
+    ::close(held);
     // A new output is made as the umask says, not as private as its temporary was made.
     const mode_t mask = ::umask(022);
     ::umask(mask);
