@@ -125,7 +125,10 @@ int Run(cli::Options options) {
     // Every table is checked before anything is written: a file that lacks a named column leaves
     // an existing output, and standard output, as they were.
     if (tableMode) {
+        bool standardInputChecked = false;
         for (Input& in : inputs) {
+            // Standard input named again is at its end by then: reading ahead would reorder it.
+            if (in.Fd == 0 && std::exchange(standardInputChecked, true)) continue;
             const std::string error = tables.Check(in.Fd, in.Name, in.ReadAhead);
             if (!error.empty()) return Failure(error);
         }

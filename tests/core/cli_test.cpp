@@ -981,6 +981,37 @@ const FifoCase kFifoCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, CliFifoTest, ::testing::ValuesIn(kFifoCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A table read ahead before the output opens: standard input from a pipe, longer than the block
+// read ahead, named twice, is converted once and in order (the second finds its end).
+TEST_F(CliTest, TableFromAPipeNamedTwiceIsReadOnceInOrder) {
+    const std::string fifo = dir_ + "in.fifo", file = dir_ + "rows.csv";
+    std::string rows;
+    for (int i = 0; rows.size() < 200000; ++i)
+        rows += "P" + std::to_string(i) + ",250000,2544283.14\n";
+    WriteFile(file, rows);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t done = 0; fd >= 0 && done < rows.size();) {
+            const ssize_t n = ::write(fd, rows.data() + done, rows.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    const std::vector<std::string> args{"twd97", "wgs84", "--columns", "2,3"};
+    std::vector<std::string> twice = args;
+    twice.insert(twice.end(), {"-", "-"});
+    const Result r = RunWith(twice, {fifo, dir_ + "stdout"});
+    writer.join();
+    std::vector<std::string> once = args;
+    once.push_back(file);
+    const Result want = Run(once);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(r.Out == want.Out);  // not printed: it is long
+}
+
 // Table mode on small files that each show a rule: every byte of the output and of the
 // messages. FILE stands for the input's path.
 struct TableCase {
