@@ -1,15 +1,23 @@
 #include "cli/fit_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <span>
+#include <stdexcept>
 
 #include "adjust/fit.h"
+#include "cli/stream_convert.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "table/table_rows.h"
+#include "text/atomic_output.h"
 #include "text/number_text.h"
 #include "text/point_file.h"
 #include "text/text_encoding.h"
@@ -189,6 +197,39 @@ std::string Report(const FitOptions& o, std::span<const CommonPoint> points, con
     return s;
 }
 
+// Writes the whole of `text` to `name`: under a temporary name moved into place when complete,
+// or directly to a device or FIFO. False when it cannot, with the old file left as it was.
+bool WriteParameters(const std::string& name, const std::string& text) {
+    std::optional<AtomicFile> replacement;
+    int fd;
+    if (WritesInPlace(name)) {
+        fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    } else {
+        std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write instead
+        try {
+            replacement.emplace(name);
+            fd = replacement->Descriptor();
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 || done < text.size()) return false;
+    try {
+        if (replacement) replacement->Commit();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* FitUsageText() {
@@ -218,33 +259,50 @@ int RunFit(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kestrome-convert fit: %s\n%s", e.what(), FitUsageText());
         return 2;
     }
-    std::ifstream in(o.File, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "kestrome-convert fit: %s\n", FileError(o.File).what());
+    // The common points are read whole before the parameters are written, from the descriptor
+    // whose identity is checked against the output.
+    std::string text;
+    std::optional<FileId> input;
+    {
+        const int fd = ::open(o.File.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        bool read = fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+        if (read) {
+            input = FileId{info.st_dev, info.st_ino};
+            ssize_t n;
+            while ((n = ReadBlock(fd, text, 64 * 1024)) > 0) {
+            }
+            read = n == 0;
+        }
+        if (fd >= 0) ::close(fd);
+        if (!read) {
+            std::fprintf(stderr, "kestrome-convert fit: %s\n", FileError(o.File).what());
+            return 2;
+        }
+    }
+    if (!o.Output.empty() && input && InputReplacedBy(o.Output, std::span(&*input, 1))) {
+        std::fprintf(stderr, "kestrome-convert fit: output file %s is also input file %s\n%s",
+                     o.Output.c_str(), o.File.c_str(), FitUsageText());
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
     ConversionParameters.CentralMeridian = o.CentralMeridian;
     std::vector<CommonPoint> points;
     FitResult result;
     try {
-        points = ReadCommonPoints(TextOfFile(text.str()), o);
+        points = ReadCommonPoints(TextOfFile(text), o);
         result = FitTransformation(o.Kind, points, o.CentralMeridian);
     } catch (const Error& e) {
         std::fprintf(stderr, "kestrome-convert fit: %s\n", e.what());
         return 1;
     }
-    if (!o.Output.empty()) {
-        std::ofstream out(o.Output, std::ios::binary);
-        out << WriteTransformationText(
-            result.Fitted,
-            "fitted from " + std::to_string(points.size()) + " common points in " + o.File);
-        if (!out.flush()) {
-            std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s\n", o.Output.c_str());
-            return 2;
-        }
+    if (!o.Output.empty() &&
+        !WriteParameters(
+            o.Output,
+            WriteTransformationText(result.Fitted, "fitted from " + std::to_string(points.size()) +
+                                                       " common points in " + o.File))) {
+        std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s\n", o.Output.c_str());
+        return 2;
     }
     const std::string report = Report(o, points, result);
     std::fwrite(report.data(), 1, report.size(), stdout);

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,10 +19,11 @@
 #include "cli/fit_command.h"
 #include "cli/options.h"
 #include "cli/stream_convert.h"
-#include "cli/transform_setup.h"
 #include "cli/table_convert.h"
+#include "cli/transform_setup.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
+#include "text/atomic_output.h"
 
 namespace {
 
@@ -51,22 +55,8 @@ int OpenInput(const std::string& name, struct stat* info) {
 struct Input {
     std::string Name;  // "-" for standard input
     int Fd = -1;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    bool Identified = false;
+    std::string ReadAhead;  // read by the check of a table that cannot be read twice
 };
-
-// The input that the output (a regular file with this identity) would overwrite, if any.
-const Input* InputOverwrittenBy(const std::vector<Input>& inputs, const struct stat& output) {
-    if (!S_ISREG(output.st_mode)) return nullptr;  // a terminal, pipe or /dev/null loses nothing
-    for (const Input& in : inputs)
-        if (in.Identified && in.Device == output.st_dev && in.Inode == output.st_ino) return &in;
-    return nullptr;
-}
-
-std::string InputDescription(const Input& in) {
-    return in.Name == "-" ? std::string("standard input") : "input file " + in.Name;
-}
 
 // Many inputs stay open at once: allow as many descriptors as the system lets this process.
 void RaiseDescriptorLimit() {
@@ -96,65 +86,30 @@ int Run(cli::Options options) {
     // output and no output can be an input.
     RaiseDescriptorLimit();
     std::vector<Input> inputs;
+    std::vector<FileId> ids;  // of the inputs that have one
+    std::vector<std::string> idNames;
     for (const std::string& name : names) {
         Input in;
         in.Name = name;
-        struct stat info;
         if (name == "-") {
             in.Fd = 0;
-            in.Identified = ::fstat(0, &info) == 0;
         } else {
+            struct stat info;
             in.Fd = OpenInput(name, &info);
             if (in.Fd < 0) return UsageFailure(FileError(name).what());
-            in.Identified = true;
         }
-        if (in.Identified) {
-            in.Device = info.st_dev;
-            in.Inode = info.st_ino;
+        if (const std::optional<FileId> id = FileIdOf(in.Fd)) {
+            ids.push_back(*id);
+            idNames.push_back(name == "-" ? std::string("standard input") : "input file " + name);
         }
         inputs.push_back(std::move(in));
     }
-
-    std::FILE* out = stdout;
-    std::string outName = "standard output";
-    if (!options.Output.empty()) {
-        const std::string& path = options.Output;
-        auto refuse = [&](const Input& in) {
-            return UsageFailure("output file " + path + " is also " + InputDescription(in));
-        };
-        // Checked before the file is opened, and again on the opened file (it may have been
-        // replaced in between); it is emptied only after both checks.
-        struct stat info;
-        if (::stat(path.c_str(), &info) == 0)
-            if (const Input* in = InputOverwrittenBy(inputs, info)) return refuse(*in);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) return UsageFailure("Cannot create file " + path);
-        if (::fstat(fd, &info) == 0) {
-            if (const Input* in = InputOverwrittenBy(inputs, info)) {
-                ::close(fd);
-                return refuse(*in);
-            }
-            if (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
-                ::close(fd);
-                return UsageFailure("Cannot create file " + path);
-            }
+    if (!options.TransformFile.empty()) {
+        if (const std::optional<FileId> id = FileIdOf(options.TransformFile)) {
+            ids.push_back(*id);
+            idNames.push_back("the --transform file " + options.TransformFile);
         }
-        out = ::fdopen(fd, "wb");
-        if (!out) {
-            ::close(fd);
-            return UsageFailure("Cannot create file " + path);
-        }
-        outName = "file " + path;
-    } else {
-        // Appending to an input would feed the output back into it until the disk is full.
-        struct stat info;
-        if (::fstat(1, &info) == 0)
-            if (const Input* in = InputOverwrittenBy(inputs, info))
-                return UsageFailure("standard output is also " + InputDescription(*in));
     }
-
-    unsigned jobs = options.Jobs;
-    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
 
     const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
                                  options.Precision};
@@ -167,14 +122,73 @@ int Run(cli::Options options) {
                                                                   prepared.Replacement.get());
     const cli::TableFileReader tables(options, format);
     const bool tableMode = !options.Table.Columns.empty();
+    // Every table is checked before anything is written: a file that lacks a named column leaves
+    // an existing output, and standard output, as they were.
+    if (tableMode) {
+        bool standardInputChecked = false;
+        for (Input& in : inputs) {
+            // Standard input named again is at its end by then: reading ahead would reorder it.
+            if (in.Fd == 0 && std::exchange(standardInputChecked, true)) continue;
+            const std::string error = tables.Check(in.Fd, in.Name, in.ReadAhead);
+            if (!error.empty()) return Failure(error);
+        }
+    }
+
+    std::FILE* out = stdout;
+    std::string outName = "standard output";
+    std::optional<AtomicFile> replacement;  // the output file, written under a temporary name
+    const std::string& path = options.Output;
+    auto replacedInput = [&]() -> std::optional<std::string> {
+        if (const std::optional<size_t> i = InputReplacedBy(path, ids)) return idNames[*i];
+        return std::nullopt;
+    };
+    if (!path.empty()) {
+        if (const std::optional<std::string> in = replacedInput())
+            return UsageFailure("output file " + path + " is also " + *in);
+        int fd = -1;
+        if (WritesInPlace(path)) {
+            // A FIFO or a device cannot be replaced: written as it is.
+            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return UsageFailure("Cannot create file " + path);
+        } else {
+            // Writing past a file size limit fails the write instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            RemoveTemporaryOutputOnInterrupt();
+            try {
+                replacement.emplace(path);
+                fd = replacement->Descriptor();
+            } catch (const std::runtime_error&) {
+                return UsageFailure("Cannot create file " + path);
+            }
+        }
+        out = ::fdopen(fd, "wb");
+        if (!out) {
+            ::close(fd);
+            return UsageFailure("Cannot create file " + path);
+        }
+        outName = "file " + path;
+    } else {
+        // Appending to an input would feed the output back into it until the disk is full.
+        struct stat info;
+        if (::fstat(1, &info) == 0 && S_ISREG(info.st_mode)) {
+            const auto it = std::find(ids.begin(), ids.end(), FileId{info.st_dev, info.st_ino});
+            if (it != ids.end())
+                return UsageFailure("standard output is also " + idNames[it - ids.begin()]);
+        }
+    }
+
+    unsigned jobs = options.Jobs;
+    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+
     std::string fatal;
     bool lineErrors = false;
     {
         cli::StreamConverter stream(jobs, out, outName);
         for (Input& in : inputs) {
             const bool ok = tableMode
-                                 ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back())
-                                 : stream.ConvertFile(in.Fd, in.Name, lines);
+                                ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back(),
+                                                     std::move(in.ReadAhead))
+                                : stream.ConvertFile(in.Fd, in.Name, lines);
             if (in.Fd != 0) ::close(in.Fd);
             in.Fd = -1;
             if (!ok) break;
@@ -185,7 +199,17 @@ int Run(cli::Options options) {
     }
     const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
     if (fatal.empty() && !closed) fatal = "Cannot write " + outName;
-    if (!fatal.empty()) return Failure(fatal);
+    if (!fatal.empty()) return Failure(fatal);  // the temporary goes, the old output stays
+    if (replacement) {
+        // The name may have been taken by an input since it was checked.
+        if (const std::optional<std::string> in = replacedInput())
+            return UsageFailure("output file " + path + " is also " + *in);
+        try {
+            replacement->Commit();
+        } catch (const std::runtime_error& e) {
+            return Failure(e.what());
+        }
+    }
     return lineErrors ? 1 : 0;
 }
 

@@ -1,5 +1,8 @@
 #include "cli/table_convert.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -69,24 +72,63 @@ TableFileReader::TableFileReader(const Options& options, const PointFormat& form
     format_.AlwaysReadAngles = true;
 }
 
+std::string TableFileReader::Check(int fd, const std::string& name, std::string& readAhead) const {
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    std::string error;
+    readAhead.clear();
+    Read(nullptr, fd, name, false, readAhead, &error);
+    // A file that can be read again from where it started keeps no copy of its start.
+    if (error.empty() && start >= 0 && ::lseek(fd, start, SEEK_SET) == start) {
+        readAhead.clear();
+        readAhead.shrink_to_fit();
+    }
+    return error;
+}
+
 bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::string& name,
-                                  bool endLastLine) const {
+                                  bool endLastLine, std::string readAhead) const {
+    return Read(&stream, fd, name, endLastLine, readAhead, nullptr);
+}
+
+// Without a stream, a check: reads the first block, keeping its bytes in `readAhead`, and stops
+// once the layout is found. With one, converts, reading `readAhead` before the descriptor.
+bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& name,
+                           bool endLastLine, std::string& readAhead, std::string* error) const {
     const TableOptions& t = options_.Table;
-    const size_t file = stream.BeginFile(name);
+    const size_t file = stream ? stream->BeginFile(name) : 0;
     auto fatal = [&](const std::string& message) {
-        stream.SetFatalError(message);
+        if (stream)
+            stream->SetFatalError(message);
+        else
+            *error = message;
         return false;
+    };
+    size_t replayed = 0;  // bytes of readAhead read
+    auto readBlock = [&](std::string& to) -> ssize_t {
+        if (!stream) {
+            const size_t old = to.size();
+            const ssize_t n = ReadBlock(fd, to, kBlock);
+            if (n > 0) readAhead.append(to, old, std::string::npos);
+            return n;
+        }
+        if (replayed < readAhead.size()) {
+            const size_t n = std::min(kBlock, readAhead.size() - replayed);
+            to.append(readAhead, replayed, n);
+            replayed += n;
+            return static_cast<ssize_t>(n);
+        }
+        return ReadBlock(fd, to, kBlock);
     };
 
     std::string raw;  // bytes read and not yet decoded
-    std::string text = stream.TakeBuffer();
+    std::string text = stream ? stream->TakeBuffer() : std::string();
     bool atEnd = false;
     bool detected = false;
     std::unique_ptr<Utf16Decoder> decoder;
     Charset input = Charset::Utf8;
     // Reads one block and appends its text; the encoding is found from the first block.
     auto readMore = [&]() {
-        const ssize_t n = ReadBlock(fd, raw, kBlock);
+        const ssize_t n = readBlock(raw);
         if (n < 0) return fatal("Cannot read file " + name + ": " + std::strerror(errno));
         atEnd = n == 0;
         if (!detected) {
@@ -170,7 +212,24 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
                 format.DegreeSign.clear();
                 Recoder(Charset::Utf8, Charset::Big5).Convert("\xC2\xB0", format.DegreeSign);
             }
+            if (header && t.Append) {
+                // A file written with --append already: its results would come twice.
+                const PointCodec codec(format);
+                std::vector<std::string> added{codec.FirstName(), codec.SecondName()};
+                if (layout.AppendZone) added.push_back("Zone");
+                std::string twice;
+                for (const std::string& a : added)
+                    for (const std::string& field : first)
+                        if (SameColumnName(field, a)) {
+                            twice += (twice.empty() ? "" : ", ") + a;
+                            break;
+                        }
+                if (!twice.empty())
+                    return fatal("file " + name + " already has the fields " + twice +
+                                 " that --append adds");
+            }
             work = std::make_shared<TableWork>(format, layout, header, working, output, input);
+            if (!stream) return true;
         }
         const size_t cut = atEnd ? text.size() : LastRecordCut(text, delimiter);
         if (cut == 0 && !atEnd) {
@@ -178,13 +237,13 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
             if (!readMore()) return false;
             continue;
         }
-        std::string next = stream.TakeBuffer();
+        std::string next = stream->TakeBuffer();
         next.assign(text, cut, std::string::npos);
         text.resize(cut);
         if (atEnd && endLastLine && !text.empty() && text.back() != '\n' && text.back() != '\r')
             text += '\n';
         if (!text.empty()) {
-            if (!stream.Submit(file, std::move(text), fileStart, work)) return false;
+            if (!stream->Submit(file, std::move(text), fileStart, work)) return false;
             fileStart = false;
         }
         text = std::move(next);

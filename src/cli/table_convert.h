@@ -12,14 +12,23 @@ class TableFileReader {
   public:
     TableFileReader(const Options& options, const PointFormat& format);
 
-    // Converts one open file. With `endLastLine`, a last row without a line end gets an LF, so
-    // that the next file's rows start on a line of their own. False when the file cannot be
-    // read or its columns are not found (the message is the stream's fatal error) or when the
-    // output failed.
-    bool ConvertFile(StreamConverter& stream, int fd, const std::string& name,
-                     bool endLastLine) const;
+    // Reads the start of one open file and finds its layout, so that every file is checked
+    // before any output is opened: the message when it cannot be converted (a named column
+    // missing, say) or read, else empty. What was read stays in `readAhead` for ConvertFile,
+    // unless the file can be read again from where it started (a regular file).
+    std::string Check(int fd, const std::string& name, std::string& readAhead) const;
+
+    // Converts one open file, reading `readAhead` first. With `endLastLine`, a last row without
+    // a line end gets an LF, so that the next file's rows start on a line of their own. False
+    // when the file cannot be read or its columns are not found (the message is the stream's
+    // fatal error) or when the output failed.
+    bool ConvertFile(StreamConverter& stream, int fd, const std::string& name, bool endLastLine,
+                     std::string readAhead = {}) const;
 
   private:
+    bool Read(StreamConverter* stream, int fd, const std::string& name, bool endLastLine,
+              std::string& readAhead, std::string* error) const;
+
     const Options& options_;
     PointFormat format_;
 };

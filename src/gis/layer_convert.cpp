@@ -21,7 +21,7 @@
 
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
-#include "gis/atomic_output.h"
+#include "text/atomic_output.h"
 #include "gis/crs.h"
 #include "gis/layer_formats.h"
 #include "gis/vertex_transform.h"

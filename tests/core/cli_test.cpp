@@ -1,7 +1,10 @@
 // kestrome-convert end to end: the built program run on small inputs.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -728,6 +731,206 @@ const OutputIsInputCase kOutputIsInputCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, CliOutputIsInputTest, ::testing::ValuesIn(kOutputIsInputCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The other inputs a run reads, fit's common points and the --transform file, are never
+// replaced by its output either.
+TEST_F(CliTest, NoOutputReplacesAnInputOfAnyKind) {
+    const std::string common = dir_ + "common.txt", link = dir_ + "link.txt",
+                      params = dir_ + "params.txt", points = dir_ + "pts.txt";
+    WriteFile(common,
+              "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750.1\n"
+              "C 250000 2601000 250800.1 2600750\nD 251000 2601000 251800 2600750\n");
+    ASSERT_EQ(::link(common.c_str(), link.c_str()), 0);
+    ASSERT_EQ(Run({"fit", common, "-o", params}).Status, 0);
+    WriteFile(points, "250000 2600000\n");
+    const std::string files[] = {common, params, points};
+    std::vector<std::string> before;
+    for (const std::string& f : files) before.push_back(ReadFile(f));
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        bool StdoutAppendsToParams;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"FitOutputIsItsCommonPoints",
+         {"fit", common, "-o", common},
+         false,
+         "kestrome-convert fit: output file " + common + " is also input file " + common},
+        {"FitOutputIsALinkToThem",
+         {"fit", common, "--output", link},
+         false,
+         "kestrome-convert fit: output file " + link + " is also input file " + common},
+        {"OutputIsTheTransformFile",
+         {"grs67", "twd97", "--transform", params, points, "-o", params},
+         false,
+         "kestrome-convert: output file " + params + " is also the --transform file " + params},
+        {"StandardOutputAppendsToTheTransformFile",
+         {"grs67", "twd97", "--transform", params, points},
+         true,
+         "kestrome-convert: standard output is also the --transform file " + params},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunWith(c.Args, {points, c.StdoutAppendsToParams ? params : dir_ + "out",
+                                          c.StdoutAppendsToParams});
+        EXPECT_EQ(r.Status, 2) << c.Name;
+        EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), c.Message) << c.Name;
+        for (size_t i = 0; i < std::size(files); ++i)
+            EXPECT_EQ(ReadFile(files[i]), before[i]) << c.Name << ": " << files[i];
+    }
+}
+
+// The temporaries of an output written under another name beside it.
+std::vector<std::string> TemporariesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name).find(".kestrome-") != std::string::npos)
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A write that fails (here at a file size limit, as on a full disk) ends the run with the write
+// error, leaves the old output whole, or no output where there was none, and no temporary.
+TEST_F(CliTest, AFailedWriteLeavesTheOldOutputWhole) {
+    std::string points;
+    for (int i = 0; i < 20000; ++i) points += "250000 2650000\n";
+    const std::string pts = dir_ + "pts.txt", common = dir_ + "common.txt";
+    WriteFile(pts, points);
+    WriteFile(common,
+              "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750.1\n"
+              "C 250000 2601000 250800.1 2600750\nD 251000 2601000 251800 2600750\n");
+    const std::string out = dir_ + "out.txt";
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        rlim_t Limit;     // bytes a file may hold
+        const char* Old;  // nullptr: there is no output before the run
+        std::string Err;
+    };
+    const std::string tooLarge =
+        "kestrome-convert: Cannot write file " + out + ": File too large\n";
+    const Case cases[] = {
+        {"OneJob", {"grs67", "twd97", "-j", "1", pts, "-o", out}, 65536, "old\n", tooLarge},
+        {"TwoJobs", {"grs67", "twd97", "-j", "2", pts, "-o", out}, 65536, "old\n", tooLarge},
+        {"NewFile", {"grs67", "twd97", pts, "-o", out}, 65536, nullptr, tooLarge},
+        {"Table", {"grs67", "twd97", "--columns", "1,2", pts, "-o", out}, 65536, "old\n", tooLarge},
+        {"Fit",
+         {"fit", common, "-o", out},
+         150,
+         "old\n",
+         "kestrome-convert fit: Cannot create file " + out + "\n"},
+        {"FitNewFile",
+         {"fit", common, "-o", out},
+         150,
+         nullptr,
+         "kestrome-convert fit: Cannot create file " + out + "\n"},
+    };
+    for (const Case& c : cases) {
+        ::unlink(out.c_str());
+        if (c.Old) WriteFile(out, c.Old);
+        struct rlimit saved, limited;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        limited = saved;
+        limited.rlim_cur = c.Limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const Result r = RunWith(c.Args, {pts, dir_ + "stdout"});
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_EQ(r.Status, 2) << c.Name;
+        EXPECT_EQ(r.Err, c.Err) << c.Name;
+        if (c.Old)
+            EXPECT_TRUE(ReadFile(out) == c.Old) << c.Name;  // not printed: it may be long
+        else
+            EXPECT_NE(::access(out.c_str(), F_OK), 0) << c.Name;
+        EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{}) << c.Name;
+    }
+}
+
+// A run stopped while it writes (its input a FIFO the test holds open) leaves the old output
+// whole. SIGTERM takes the temporary with it; what SIGKILL leaves, the next run writing the same
+// output removes. The output keeps its mode through all of it.
+TEST_F(CliTest, AStoppedRunLeavesTheOldOutputWhole) {
+    struct Case {
+        const char* Name;
+        int Signal;
+        std::vector<std::string> Mode;
+    };
+    const Case cases[] = {
+        {"KilledPlain", SIGKILL, {}},
+        {"KilledTable", SIGKILL, {"--columns", "1,2"}},
+        {"TerminatedPlain", SIGTERM, {}},
+        {"TerminatedTable", SIGTERM, {"--columns", "1,2"}},
+    };
+    const std::string out = dir_ + "out.txt", fifo = dir_ + "in.fifo", one = dir_ + "one.txt";
+    WriteFile(one, "250000 2650000\n");
+    std::string block;
+    while (block.size() < 100000) block += "250000 2650000\n";
+    for (const Case& c : cases) {
+        WriteFile(out, "old\n");
+        ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+        ::unlink(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> args{
+            KESTROME_CONVERT, "grs67", "twd97", "-j", "1", fifo, "-o", out};
+        args.insert(args.end(), c.Mode.begin(), c.Mode.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, KESTROME_CONVERT, nullptr, nullptr, argv.data(), environ), 0);
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+        // Stopped once it has written: a temporary with text in it, or the output changed.
+        for (int waited = 0; waited < 1000; ++waited) {
+            std::vector<std::string> temporaries = TemporariesIn(dir_);
+            if (ReadFile(out) != "old\n" ||
+                (!temporaries.empty() && !ReadFile(dir_ + temporaries[0]).empty()))
+                break;
+            usleep(10000);
+        }
+        ::kill(pid, c.Signal);
+        int status;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ::close(writer);
+        EXPECT_EQ(ReadFile(out), "old\n") << c.Name;
+        if (c.Signal == SIGTERM) {
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGTERM) << c.Name;
+            EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{}) << c.Name;
+        }
+        std::vector<std::string> again{"grs67", "twd97", one, "-o", out};
+        again.insert(again.end(), c.Mode.begin(), c.Mode.end());
+        const Result r = Run(again);
+        EXPECT_EQ(r.Status, 0) << c.Name << r.Err;
+        EXPECT_EQ(ReadFile(out), "250828.896 2649794.194\n") << c.Name;
+        EXPECT_EQ(ModeOf(out), 0640u) << c.Name;
+        EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{}) << c.Name;
+    }
+    // Temporaries are removed only when no run holds them: a layer's folder left by a killed
+    // run goes, the file of a run still writing stays.
+    const std::string stale = dir_ + ".out.txt.kestrome-Stale1",
+                      live = dir_ + ".out.txt.kestrome-Live01";
+    ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
+    WriteFile(stale + "/out.txt", "partial");
+    WriteFile(live, "partial");
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(Run({"grs67", "twd97", one, "-o", out}).Status, 0);
+    EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{".out.txt.kestrome-Live01"});
+    ::close(held);
+    // A new output is made as the umask says, not as private as its temporary was made.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_EQ(Run({"grs67", "twd97", one, "-o", dir_ + "new.txt"}).Status, 0);
+    EXPECT_EQ(ModeOf(dir_ + "new.txt"), 0666u & ~mask);
+}
+
 // A FIFO whose writer finishes early: it is opened once, so its data is read and nothing hangs.
 struct FifoCase {
     const char* Name;
@@ -771,10 +974,43 @@ const FifoCase kFifoCases[] = {
     {"Alone", {"FIFO"}, kAt23 + kAt23},
     {"AfterAFile", {"FILE", "FIFO"}, kAt24 + kAt23 + kAt23},
     {"BeforeStandardInput", {"FIFO", "-"}, kAt23 + kAt23 + kAt24},
+    // Its start is read before the output opens and converted from what was read.
+    {"AsATable", {"--columns", "1,2", "FIFO", "FILE"}, kAt23 + kAt23 + kAt24},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, CliFifoTest, ::testing::ValuesIn(kFifoCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A table read ahead before the output opens: standard input from a pipe, longer than the block
+// read ahead, named twice, is converted once and in order (the second finds its end).
+TEST_F(CliTest, TableFromAPipeNamedTwiceIsReadOnceInOrder) {
+    const std::string fifo = dir_ + "in.fifo", file = dir_ + "rows.csv";
+    std::string rows;
+    for (int i = 0; rows.size() < 200000; ++i)
+        rows += "P" + std::to_string(i) + ",250000,2544283.14\n";
+    WriteFile(file, rows);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t done = 0; fd >= 0 && done < rows.size();) {
+            const ssize_t n = ::write(fd, rows.data() + done, rows.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    const std::vector<std::string> args{"twd97", "wgs84", "--columns", "2,3"};
+    std::vector<std::string> twice = args;
+    twice.insert(twice.end(), {"-", "-"});
+    const Result r = RunWith(twice, {fifo, dir_ + "stdout"});
+    writer.join();
+    std::vector<std::string> once = args;
+    once.push_back(file);
+    const Result want = Run(once);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(r.Out == want.Out);  // not printed: it is long
+}
 
 // Table mode on small files that each show a rule: every byte of the output and of the
 // messages. FILE stands for the input's path.
@@ -911,6 +1147,67 @@ INSTANTIATE_TEST_SUITE_P(TableHeader, CliConvertTest, ::testing::ValuesIn(kHeade
 
 // Table mode and plain mode give the same numbers for the same points, across many chunks,
 // with any number of workers; quoted notes with line ends never split a row between chunks.
+// Every table is checked before any output is opened: a file that cannot be converted, wherever
+// it comes among the inputs, leaves an existing output as it was and writes nothing to standard
+// output. A file written by --append already has the fields --append would add; they are named.
+TEST_F(CliTest, ATableThatCannotBeConvertedWritesNothing) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;  // A, B, C, D: the files below
+        std::string Err;                // B, C, D stand for their paths
+    };
+    const std::string files[][2] = {
+        {"A", "ID,E,N\nA,250000,2544283.14\n"},
+        {"B", "ID,X,Y\nB,250000,2544283.14\n"},
+        {"C", "ID,E,N,WGS84_Lon,WGS84_Lat\nC,250000,2544283.14,121,23\n"},
+        {"D",
+         "Name;Lat;Lon;TWD97_N;TWD97_E;Zone\n"
+         "gate;25:02:11.8N;121\xC2\xB0"
+         "30'15.24\"E;2769927.46;300882.65;121\n"},
+    };
+    const Case cases[] = {
+        {"SecondFileLacksTheColumn",
+         {"twd97", "wgs84", "--columns", "E,N", "A", "B"},
+         "kestrome-convert: file B has no header field named 'E'\n"},
+        {"AppendToItsOwnOutput",
+         {"twd97", "wgs84", "--columns", "E,N", "--append", "C"},
+         "kestrome-convert: file C already has the fields WGS84_Lon, WGS84_Lat that --append "
+         "adds\n"},
+        {"AppendToItsOwnOutputAfterAnotherFile",
+         {"twd97", "wgs84", "--columns", "E,N", "--append", "A", "C"},
+         "kestrome-convert: file C already has the fields WGS84_Lon, WGS84_Lat that --append "
+         "adds\n"},
+        {"AppendWithZonesToItsOwnOutput",
+         {"wgs84", "twd97", "--lat-first", "--columns", "Lat,Lon", "--append", "-m", "auto", "D"},
+         "kestrome-convert: file D already has the fields TWD97_N, TWD97_E, Zone that --append "
+         "adds\n"},
+    };
+    auto expand = [&](std::string text) {
+        for (const auto& [token, content] : files)
+            for (size_t at; (at = text.find("file " + token)) != std::string::npos;)
+                text.replace(at + 5, token.size(), dir_ + token + ".csv");
+        return text;
+    };
+    for (const auto& [token, content] : files) WriteFile(dir_ + token + ".csv", content);
+    const std::string out = dir_ + "out.csv";
+    for (const Case& c : cases) {
+        for (const bool toFile : {true, false}) {
+            std::vector<std::string> args;
+            for (const std::string& a : c.Args)
+                args.push_back(a.size() == 1 && std::isupper(a[0]) ? dir_ + a + ".csv" : a);
+            if (toFile) {
+                WriteFile(out, "old\n");
+                args.insert(args.end(), {"-o", out});
+            }
+            const Result r = Run(args);
+            EXPECT_EQ(r.Status, 2) << c.Name << toFile;
+            EXPECT_EQ(r.Err, expand(c.Err)) << c.Name << toFile;
+            EXPECT_EQ(r.Out, "") << c.Name << toFile;
+            if (toFile) EXPECT_EQ(ReadFile(out), "old\n") << c.Name;
+        }
+    }
+}
+
 TEST_F(CliTest, TableRowsMatchPlainLines) {
     uint32_t seed = 777;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
