@@ -23,7 +23,7 @@ LineConverter::LineConverter(const PointFormat& format, bool stages,
                              const PointConversion* replacement)
     : settings_(format.Batch), codec_(format), stages_(stages), replacement_(replacement) {}
 
-void LineConverter::Convert(std::string_view line, std::string& out, ZoneTally& zones,
+void LineConverter::Convert(std::string_view line, std::string& out, FileChecks& checks,
                             size_t lineNumber, std::string* warning) const {
     std::string_view items[3];
     std::string quoted;  // allocates only for a line with quotes
@@ -33,12 +33,19 @@ void LineConverter::Convert(std::string_view line, std::string& out, ZoneTally& 
     if (replacement_ || stages_) {
         const Extended first = StrToFloat(items[0], '.');
         const Extended second = StrToFloat(items[1], '.');
+        const bool readsGrid =
+            settings_.Input == InputFormat::Tm2 && settings_.Chain->Source != Datum::Wgs84;
+        const PointCheck input = readsGrid ? Tm2InputCheck(first, second) : PointCheck::None;
+        GeographicPoint target;
         if (replacement_) {
             std::string ignored;
-            replacement_->Convert(first, second, out, warning ? *warning : ignored);
+            target = replacement_->Convert(first, second, out, warning ? *warning : ignored);
         } else {
-            WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
+            target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
         }
+        checks.Note(CheckPoint(input, static_cast<double>(target.Longitude),
+                               static_cast<double>(target.Latitude), false),
+                    lineNumber);
         return;
     }
     thread_local ConvertedPoint point;
@@ -46,17 +53,53 @@ void LineConverter::Convert(std::string_view line, std::string& out, ZoneTally& 
     out += point.First;
     out += ' ';
     out += point.Second;
-    if (point.OutsideZone) zones.Note(lineNumber);
+    checks.Note(point.Check, lineNumber);
 }
 
-void LineConverter::Convert(std::string_view input, bool, ConvertedRows& out) const {
-    out.Lines = ConvertLines(*this, input, out.Text, out.Errors, out.Zones);
+void LineConverter::Convert(std::string_view input, bool fileStart, ConvertedRows& out) const {
+    out.Lines = ConvertLines(*this, input, out.Text, out.Errors, out.Checks);
+    if (fileStart) CheckHeader(input, out.Errors);
+}
+
+// A first line whose values are not numbers is a header (and fails as a point): one naming the
+// other datum than FROM is warned about as well.
+void LineConverter::CheckHeader(std::string_view input, std::vector<LineError>& errors) const {
+    size_t line = 1, pos = 0;
+    for (;;) {
+        size_t end = pos;
+        while (end < input.size() && input[end] != '\r' && input[end] != '\n') ++end;
+        const std::string_view text = input.substr(pos, end - pos);
+        std::string_view items[2];
+        std::string quoted;
+        const size_t count = SplitItemViews(text, items, 2, quoted);
+        if (count >= 2 && !items[0].empty()) {
+            try {
+                StrToFloat(items[0], '.');
+                StrToFloat(items[1], '.');
+                return;
+            } catch (const Error&) {
+            }
+            for (const std::string_view name : items) {
+                const std::string warning = HeaderDatumWarning(name, settings_.Chain->Source);
+                if (warning.empty()) continue;
+                auto at = errors.begin();
+                while (at != errors.end() && at->Line <= line) ++at;
+                errors.insert(at, {line, "warning: " + warning, true});
+                return;
+            }
+            return;
+        }
+        if (end == input.size()) return;
+        pos = end + 1;
+        if (input[end] == '\r' && pos < input.size() && input[pos] == '\n') ++pos;
+        ++line;
+    }
 }
 
 // Every stage, as the single-point pages show them: 15 significant digits unless a precision
 // is given. The line is built whole before it is appended, so a fault leaves nothing behind.
-void LineConverter::WriteStages(Extended first, Extended second, Extended height,
-                                std::string& out) const {
+GeographicPoint LineConverter::WriteStages(Extended first, Extended second, Extended height,
+                                           std::string& out) const {
     const ConversionChain& chain = *settings_.Chain;
     const int precision = settings_.Precision > 0 ? settings_.Precision : 15;
     Extended values[7];
@@ -80,10 +123,11 @@ void LineConverter::WriteStages(Extended first, Extended second, Extended height
         end = FloatToChars(end, values[i], precision, '.');
     }
     out.append(text, end);
+    return target;
 }
 
 size_t ConvertLines(const LineConverter& converter, std::string_view text, std::string& out,
-                    std::vector<LineError>& errors, ZoneTally& zones) {
+                    std::vector<LineError>& errors, FileChecks& checks) {
     size_t lines = 0;
     size_t pos = 0;
     std::string warning;
@@ -92,7 +136,7 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         ++lines;
         try {
-            converter.Convert(text.substr(pos, end - pos), out, zones, lines, &warning);
+            converter.Convert(text.substr(pos, end - pos), out, checks, lines, &warning);
         } catch (const Error& e) {
             errors.push_back({lines, e.what()});
         }
@@ -165,7 +209,7 @@ struct StreamConverter::State {
     // Where the writing stands (one writer at a time).
     size_t WriterFile = 0;
     size_t LineBase = 0;  // lines of the current file written before this chunk
-    ZoneTally Zones;      // of the current file, warned about once it is done
+    FileChecks Checks;    // of the current file, warned about once it is done
     std::string ZoneFile;
 
     State(unsigned jobs, std::FILE* out, std::string outName)
@@ -242,15 +286,15 @@ struct StreamConverter::State {
     static void ConvertChunk(Chunk& c) {
         c.Result.Text.clear();
         c.Result.Errors.clear();
-        c.Result.Zones = {};
+        c.Result.Checks = {};
         c.Work->Convert(c.Input, c.FileStart, c.Result);
         if (c.NulLine != 0) c.Result.Errors.push_back({c.NulLine, kTextAfterNulMessage});
     }
 
     void WarnZones() {
-        const std::string warning = Zones.Warning(ZoneFile);
-        if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-        Zones = {};
+        const std::string warnings = Checks.Warnings(ZoneFile);
+        std::fputs(warnings.c_str(), stderr);
+        Checks = {};
     }
 
     // Writes a converted chunk's text and messages, without the mutex; false when the output
@@ -269,7 +313,7 @@ struct StreamConverter::State {
         for (const LineError& e : r.Errors)
             std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), LineBase + e.Line,
                          e.Message.c_str());
-        Zones.Add(r.Zones, LineBase);
+        Checks.Add(r.Checks, LineBase);
         LineBase += r.Lines;
         errno = writeError;
         return ok;

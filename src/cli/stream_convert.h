@@ -43,14 +43,16 @@ class LineConverter : public ChunkWork {
 
     // Appends the converted text of `line` to `out` (nothing for a blank or short line).
     // A value that is not a number or a fault in the chain throws kestrome::Error; `out` then
-    // holds what it held before. A point outside its zone is noted in `zones`; a warning about
-    // the point goes to `warning`, when given.
-    void Convert(std::string_view line, std::string& out, ZoneTally& zones, size_t lineNumber,
+    // holds what it held before. The point is noted in `checks` by what it looks like; a
+    // warning about the point goes to `warning`, when given.
+    void Convert(std::string_view line, std::string& out, FileChecks& checks, size_t lineNumber,
                  std::string* warning = nullptr) const;
     void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override;
 
   private:
-    void WriteStages(Extended first, Extended second, Extended height, std::string& out) const;
+    GeographicPoint WriteStages(Extended first, Extended second, Extended height,
+                                std::string& out) const;
+    void CheckHeader(std::string_view input, std::vector<LineError>& errors) const;
 
     BatchSettings settings_;
     PointCodec codec_;
@@ -61,7 +63,7 @@ class LineConverter : public ChunkWork {
 // Converts the complete lines of `text` (line ends CR, LF, CR LF; the last line may lack its
 // end) and appends one output line, ended by LF, per input line. Returns the number of lines.
 size_t ConvertLines(const LineConverter& converter, std::string_view text, std::string& out,
-                    std::vector<LineError>& errors, ZoneTally& zones);
+                    std::vector<LineError>& errors, FileChecks& checks);
 
 // Reads up to `size` bytes at the end of `buf`, retrying when interrupted; the number read, or
 // -1 with errno set.

@@ -56,6 +56,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     const Extended a = ReadCoordinate(swapped ? second : first, AngleAxis::Longitude);
     const Extended b = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
     const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
+    const PointCheck input = readsAngles_ ? PointCheck::None : Tm2InputCheck(a, b);
     double meridian = ConversionParameters.CentralMeridian;
     if (format_.AutoZone && readsAngles_) meridian = AutoCentralMeridian(a);
     const OutputPrecision precision = BatchPrecision(format_.Batch);
@@ -72,6 +73,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
         (swapOut ? point.First : point.Second).assign(estimated.Second, estimated.SecondEnd);
         point.CentralMeridian = gridInUse_ ? meridian : 0;
         point.OutsideZone = gridInUse_ && OutsideZone(estimated.Longitude, meridian);
+        point.Check = CheckPoint(input, estimated.Longitude, estimated.Latitude, point.OutsideZone);
         return;
     }
 
@@ -91,6 +93,8 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
                     swapOut ? point.First : point.Second);
     point.CentralMeridian = gridInUse_ ? meridian : 0;
     point.OutsideZone = gridInUse_ && OutsideZone(target.Longitude, meridian);
+    point.Check = CheckPoint(input, static_cast<double>(target.Longitude),
+                             static_cast<double>(target.Latitude), point.OutsideZone);
 }
 
 bool PointCodec::WritesNorthFirst() const {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "table/angle.h"
+#include "table/point_checks.h"
 #include "text/batch_line.h"
 
 namespace kestrome {
@@ -23,6 +24,7 @@ struct ConvertedPoint {
     std::string First, Second;   // in the order of the file
     double CentralMeridian = 0;  // the one the point was projected with, if any
     bool OutsideZone = false;    // a TM2 value more than 1.5 degrees from its central meridian
+    PointCheck Check = PointCheck::None;  // what the file's warnings count the point as
 };
 
 class PointCodec {

@@ -62,6 +62,7 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
             headerDue = false;
             s.Record.clear();
             WriteHeader(record, s.Record);
+            CheckHeader(record, line, s, rows);
         } else if (unclosed) {
             s.Record.assign(record);
             if (layout_.Append) s.Record.append(layout_.AppendZone ? 3 : 2, layout_.Delimiter);
@@ -94,6 +95,23 @@ void TableRows::WriteHeader(std::string_view record, std::string& out) const {
     if (layout_.AppendZone) {
         out += d;
         out += "Zone";
+    }
+}
+
+// A coordinate column whose name says the other datum than FROM: a warning on the header's line.
+void TableRows::CheckHeader(std::string_view record, size_t line, Scratch& s,
+                            ConvertedRows& rows) const {
+    SplitFields(record, layout_.Delimiter, s.Fields);
+    for (const size_t p : {layout_.First, layout_.Second}) {
+        if (p >= s.Fields.size()) continue;
+        const FieldSpan f = s.Fields[p];
+        std::string_view name = FieldValue(record.substr(f.Begin, f.End - f.Begin), s.Quoted[0]);
+        if (s.ToUtf8 && HasHighBytes(name)) {
+            s.Utf8[0].clear();
+            if (s.ToUtf8->Convert(name, s.Utf8[0])) name = s.Utf8[0];
+        }
+        const std::string warning = HeaderDatumWarning(name, codec_.Format().Batch.Chain->Source);
+        if (!warning.empty()) return rows.Errors.push_back({line, "warning: " + warning, true});
     }
 }
 
@@ -146,7 +164,7 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
     } catch (const Error& e) {
         return fail(e.what());
     }
-    if (s.Point.OutsideZone) rows.Zones.Note(line);
+    rows.Checks.Note(s.Point.Check, line);
 
     auto appendValue = [&](const std::string& value, bool insideQuotes) {
         if (insideQuotes) {

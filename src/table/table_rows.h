@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "table/encoding.h"
+#include "table/point_checks.h"
 #include "table/point_codec.h"
-#include "table/zones.h"
 
 namespace kestrome {
 
@@ -34,7 +34,7 @@ struct ConvertedRows {
     std::string Text;
     std::vector<RowError> Errors;
     size_t Lines = 0;  // physical lines
-    ZoneTally Zones;
+    FileChecks Checks;
 };
 
 class TableRows {
@@ -53,6 +53,7 @@ class TableRows {
     struct Scratch;
     void ConvertRow(std::string_view record, size_t line, Scratch& s, ConvertedRows& rows) const;
     void WriteHeader(std::string_view record, std::string& out) const;
+    void CheckHeader(std::string_view record, size_t line, Scratch& s, ConvertedRows& rows) const;
     void Emit(const std::string& record, Scratch& s, std::string& out) const;
 
     const PointCodec& codec_;

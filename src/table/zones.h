@@ -23,8 +23,8 @@ bool OutsideZone(Extended longitude, double centralMeridian);
 GridPoint GridStageAbout(const ConversionChain& chain, const GeographicPoint& target,
                          double centralMeridian);
 
-// Points outside their zone, in one file or one part of it.
-struct ZoneTally {
+// Points of one kind, in one file or one part of it.
+struct LineTally {
     size_t Count = 0;
     size_t FirstLine = 0;  // line of the first point counted; 0 when none
 
@@ -32,11 +32,15 @@ struct ZoneTally {
         if (Count++ == 0) FirstLine = line;
     }
     // Adds a later part whose lines are counted from `lineBase` + 1.
-    void Add(const ZoneTally& later, size_t lineBase) {
+    void Add(const LineTally& later, size_t lineBase) {
         if (later.Count == 0) return;
         if (Count == 0) FirstLine = lineBase + later.FirstLine;
         Count += later.Count;
     }
+};
+
+// Points outside their zone.
+struct ZoneTally : LineTally {
     // "FILE: warning: ..." without line end; empty when no point was counted.
     std::string Warning(const std::string& fileName) const;
 };

@@ -50,6 +50,7 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
                        BatchRunsGridStage(settings) ? gridMeridian : std::nan(""), writesGrid, e))
         return false;
     out.Longitude = e.Longitude;
+    out.Latitude = e.Latitude;
     const double bound = writesGrid ? kEstimateMetreBound : kEstimateDegreeBound;
     const OutputPrecision precision = BatchPrecision(settings);
     out.FirstEnd = SettledFloatToChars(out.First, writesGrid ? e.Easting : e.Longitude, bound,

@@ -50,7 +50,7 @@ BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extend
 struct EstimatedTexts {
     char First[kMaxFloatTextLength], Second[kMaxFloatTextLength];
     char *FirstEnd, *SecondEnd;
-    double Longitude;  // the target's estimate
+    double Longitude, Latitude;  // the target's estimate
 };
 bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
                         Extended height, double gridMeridian, char decimalSeparator,

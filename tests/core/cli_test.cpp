@@ -24,6 +24,7 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/shift_sets.h"
 #include "geodesy/tm2.h"
+#include "table/point_checks.h"
 #include "table/zones.h"
 #include "text/batch_line.h"
 #include "text/number_text.h"
@@ -1145,6 +1146,110 @@ const ConvertCase kHeaderCases[] = {
 INSTANTIATE_TEST_SUITE_P(TableHeader, CliConvertTest, ::testing::ValuesIn(kHeaderCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The usual mistakes, warned about once per file with their count and first line, in plain and
+// table mode alike; the exit status and the output stay what they were.
+struct MistakeCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Err;
+    int Status;
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliMistakeTest : public CliTest, public ::testing::WithParamInterface<MistakeCase> {};
+
+TEST_P(CliMistakeTest, IsWarnedAboutOnce) {
+    const MistakeCase& c = GetParam();
+    const Result r = Run(c.Args, c.Input);
+    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(r.Status, c.Status);
+    // One output line per input line, each point converted as without the warning.
+    size_t lines = 0;
+    for (char ch : c.Input) lines += ch == '\n';
+    size_t outLines = 0;
+    for (char ch : r.Out) outLines += ch == '\n';
+    EXPECT_EQ(outLines, lines);
+}
+
+const std::string kSwappedWarning =
+    " point has an easting above 1000000 m and a northing below it (first on line 2): easting "
+    "and northing look swapped (TM2 lines give the easting first)\n";
+const std::string kSwappedWarnings =
+    " points have an easting above 1000000 m and a northing below it (first on line 2): easting "
+    "and northing look swapped (TM2 lines give the easting first)\n";
+
+const MistakeCase kMistakeCases[] = {
+    // Northing first: not the zone advice for Penghu, Kinmen and Matsu.
+    {"SwappedPlain", {"grs67", "twd97"},
+     "249158.6432479 2544489.3730125\n2544489.3730125 249158.6432479\n2600000 250000\n",
+     "-: warning: 2" + kSwappedWarnings, 0},
+    {"SwappedTable", {"twd97", "grs67", "--columns", "2,3"},
+     "ID,E,N\nA,2771426.870,302468.112\nB,302468.112,2771426.870\n",
+     "-: warning: 1" + kSwappedWarning, 0},
+    {"SwappedPlane4", {"grs67", "twd97", "--method", "plane4"},
+     "249158.6432479 2544489.3730125\n2544489.3730125 249158.6432479\n",
+     "-: warning: 1" + kSwappedWarning, 0},
+    // Longitude and latitude read as TM2.
+    {"DegreesPlain", {"twd97", "grs67"}, "121.5 25.03\n250000 2600000\n120.9 23.5\n",
+     "-: warning: 2 points read as TM2 have both values between -180 and 180 (first on line 1): "
+     "they look like longitude and latitude; for those give -i lonlat\n",
+     0},
+    {"DegreesTable", {"EPSG:3826", "EPSG:3828", "--columns", "Lon,Lat"},
+     "Name,Lon,Lat\nTaipei 101,121.5645,25.0340\n",
+     "-: warning: 1 point read as TM2 has both values between -180 and 180 (first on line 2): "
+     "they look like longitude and latitude; for those give -i lonlat\n",
+     0},
+    // Results far from Taiwan and its islands: not the zone advice either.
+    {"FarAwayPlain", {"wgs84", "twd97"}, "121.5 25.03\n135.5 34.7\n139.7 35.7\n",
+     "-: warning: 2 points lie more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
+     "line 2); check FROM, TO, -i and -m\n",
+     0},
+    {"FarAwayLonLatTable", {"twd97", "wgs84", "-i", "lonlat", "--columns", "2,3"},
+     "ID,Lon,Lat\nHong Kong,114.17,22.32\nTaipei,121.5,25.03\n",
+     "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
+     "line 2); check FROM, TO, -i and -m\n",
+     0},
+    // Each kind once, in a file that also has a failed line: the exit status is that line's.
+    {"EveryKindAndAFailure", {"twd97", "wgs84"},
+     "2544489.37 249158.64\n121.5 25.03\n250000 2600000\n1250000 2600000\n25x 2600000\n",
+     "-:5: '25x' is not a valid floating point value\n"
+     "-: warning: 1 point has an easting above 1000000 m and a northing below it (first on line "
+     "1): easting and northing look swapped (TM2 lines give the easting first)\n"
+     "-: warning: 1 point read as TM2 has both values between -180 and 180 (first on line 2): "
+     "they look like longitude and latitude; for those give -i lonlat\n"
+     "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
+     "line 4); check FROM, TO, -i and -m\n",
+     1},
+    // The islands and the ends of the main island are in the area.
+    {"IslandsAreInside", {"wgs84", "twd97", "-m", "auto"},
+     "119.95 26.16\n120.5 26.37\n119.45 24.99\n118.32 24.43\n119.58 23.57\n", "", 0},
+    {"EndsOfTaiwanAreInside", {"wgs84", "twd97", "-t", "lonlat"},
+     "121.56 21.95\n120.84 21.76\n122.08 25.63\n121.58 25.29\n", "", 0},
+    // A header naming the other datum.
+    {"HeaderNamesTwd97", {"twd67", "twd97", "--columns", "X97,Y97"},
+     "ID,X97,Y97\nA,249158.64,2544489.37\n",
+     "-:1: warning: column 'X97' names TWD97, but FROM reads the values as TWD67; if they are "
+     "TWD97, give FROM twd97\n",
+     0},
+    {"HeaderNamesTwd67", {"EPSG:3826", "wgs84", "--columns", "2,3"},
+     "ID,TWD67_E,TWD67_N\nA,249987.54,2544283.99\n",
+     "-:1: warning: column 'TWD67_E' names TWD67, but FROM reads the values as TWD97; if they are "
+     "TWD67, give FROM twd67\n",
+     0},
+    {"HeaderWithBothDatums", {"twd67", "twd97", "--columns", "X67,Y67", "--append"},
+     "ID,X67,Y67,X97,Y97\nA,249158.64,2544489.37,,\n", "", 0},
+    {"HeaderPlain", {"twd67", "twd97"}, "E97 N97\n249158.64 2544489.37\n",
+     "-:1: 'E97' is not a valid floating point value\n"
+     "-:1: warning: column 'E97' names TWD97, but FROM reads the values as TWD67; if they are "
+     "TWD97, give FROM twd97\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, CliMistakeTest, ::testing::ValuesIn(kMistakeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Table mode and plain mode give the same numbers for the same points, across many chunks,
 // with any number of workers; quoted notes with line ends never split a row between chunks.
 // Every table is checked before any output is opened: a file that cannot be converted, wherever
@@ -1315,10 +1420,14 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
     const char* ends[] = {"\n", "\r\n", "\r"};
     std::string input, expected, expectedErr;
     const BatchSettings settings{&Wgs84ToTwd97Chain, InputFormat::Tm2, true};
-    ZoneTally outsideZone;  // points beyond 119.5°E: one warning at the end
+    // Points beyond 119.5°E, and those far out at sea: one warning each at the end.
+    FileChecks checks;
     auto noteZone = [&](const char* first, const char* second, Extended height, int line) {
-        const Extended lon = Wgs84ToTwd97(StrToFloat(first), StrToFloat(second), height).Longitude;
-        if (OutsideZone(lon, 121)) outsideZone.Note(line);
+        const auto target = Wgs84ToTwd97(StrToFloat(first), StrToFloat(second), height);
+        const double lon = static_cast<double>(target.Longitude);
+        checks.Note(CheckPoint(PointCheck::None, lon, static_cast<double>(target.Latitude),
+                               OutsideZone(lon, 121)),
+                    line);
     };
     const int lines = 12000;
     for (int i = 1; i <= lines; ++i) {
@@ -1355,8 +1464,8 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
     }
     // A line end split across the read blocks must still count once.
     ASSERT_GT(input.size(), 3u * 65536);
-    ASSERT_GT(outsideZone.Count, 0u);
-    expectedErr += outsideZone.Warning("-") + "\n";
+    ASSERT_GT(checks.Zones.Count + checks.OutsideArea.Count, 0u);
+    expectedErr += checks.Warnings("-");
 
     Result one = Run({"wgs84", "twd97", "-j", "1"}, input);
     Result four = Run({"wgs84", "twd97", "--jobs", "4"}, input);

@@ -2,6 +2,7 @@
 // delimiters and encodings found, EPSG names, and projecting about another central meridian.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "table/epsg.h"
 #include "table/fields.h"
 #include "table/table_rows.h"
+#include "table/point_checks.h"
 #include "table/zones.h"
 
 namespace kestrome {
@@ -307,6 +309,68 @@ TEST(ZoneTest, GridStageAboutAnotherMeridianIsBitForBit) {
     total.Add(part, 200);
     EXPECT_EQ(total.Count, 4u);
     EXPECT_EQ(total.FirstLine, 104u);
+}
+
+// The rules behind the warnings about usual mistakes.
+TEST(PointCheckTest, InputMistakesAndTheArea) {
+    struct Input {
+        Extended E, N;
+        PointCheck Want;
+    };
+    const Input inputs[] = {
+        {249158.64L, 2544489.37L, PointCheck::None},
+        {2544489.37L, 249158.64L, PointCheck::Swapped},
+        {1000000.5L, 999999, PointCheck::Swapped},
+        {1000000, 999999, PointCheck::None},
+        {2544489.37L, 2544489.37L, PointCheck::None},
+        {121.5L, 25.03L, PointCheck::Degrees},
+        {-180, 180, PointCheck::Degrees},
+        {180.5L, 23, PointCheck::None},
+        {0, 0, PointCheck::Degrees},
+    };
+    for (const Input& i : inputs)
+        EXPECT_EQ(Tm2InputCheck(i.E, i.N), i.Want) << static_cast<double>(i.E);
+
+    struct Place {
+        const char* Name;
+        double Lon, Lat;
+        bool Outside;
+    };
+    const Place places[] = {
+        {"Taipei", 121.56, 25.03, false},       {"Eluanbi", 120.85, 21.90, false},
+        {"Orchid Island", 121.55, 22.04, false}, {"Pengjia", 122.08, 25.63, false},
+        {"Makung", 119.58, 23.57, false},       {"Kinmen", 118.32, 24.43, false},
+        {"Wuqiu", 119.45, 24.99, false},        {"Dongyin", 120.50, 26.37, false},
+        {"45 km off Hualien", 122.06, 23.97, false},
+        {"Hong Kong", 114.17, 22.32, true},     {"Naha", 127.68, 26.21, true},
+        {"Shanghai", 121.47, 31.23, true},      {"Pratas", 116.72, 20.70, true},
+        {"Manila", 120.98, 14.60, true},        {"60 km south of Eluanbi", 120.85, 21.34, true},
+        {"70 km east of Hualien", 122.3, 23.97, true},
+        {"Not a number", NAN, 23, true},
+    };
+    for (const Place& p : places) EXPECT_EQ(OutsideArea(p.Lon, p.Lat), p.Outside) << p.Name;
+
+    // A mistaken input is counted as that alone; the zone only for a point in the area.
+    EXPECT_EQ(CheckPoint(PointCheck::Swapped, 135, 35, true), PointCheck::Swapped);
+    EXPECT_EQ(CheckPoint(PointCheck::None, 135, 35, true), PointCheck::OutsideArea);
+    EXPECT_EQ(CheckPoint(PointCheck::None, 118.32, 24.43, true), PointCheck::OutsideZone);
+    EXPECT_EQ(CheckPoint(PointCheck::None, 121.5, 25, false), PointCheck::None);
+
+    struct Header {
+        const char* Name;
+        Datum From;
+        bool Warned;
+    };
+    const Header headers[] = {
+        {"X97", Datum::Grs67, true},     {"y97", Datum::Grs67, true},
+        {"TWD97_E", Datum::Grs67, true}, {"\xE7\xB8\xB1X97", Datum::Grs67, true},
+        {"X67", Datum::Grs67, false},    {"X970", Datum::Grs67, false},
+        {"TWD67", Datum::Twd97, true},   {"GRS67 N", Datum::Twd97, true},
+        {"E97", Datum::Twd97, false},    {"X97", Datum::Wgs84, false},
+        {"Easting", Datum::Grs67, false},
+    };
+    for (const Header& h : headers)
+        EXPECT_EQ(HeaderDatumWarning(h.Name, h.From).empty(), !h.Warned) << h.Name;
 }
 
 }  // namespace

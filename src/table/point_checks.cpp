@@ -1,0 +1,144 @@
+#include "table/point_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kestrome {
+namespace {
+
+// Boxes around the land, degrees; the main island in bands of latitude, so that its boxes hold
+// little sea. Islets within the margin of a box (Pengjia, Dongding, Qixingyan) need none.
+struct Region {
+    double West, East, South, North;
+};
+constexpr Region kRegions[] = {
+    {120.65, 122.00, 24.50, 25.31},  // Taiwan: north, with Guishan and the Keelung islets
+    {120.15, 121.70, 23.50, 24.50}, {120.10, 121.45, 22.50, 23.50},
+    {120.40, 120.95, 21.88, 22.50},  // south, with Liuqiu
+    {121.46, 121.51, 22.63, 22.68},  // Green Island
+    {121.48, 121.62, 21.93, 22.10},  // Orchid Island
+    {119.31, 119.73, 23.18, 23.81},  // Penghu
+    {118.13, 118.50, 24.37, 24.55},  // Kinmen, Lieyu, Dadan
+    {119.44, 119.47, 24.97, 25.0},   // Wuqiu
+    {119.90, 120.52, 25.93, 26.39},  // Matsu
+};
+constexpr double kKmPerDegree = 111.2;
+
+std::string Counted(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + (count == 1 ? one : many);
+}
+
+std::string FirstLine(const LineTally& t) {
+    return " (first on line " + std::to_string(t.FirstLine) + ")";
+}
+
+bool IsAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string Upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
+}
+
+}  // namespace
+
+PointCheck Tm2InputCheck(Extended easting, Extended northing) {
+    if (easting > 1000000 && northing < 1000000) return PointCheck::Swapped;
+    if (std::fabs(easting) <= 180 && std::fabs(northing) <= 180) return PointCheck::Degrees;
+    return PointCheck::None;
+}
+
+bool OutsideArea(double longitude, double latitude) {
+    if (!(std::isfinite(longitude) && std::isfinite(latitude))) return true;
+    for (const Region& r : kRegions) {
+        const double dLat = std::max({0.0, r.South - latitude, latitude - r.North});
+        const double dLon = std::max({0.0, r.West - longitude, longitude - r.East});
+        if (dLat == 0 && dLon == 0) return false;
+        const double north = dLat * kKmPerDegree;
+        const double east = dLon * kKmPerDegree * std::cos(latitude * (M_PI / 180));
+        if (north * north + east * east <= kAreaMargin * kAreaMargin) return false;
+    }
+    return true;
+}
+
+PointCheck CheckPoint(PointCheck input, double longitude, double latitude, bool outsideZone) {
+    if (input != PointCheck::None) return input;
+    if (OutsideArea(longitude, latitude)) return PointCheck::OutsideArea;
+    return outsideZone ? PointCheck::OutsideZone : PointCheck::None;
+}
+
+void FileChecks::Note(PointCheck check, size_t line) {
+    switch (check) {
+        case PointCheck::None:
+            break;
+        case PointCheck::Swapped:
+            Swapped.Note(line);
+            break;
+        case PointCheck::Degrees:
+            Degrees.Note(line);
+            break;
+        case PointCheck::OutsideArea:
+            OutsideArea.Note(line);
+            break;
+        case PointCheck::OutsideZone:
+            Zones.Note(line);
+            break;
+    }
+}
+
+void FileChecks::Add(const FileChecks& later, size_t lineBase) {
+    Swapped.Add(later.Swapped, lineBase);
+    Degrees.Add(later.Degrees, lineBase);
+    OutsideArea.Add(later.OutsideArea, lineBase);
+    Zones.Add(later.Zones, lineBase);
+}
+
+std::string FileChecks::Warnings(const std::string& fileName) const {
+    std::string text;
+    const std::string head = fileName + ": warning: ";
+    if (Swapped.Count > 0)
+        text += head + Counted(Swapped.Count, " point has", " points have") +
+                " an easting above 1000000 m and a northing below it" + FirstLine(Swapped) +
+                ": easting and northing look swapped (TM2 lines give the easting first)\n";
+    if (Degrees.Count > 0)
+        text += head + Counted(Degrees.Count, " point", " points") + " read as TM2 " +
+                (Degrees.Count == 1 ? "has" : "have") + " both values between -180 and 180" +
+                FirstLine(Degrees) +
+                ": they look like longitude and latitude; for those give -i lonlat\n";
+    if (OutsideArea.Count > 0)
+        text += head + Counted(OutsideArea.Count, " point lies", " points lie") +
+                " more than 50 km from Taiwan, Penghu, Kinmen and Matsu" + FirstLine(OutsideArea) +
+                "; check FROM, TO, -i and -m\n";
+    if (Zones.Count > 0) text += Zones.Warning(fileName) + "\n";
+    return text;
+}
+
+std::string HeaderDatumWarning(std::string_view name, Datum from) {
+    if (from == Datum::Wgs84) return {};
+    const bool fromTwd67 = from == Datum::Grs67;
+    const std::string other = fromTwd67 ? "97" : "67";
+    size_t pos = 0;
+    while (pos < name.size()) {
+        while (pos < name.size() && !IsAlnum(name[pos])) ++pos;
+        size_t end = pos;
+        while (end < name.size() && IsAlnum(name[end])) ++end;
+        const std::string word = Upper(name.substr(pos, end - pos));
+        pos = end;
+        const bool names =
+            word.rfind("TWD" + other, 0) == 0 ||
+            (word.size() == 3 && word.find_first_of("XYEN") == 0 && word.substr(1) == other) ||
+            (!fromTwd67 && word == "GRS67");
+        if (names)
+            return "column '" + std::string(name) + "' names " + (fromTwd67 ? "TWD97" : "TWD67") +
+                   ", but FROM reads the values as " + (fromTwd67 ? "TWD67" : "TWD97") +
+                   "; if they are " +
+                   (fromTwd67 ? "TWD97, give FROM twd97" : "TWD67, give FROM twd67");
+    }
+    return {};
+}
+
+}  // namespace kestrome
