@@ -141,10 +141,12 @@ std::string TargetCrsWkt1(const CrsSpec& spec, double dx, double dy, double dz) 
         CPLFree(wkt);
         return text;
     }
-    // The engine's TM2 on GRS67 uses the GRS 1967 flattening.
+    // 1/298.25: the flattening of the engine's Cartesian conversion and of its TM2 meridian
+    // arc, so that PROJ follows both (the TM2's easting, on 1/298.247167, stays within a
+    // millimetre of it in the zone).
     const std::string geographic =
-        "GEOGCS[\"TWD67\",DATUM[\"TWD67_Kestrome_shift\",SPHEROID[\"GRS 1967\",6378160,"
-        "298.247167],TOWGS84[" +
+        "GEOGCS[\"TWD67\",DATUM[\"TWD67_Kestrome_shift\",SPHEROID[\"GRS 1967 Modified\","
+        "6378160,298.25],TOWGS84[" +
         Number(dx) + "," + Number(dy) + "," + Number(dz) +
         ",0,0,0,0]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
     if (!spec.Grid) return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
