@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "adjust/fit.h"
+#include "cli/options.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "text/number_text.h"
@@ -210,7 +211,7 @@ int RunFit(const std::vector<std::string>& args) {
         }
         o = ParseFitOptions(args);
     } catch (const FitUsageError& e) {
-        std::fprintf(stderr, "kestrome-convert fit: %s\n%s", e.what(), FitUsageText());
+        std::fputs(UsageErrorText(e.what(), "kestrome-convert fit").c_str(), stderr);
         return 2;
     }
     std::ifstream in(o.File, std::ios::binary);

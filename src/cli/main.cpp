@@ -26,7 +26,7 @@ namespace {
 using namespace kestrome;
 
 int UsageFailure(const std::string& message) {
-    std::fprintf(stderr, "kestrome-convert: %s\n%s", message.c_str(), cli::UsageText());
+    std::fputs(cli::UsageErrorText(message).c_str(), stderr);
     return 2;
 }
 

@@ -114,6 +114,10 @@ const char* UsageText() {
     return text.c_str();
 }
 
+std::string UsageErrorText(const std::string& message, const std::string& program) {
+    return program + ": " + message + "\nTry '" + program + " --help'.\n";
+}
+
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
     std::vector<std::string> positional;

@@ -160,8 +160,16 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
                 named = true;
                 size_t k = 0;
                 while (k < first.size() && !SameColumnName(first[k], spec)) ++k;
-                if (k == first.size() || t.Header == false)
-                    return fatal("file " + name + " has no header field named '" + spec + "'");
+                if (t.Header == false)
+                    return fatal("file " + name + " has no header field named '" + spec +
+                                 "' (--header no)");
+                if (k == first.size()) {
+                    std::string fields;
+                    for (const std::string& f : first)
+                        fields += (fields.empty() ? "'" : ", '") + f + "'";
+                    return fatal("file " + name + " has no header field named '" + spec +
+                                 "'; its fields are " + fields);
+                }
                 positions[i] = k;
             }
             for (size_t i = 1; i < t.Columns.size(); ++i)
