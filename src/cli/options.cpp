@@ -77,6 +77,8 @@ const char* PlainUsageText() {
     return "usage: kestrome-convert FROM TO [options] [FILE ...]   (no FILE or \"-\": standard "
            "input)\n"
            "       kestrome-convert fit COMMON_FILE [options]   (see fit --help)\n"
+           "       kestrome-convert describe FROM TO [options] --as proj|proj4js|wkt2\n"
+           "                                    (see describe --help)\n"
            "  FROM, TO                   wgs84 | grs67 | twd97 (twd67 is accepted for grs67)\n"
            "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
            "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
