@@ -18,17 +18,25 @@ constexpr size_t kBlock = 64 * 1024;  // read size, and the size a chunk of rows
 class TableWork : public ChunkWork {
   public:
     TableWork(const PointFormat& format, const TableLayout& layout, bool header, Charset working,
-              Charset output, Charset source)
-        : codec_(format), rows_(codec_, layout, working, output, source), header_(header) {}
+              Charset output, Charset source, bool byteOrderMark)
+        : codec_(format),
+          rows_(codec_, layout, working, output, source),
+          header_(header),
+          byteOrderMark_(byteOrderMark) {}
 
     void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override {
+        // A file that has its own mark keeps it (and is not read for it).
+        if (fileStart && byteOrderMark_ && !input.starts_with(kUtf8ByteOrderMark))
+            out.Text += kUtf8ByteOrderMark;
         rows_.Convert(input, fileStart && header_, out);
     }
 
   private:
+    static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
     PointCodec codec_;
     TableRows rows_;
     bool header_;
+    bool byteOrderMark_;  // --output-encoding utf-8-bom: the output's first file starts with it
 };
 
 bool AllDigits(const std::string& s) {
@@ -80,6 +88,7 @@ size_t LastRecordCut(std::string_view text, char delimiter) {
 TableFileReader::TableFileReader(const Options& options, const PointFormat& format)
     : options_(options), format_(format) {
     format_.AlwaysReadAngles = true;
+    format_.Decimals = options.Table.Decimals;
 }
 
 bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::string& name,
@@ -196,7 +205,8 @@ bool TableFileReader::ConvertFile(StreamConverter& stream, int fd, const std::st
                 format.DegreeSign.clear();
                 Recoder(Charset::Utf8, Charset::Big5).Convert("\xC2\xB0", format.DegreeSign);
             }
-            work = std::make_shared<TableWork>(format, layout, header, working, output, input);
+            work = std::make_shared<TableWork>(format, layout, header, working, output, input,
+                                               t.OutputByteOrderMark && file == 0);
         }
         const size_t cut = atEnd ? text.size() : LastRecordCut(text, delimiter);
         if (cut == 0 && !atEnd) {
