@@ -14,6 +14,7 @@
 
 #include "adjust/fit.h"
 #include "cli/stream_convert.h"
+#include "cli/options.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "table/table_rows.h"
@@ -256,7 +257,7 @@ int RunFit(const std::vector<std::string>& args) {
         }
         o = ParseFitOptions(args);
     } catch (const FitUsageError& e) {
-        std::fprintf(stderr, "kestrome-convert fit: %s\n%s", e.what(), FitUsageText());
+        std::fputs(UsageErrorText(e.what(), "kestrome-convert fit").c_str(), stderr);
         return 2;
     }
     // The common points are read whole before the parameters are written, from the descriptor
@@ -281,8 +282,10 @@ int RunFit(const std::vector<std::string>& args) {
         }
     }
     if (!o.Output.empty() && input && InputReplacedBy(o.Output, std::span(&*input, 1))) {
-        std::fprintf(stderr, "kestrome-convert fit: output file %s is also input file %s\n%s",
-                     o.Output.c_str(), o.File.c_str(), FitUsageText());
+        std::fputs(UsageErrorText("output file " + o.Output + " is also input file " + o.File,
+                                  "kestrome-convert fit")
+                       .c_str(),
+                   stderr);
         return 2;
     }
 

@@ -17,7 +17,7 @@ namespace kestrome::cli {
 namespace {
 
 int UsageFailure(const std::string& message) {
-    std::fprintf(stderr, "kestrome-convert: %s\n%s", message.c_str(), UsageText());
+    std::fputs(UsageErrorText(message).c_str(), stderr);
     return 2;
 }
 

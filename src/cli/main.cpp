@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/describe.h"
 #include "cli/fit_command.h"
 #include "cli/options.h"
 #include "cli/stream_convert.h"
@@ -30,7 +31,7 @@ namespace {
 using namespace kestrome;
 
 int UsageFailure(const std::string& message) {
-    std::fprintf(stderr, "kestrome-convert: %s\n%s", message.c_str(), cli::UsageText());
+    std::fputs(cli::UsageErrorText(message).c_str(), stderr);
     return 2;
 }
 
@@ -218,6 +219,8 @@ int Run(cli::Options options) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "fit") return cli::RunFit({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "describe")
+        return cli::RunDescribe({args.begin() + 1, args.end()});
     cli::Options options;
     try {
         options = cli::ParseOptions(args);

@@ -77,6 +77,8 @@ const char* PlainUsageText() {
     return "usage: kestrome-convert FROM TO [options] [FILE ...]   (no FILE or \"-\": standard "
            "input)\n"
            "       kestrome-convert fit COMMON_FILE [options]   (see fit --help)\n"
+           "       kestrome-convert describe FROM TO [options]   (the conversion for PROJ,\n"
+           "                                    proj4js or WKT2; see describe --help)\n"
            "  FROM, TO                   wgs84 | grs67 | twd97 (twd67 is accepted for grs67)\n"
            "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
            "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
@@ -112,6 +114,10 @@ const char* UsageText() {
     static const std::string text =
         std::string(PlainUsageText()) + TableUsageText() + LayerUsageText();
     return text.c_str();
+}
+
+std::string UsageErrorText(const std::string& message, const std::string& program) {
+    return program + ": " + message + "\nTry '" + program + " --help'.\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {

@@ -41,6 +41,11 @@ Options ParseOptions(const std::vector<std::string>& args);  // args without the
 
 const char* UsageText();
 
+// What a usage error writes: "PROGRAM: MESSAGE", then where help is ("Try 'PROGRAM --help'."),
+// with PROGRAM "kestrome-convert" or one of its commands ("kestrome-convert fit").
+std::string UsageErrorText(const std::string& message,
+                           const std::string& program = "kestrome-convert");
+
 // Options that do not go together (table-mode options without --columns, -m auto with TM2
 // input...): a UsageError.
 void CheckTableOptions(const Options& options);

@@ -180,6 +180,26 @@ struct Chunk {
 
 }  // namespace
 
+// Whether a plain-mode file is plainly a table: its first line has more than three fields, or
+// is a header (it failed, and none of its fields holds a digit).
+bool LooksLikeTable(std::string_view text, const std::vector<LineError>& errors) {
+    const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+    size_t fields = 0;
+    bool digits = false;
+    for (size_t i = 0; i < line.size();) {
+        const size_t start = line.find_first_not_of(" \t,;", i);
+        if (start == std::string_view::npos) break;
+        size_t end = line.find_first_of(" \t,;", start);
+        if (end == std::string_view::npos) end = line.size();
+        ++fields;
+        for (size_t k = start; k < end; ++k) digits = digits || (line[k] >= '0' && line[k] <= '9');
+        i = end;
+    }
+    if (fields > 3) return true;
+    const bool failed = !errors.empty() && errors.front().Line == 1 && !errors.front().Warning;
+    return failed && fields >= 2 && !digits;
+}
+
 struct StreamConverter::State {
     std::FILE* Out;
     std::string OutName;
@@ -208,8 +228,10 @@ struct StreamConverter::State {
 
     // Where the writing stands (one writer at a time).
     size_t WriterFile = 0;
-    size_t LineBase = 0;  // lines of the current file written before this chunk
-    FileChecks Checks;    // of the current file, warned about once it is done
+    size_t LineBase = 0;     // lines of the current file written before this chunk
+    bool TableLike = false;  // the current file is a table given to plain mode
+    bool TableSaid = false;
+    FileChecks Checks;  // of the current file, warned about once it is done
     std::string ZoneFile;
 
     State(unsigned jobs, std::FILE* out, std::string outName)
@@ -310,10 +332,26 @@ struct StreamConverter::State {
         const bool ok = std::fwrite(r.Text.data(), 1, r.Text.size(), Out) == r.Text.size() &&
                         std::fflush(Out) == 0;
         const int writeError = errno;
-        for (const LineError& e : r.Errors)
+        if (c.FileStart) {
+            TableLike = dynamic_cast<const LineConverter*>(c.Work.get()) != nullptr &&
+                        LooksLikeTable(c.Input, r.Errors);
+            TableSaid = false;
+        }
+        for (const LineError& e : r.Errors) {
+            // Every line of a table fails in plain mode: one message says why.
+            if (TableLike && !e.Warning) {
+                if (!TableSaid)
+                    std::fprintf(stderr, "%s: this looks like a table; use --columns\n",
+                                 fileName.c_str());
+                TableSaid = true;
+                continue;
+            }
             std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), LineBase + e.Line,
                          e.Message.c_str());
-        Checks.Add(r.Checks, LineBase);
+    size_t LineBase = 0;     // lines of the current file written before this chunk
+    bool TableLike = false;  // the current file is a table given to plain mode
+    bool TableSaid = false;
+    FileChecks Checks;  // of the current file, warned about once it is done
         LineBase += r.Lines;
         errno = writeError;
         return ok;

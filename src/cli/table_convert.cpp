@@ -21,17 +21,25 @@ constexpr size_t kBlock = 64 * 1024;  // read size, and the size a chunk of rows
 class TableWork : public ChunkWork {
   public:
     TableWork(const PointFormat& format, const TableLayout& layout, bool header, Charset working,
-              Charset output, Charset source)
-        : codec_(format), rows_(codec_, layout, working, output, source), header_(header) {}
+              Charset output, Charset source, bool byteOrderMark)
+        : codec_(format),
+          rows_(codec_, layout, working, output, source),
+          header_(header),
+          byteOrderMark_(byteOrderMark) {}
 
     void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override {
+        // A file that has its own mark keeps it (and is not read for it).
+        if (fileStart && byteOrderMark_ && !input.starts_with(kUtf8ByteOrderMark))
+            out.Text += kUtf8ByteOrderMark;
         rows_.Convert(input, fileStart && header_, out);
     }
 
   private:
+    static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
     PointCodec codec_;
     TableRows rows_;
     bool header_;
+    bool byteOrderMark_;  // --output-encoding utf-8-bom: the output's first file starts with it
 };
 
 bool AllDigits(const std::string& s) {
@@ -70,6 +78,7 @@ size_t LastRecordCut(std::string_view text, char delimiter) {
 TableFileReader::TableFileReader(const Options& options, const PointFormat& format)
     : options_(options), format_(format) {
     format_.AlwaysReadAngles = true;
+    format_.Decimals = options.Table.Decimals;
 }
 
 std::string TableFileReader::Check(int fd, const std::string& name, std::string& readAhead) const {
@@ -189,8 +198,16 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
                 named = true;
                 size_t k = 0;
                 while (k < first.size() && !SameColumnName(first[k], spec)) ++k;
-                if (k == first.size() || t.Header == false)
-                    return fatal("file " + name + " has no header field named '" + spec + "'");
+                if (t.Header == false)
+                    return fatal("file " + name + " has no header field named '" + spec +
+                                 "' (--header no)");
+                if (k == first.size()) {
+                    std::string fields;
+                    for (const std::string& f : first)
+                        fields += (fields.empty() ? "'" : ", '") + f + "'";
+                    return fatal("file " + name + " has no header field named '" + spec +
+                                 "'; its fields are " + fields);
+                }
                 positions[i] = k;
             }
             for (size_t i = 1; i < t.Columns.size(); ++i)
@@ -228,7 +245,8 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
                     return fatal("file " + name + " already has the fields " + twice +
                                  " that --append adds");
             }
-            work = std::make_shared<TableWork>(format, layout, header, working, output, input);
+            work = std::make_shared<TableWork>(format, layout, header, working, output, input,
+                                               t.OutputByteOrderMark && file == 0);
             if (!stream) return true;
         }
         const size_t cut = atEnd ? text.size() : LastRecordCut(text, delimiter);

@@ -10,6 +10,8 @@
 namespace kestrome::cli {
 namespace {
 
+constexpr int kMaxDecimals = 15;
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -92,7 +94,24 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
     } else if (name == "--encoding") {
         o.Encoding = ParseEncoding(name, value());
     } else if (name == "--output-encoding") {
-        o.OutputEncoding = ParseEncoding(name, value());
+        const std::string text = value();
+        o.OutputByteOrderMark = Lower(text) == "utf-8-bom" || Lower(text) == "utf8-bom";
+        if (o.OutputByteOrderMark) {
+            o.OutputEncoding = Charset::Utf8;
+        } else {
+            const std::string lower = Lower(text);
+            if (lower != "utf-8" && lower != "utf8" && lower != "big5" && lower != "cp950")
+                throw UsageError(name + ": '" + text + "' is none of utf-8, utf-8-bom, big5");
+            o.OutputEncoding = ParseEncoding(name, text);
+        }
+    } else if (name == "--decimals") {
+        const std::string text = value();
+        const bool digits = !text.empty() && text.size() <= 2 &&
+                            text.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || std::stoi(text) > kMaxDecimals)
+            throw UsageError(name + ": '" + text + "' is not a whole number from 0 to " +
+                             std::to_string(kMaxDecimals));
+        o.Decimals = std::stoi(text);
     } else if (name == "--angle") {
         const std::string text = Lower(value());
         if (text == "deg") {
@@ -160,7 +179,10 @@ const char* TableUsageText() {
            "      --header yes|no        default: a first row whose coordinates read as names\n"
            "      --append               add the results as new fields instead of replacing\n"
            "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
-           "      --output-encoding utf-8  default: that of the input\n"
+           "      --output-encoding utf-8  default: that of the input; utf-8-bom: UTF-8 starting\n"
+           "                             with a byte order mark (for Excel)\n"
+           "      --decimals N           N decimals (0-15) for TM2 and degrees, for aligned\n"
+           "                             columns (default: the general format of plain lines)\n"
            "A row that cannot be converted is written unchanged (exit status 1).\n"
            "Angles and zones (both modes):\n"
            "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
@@ -186,6 +208,7 @@ void CheckTableOptions(const Options& o) {
                                 : t.Append         ? "--append"
                                 : t.Encoding       ? "--encoding"
                                 : t.OutputEncoding ? "--output-encoding"
+                                : t.Decimals >= 0  ? "--decimals"
                                                    : nullptr;
         if (tableOnly) throw UsageError(std::string(tableOnly) + " needs --columns (table mode)");
     }
@@ -204,6 +227,8 @@ void CheckTableOptions(const Options& o) {
             "-m auto needs longitude/latitude input (-i lonlat or WGS84); TM2 "
             "values keep the central meridian they were projected with");
     const bool writesGrid = o.To != Datum::Wgs84 && o.GridOutput;
+    if (t.Decimals >= 0 && t.Angles != AngleStyle::Degrees && !writesGrid)
+        throw UsageError("--decimals is for TM2 and decimal degrees, not --angle dm or dms");
     if (t.Angles != AngleStyle::Degrees && writesGrid)
         throw UsageError(
             "--angle is for longitude/latitude output, and the output is TM2 "

@@ -18,6 +18,8 @@ struct TableOptions {
     bool Append = false;
     std::optional<Charset> Encoding;        // empty: detected
     std::optional<Charset> OutputEncoding;  // empty: that of the input
+    bool OutputByteOrderMark = false;       // --output-encoding utf-8-bom
+    int Decimals = -1;                      // --decimals: fixed decimals; -1: general format
     // Also in plain mode:
     AngleStyle Angles = AngleStyle::Degrees;
     bool LatitudeFirst = false;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "geodesy/crs_description.h"
+
 namespace kestrome::gis {
 namespace {
 
@@ -46,18 +48,6 @@ bool Contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    // The shortest text that reads back as the same double, for readable definitions.
-    for (int digits = 1; digits <= 17; ++digits) {
-        char shorter[32];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-        if (std::strtod(shorter, nullptr) == value) return shorter;
-    }
-    return text;
-}
-
 }  // namespace
 
 bool operator==(const CrsSpec& a, const CrsSpec& b) {
@@ -77,7 +67,7 @@ std::string Describe(const CrsSpec& spec) {
                         : spec.Frame == Datum::Twd97 ? "TWD97"
                                                      : "WGS84";
     if (!spec.Grid) return datum + " longitude/latitude";
-    return datum + " TM2 with central meridian " + Number(spec.CentralMeridian);
+    return datum + " TM2 with central meridian " + ShortestNumber(spec.CentralMeridian);
 }
 
 std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
@@ -141,23 +131,11 @@ std::string TargetCrsWkt1(const CrsSpec& spec, double dx, double dy, double dz) 
         CPLFree(wkt);
         return text;
     }
-    // The engine's TM2 on GRS67 uses the GRS 1967 flattening.
-    const std::string geographic =
-        "GEOGCS[\"TWD67\",DATUM[\"TWD67_Kestrome_shift\",SPHEROID[\"GRS 1967\",6378160,"
-        "298.247167],TOWGS84[" +
-        Number(dx) + "," + Number(dy) + "," + Number(dz) +
-        ",0,0,0,0]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
-    if (!spec.Grid) return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
     const EpsgEntry* e = FindEpsg(spec);
     const std::string name =
-        e ? e->Name : "TWD67 / TM2 central meridian " + Number(spec.CentralMeridian);
-    return "PROJCS[\"" + name + "\"," + geographic +
-           "],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
-           "PARAMETER[\"central_meridian\"," +
-           Number(spec.CentralMeridian) +
-           "],PARAMETER[\"scale_factor\",0.9999],PARAMETER[\"false_easting\",250000],"
-           "PARAMETER[\"false_northing\",0],UNIT[\"metre\",1],AXIS[\"Easting\",EAST],"
-           "AXIS[\"Northing\",NORTH]]";
+        e ? e->Name : "TWD67 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
+    return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Grid, spec.CentralMeridian}, name, dx, dy,
+                     dz);
 }
 
 OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double dz) {
@@ -174,7 +152,7 @@ OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double 
     // TWD97 TM2 on another central meridian.
     OGRSpatialReference geographic;
     geographic.importFromEPSG(3824);
-    const std::string name = "TWD97 / TM2 central meridian " + Number(spec.CentralMeridian);
+    const std::string name = "TWD97 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
     srs.SetProjCS(name.c_str());
     srs.CopyGeogCSFrom(&geographic);
     srs.SetTM(0, spec.CentralMeridian, 0.9999, 250000, 0);

@@ -29,9 +29,9 @@ std::string Describe(const CrsSpec& spec);
 // any other CRS.
 std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs);
 
-// The CRS written for a target. GRS67 carries the shift as TOWGS84 on the ellipsoid of the
-// engine's projection, under a datum name that GIS programs do not replace with their own
-// definition of TWD67 (which would drop the shift).
+// The CRS written for a target. GRS67 carries the shift as TOWGS84 on the 1/298.25 ellipsoid
+// of the engine's Cartesian step and meridian arc, under a datum name that GIS programs do not
+// replace with their own definition of TWD67 (which would drop the shift).
 OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double dz);
 
 // The same as OGC WKT1, for formats whose own writer cannot keep TOWGS84 (Shapefile .prj).

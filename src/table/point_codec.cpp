@@ -1,5 +1,6 @@
 #include "table/point_codec.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -41,7 +42,12 @@ Extended PointCodec::ReadCoordinate(std::string_view text, AngleAxis axis) const
 void PointCodec::WriteCoordinate(Extended value, int precision, AngleAxis axis,
                                  std::string& out) const {
     out.clear();
-    if (writesGrid_ || format_.Angles == AngleStyle::Degrees) {
+    if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals >= 0) {
+        char text[128];  // a value of at most 10^9 with 15 decimals
+        const std::to_chars_result r = std::to_chars(
+            text, text + sizeof text, value, std::chars_format::fixed, format_.Decimals);
+        out.append(text, r.ptr);
+    } else if (writesGrid_ || format_.Angles == AngleStyle::Degrees) {
         char text[kMaxFloatTextLength];
         out.append(text, FloatToChars(text, value, precision, '.'));
     } else {
@@ -65,7 +71,8 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     // Most points are written from the estimates; the zone test, like the digits, must be
     // settled within their bound.
     EstimatedTexts estimated;
-    if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) &&
+    // The estimates settle the general format's digits, not fixed decimals.
+    if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals < 0 &&
         EstimateBatchTexts(format_.Batch, a, b, h, meridian, '.', estimated) &&
         (!gridInUse_ || std::fabs(std::fabs(estimated.Longitude - meridian) - kZoneHalfWidth) >
                             2 * kEstimateDegreeBound)) {

@@ -18,6 +18,7 @@ struct PointFormat {
     bool AlwaysReadAngles = false;  // otherwise only values with a degree mark or colon
     bool AutoZone = false;          // central meridian 119 or 121 by the point's longitude
     std::string DegreeSign = "\xC2\xB0";
+    int Decimals = -1;  // fixed decimals for TM2 and degrees; -1: the batch pages' precision
 };
 
 struct ConvertedPoint {

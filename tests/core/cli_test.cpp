@@ -492,7 +492,7 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.Out.back(), '\n');
 }
 
-// Usage errors: one line naming the fault, then the usage; nothing converted.
+// Usage errors: one line naming the fault, then where help is; nothing converted.
 struct UsageCase {
     const char* Name;
     std::vector<std::string> Args;
@@ -522,7 +522,7 @@ TEST_P(CliUsageTest, ExitsWithTwo) {
     for (size_t at; (at = message.find("INPUT")) != std::string::npos;)
         message.replace(at, 5, copy);
     EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')), "kestrome-convert: " + message);
-    EXPECT_NE(r.Err.find("\nusage: kestrome-convert FROM TO"), std::string::npos);
+    EXPECT_EQ(r.Err.substr(r.Err.find('\n')), "\nTry 'kestrome-convert --help'.\n");
     EXPECT_EQ(ReadFile(copy), ReadFile(input));  // an input is never overwritten
 }
 
@@ -1080,7 +1080,9 @@ const TableCase kTableCases[] = {
     // UTF-16 with its byte order mark, written back as UTF-16.
     {"Utf16", {"twd97", "grs67", "--columns", "E,N"}, "utf16.txt", "utf16.grs67.out", "", 0},
     {"MissingName", {"twd97", "grs67", "--columns", "E,North"}, "quoted.csv", "empty.out",
-     "kestrome-convert: file FILE has no header field named 'North'\n", 2},
+     "kestrome-convert: file FILE has no header field named 'North'; its fields are 'ID', "
+     "'Note', 'E', 'N'\n",
+     2},
     // A name and a number for the same column are found the same only in the file.
     {"NameAndNumberSameColumn", {"twd97", "grs67", "--columns", "E,3"}, "quoted.csv", "empty.out",
      "kestrome-convert: --columns: 'E' and '3' are the same column of file FILE\n", 2},

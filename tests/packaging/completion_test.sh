@@ -51,6 +51,12 @@ cases=(
     "kestrome-convert grs67 twd97 --transform l           |local.txt"
     "kestrome-convert fit p                               |parcels.shp points67.csv"
     "kestrome-convert grs67 twd97 -j ''                   |"
+    "kestrome-convert de                                  |describe"
+    "kestrome-convert describe tw                         |twd67 twd97"
+    "kestrome-convert describe grs67 tw                   |twd67 twd97"
+    "kestrome-convert describe grs67 twd97 --as ''        |proj proj4js wkt2"
+    "kestrome-convert describe grs67 twd97 --as wkt2 --t  |--target --transform"
+    "kestrome-convert grs67 twd97 --output-encoding utf   |utf-8 utf-8-bom"
 )
 for case in "${cases[@]}"; do
     words=${case%%|*} expected=${case#*|}

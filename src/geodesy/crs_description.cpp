@@ -1,0 +1,322 @@
+#include "geodesy/crs_description.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrome {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansToArcSeconds = 180.0 / kPi * 3600.0;
+// The latitude where the one-pass step is evaluated: mid-Taiwan, where it varies by 3 % either
+// way over the islands.
+constexpr double kStepLatitude = 23.5;
+
+struct EllipsoidText {
+    const char* Name;
+    double A;
+    double InverseFlattening;
+    const char* Proj;  // its PROJ parameters
+    const char* Datum;
+};
+
+EllipsoidText Ellipsoid(Datum d) {
+    switch (d) {
+        case Datum::Grs67:
+            return {"GRS 1967 Modified", 6378160, 298.25, "+a=6378160 +rf=298.25",
+                    "TWD67_Kestrome_shift"};
+        case Datum::Twd97:
+            return {"GRS 1980", 6378137, 298.257222101, "+ellps=GRS80", "TWD97_Kestrome_frame"};
+        case Datum::Wgs84:
+            break;
+    }
+    return {"WGS 84", 6378137, 298.257223563, "+ellps=WGS84", "World Geodetic System 1984"};
+}
+
+const char* DatumLabel(Datum d) {
+    return d == Datum::Grs67 ? "TWD67" : d == Datum::Twd97 ? "TWD97" : "WGS84";
+}
+
+std::string Tm2Parameters(double centralMeridian) {
+    return "+lat_0=0 +lon_0=" + ShortestNumber(centralMeridian) + " +k=0.9999 +x_0=250000 +y_0=0";
+}
+
+// The engine's one-pass latitude minus the converged one, per metre of ellipsoidal height,
+// radians: e2^2 sin(phi) cos^3(phi) / (N (1 - e2)).
+double OnePassLatitudeStep(Datum d) {
+    const EllipsoidText e = Ellipsoid(d);
+    const double f = 1 / e.InverseFlattening;
+    const double e2 = 2 * f - f * f;
+    const double phi = kStepLatitude * kPi / 180;
+    const double s = std::sin(phi), c = std::cos(phi);
+    const double n = e.A / std::sqrt(1 - e2 * s * s);
+    return e2 * e2 * s * c * c * c / (n * (1 - e2));
+}
+
+// A coordinate-frame transformation to WGS84 (the engine's form: translations in metres,
+// rotations in radians, a scale factor).
+struct Helmert {
+    double TX = 0, TY = 0, TZ = 0, RX = 0, RY = 0, RZ = 0, Scale = 1;
+    bool TranslationOnly() const { return RX == 0 && RY == 0 && RZ == 0 && Scale == 1; }
+    // The inverse to first order, as PROJ inverts: every parameter negated.
+    Helmert Inverse() const { return {-TX, -TY, -TZ, -RX, -RY, -RZ, 2 - Scale}; }
+};
+
+const Helmert kTwd97ToWgs84 =
+    Helmert{Twd97FrameParameters.TX,   Twd97FrameParameters.TY, Twd97FrameParameters.TZ,
+            Twd97FrameParameters.RX,   Twd97FrameParameters.RY, Twd97FrameParameters.RZ,
+            Twd97FrameParameters.Scale}
+        .Inverse();
+
+// GRS67 or TWD97 to WGS84; nullptr-like Scale 0 never happens for WGS84 itself.
+Helmert ToWgs84(Datum d, const DescribedLink& link) {
+    if (d == Datum::Twd97) return kTwd97ToWgs84;
+    if (d == Datum::Wgs84) return {};
+    if (link.Type == DescribedLink::Kind::Frame)
+        return {link.TX, link.TY, link.TZ, link.RX, link.RY, link.RZ, link.Scale};
+    return {link.DX, link.DY, link.DZ, 0, 0, 0, 1};
+}
+
+std::string PpmOf(double scale) { return ShortestNumber((scale - 1) * 1e6); }
+
+// PROJ's helmert step, the engine's forward WGS84 -> TWD97 written as it is, in the
+// coordinate-frame convention.
+std::string HelmertStep(const Helmert& h, bool inverse) {
+    std::string s = std::string("  +step ") + (inverse ? "+inv " : "") +
+                    "+proj=helmert +x=" + ShortestNumber(h.TX) + " +y=" + ShortestNumber(h.TY) +
+                    " +z=" + ShortestNumber(h.TZ);
+    if (!h.TranslationOnly())
+        s += " +rx=" + ShortestNumber(h.RX * kRadiansToArcSeconds) +
+             " +ry=" + ShortestNumber(h.RY * kRadiansToArcSeconds) +
+             " +rz=" + ShortestNumber(h.RZ * kRadiansToArcSeconds) + " +s=" + PpmOf(h.Scale) +
+             " +convention=coordinate_frame";
+    return s + "\n";
+}
+
+// The engine inverts a fitted frame exactly (PROJ's inverse helmert transposes the rotation,
+// off by the square of the angles: millimetres for rotations of a few arc-seconds), so the
+// inverse is written out as an affine step.
+std::string ExactInverseStep(const Helmert& h) {
+    using L = long double;
+    const L m[3][3] = {{L(h.Scale), L(h.RZ) * h.Scale, -L(h.RY) * h.Scale},
+                       {-L(h.RZ) * h.Scale, L(h.Scale), L(h.RX) * h.Scale},
+                       {L(h.RY) * h.Scale, -L(h.RX) * h.Scale, L(h.Scale)}};
+    const L det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                  m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                  m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    L inv[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            // The cofactor of (c, r), divided by the determinant.
+            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+            inv[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+        }
+    const L t[3] = {h.TX, h.TY, h.TZ};
+    std::string s = "  +step +proj=affine";
+    const char* const axis[3] = {"x", "y", "z"};
+    for (int r = 0; r < 3; ++r) {
+        const L offset = -(inv[r][0] * t[0] + inv[r][1] * t[1] + inv[r][2] * t[2]);
+        s += std::string(" +") + axis[r] + "off=" + ShortestNumber(double(offset));
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            s += " +s" + std::to_string(r + 1) + std::to_string(c + 1) + "=" +
+                 ShortestNumber(double(inv[r][c]));
+    return s + "\n";
+}
+
+// The Cartesian steps from `from` to `to` through the WGS84 frame, as the chains go.
+std::string FrameSteps(Datum from, Datum to, const DescribedLink& link) {
+    std::string s;
+    if (from == Datum::Twd97) {
+        const Helmert frame{Twd97FrameParameters.TX,   Twd97FrameParameters.TY,
+                            Twd97FrameParameters.TZ,   Twd97FrameParameters.RX,
+                            Twd97FrameParameters.RY,   Twd97FrameParameters.RZ,
+                            Twd97FrameParameters.Scale};
+        s += HelmertStep(frame, true);
+    } else if (from == Datum::Grs67) {
+        s += HelmertStep(ToWgs84(from, link), false);
+    }
+    if (to == Datum::Twd97) {
+        const Helmert frame{Twd97FrameParameters.TX,   Twd97FrameParameters.TY,
+                            Twd97FrameParameters.TZ,   Twd97FrameParameters.RX,
+                            Twd97FrameParameters.RY,   Twd97FrameParameters.RZ,
+                            Twd97FrameParameters.Scale};
+        s += HelmertStep(frame, false);
+    } else if (to == Datum::Grs67) {
+        const Helmert h = ToWgs84(to, link);
+        s += h.TranslationOnly() ? HelmertStep(h, true) : ExactInverseStep(h);
+    }
+    return s;
+}
+
+std::string ProjPipeline(const DescribedSystem& from, const DescribedSystem& to,
+                         const DescribedLink& link) {
+    const std::string ef = Ellipsoid(from.Frame).Proj, et = Ellipsoid(to.Frame).Proj;
+    std::string s = "+proj=pipeline\n";
+    if (link.Type == DescribedLink::Kind::Plane) {
+        // E' = E + TE + A E + B N, N' = N + TN + C E + D N, from GRS67 TM2 to TWD97 TM2.
+        const PlaneTransformation& p = link.Plane;
+        return s + "  +step " + (from.Frame == Datum::Grs67 ? "" : "+inv ") +
+               "+proj=affine +xoff=" + ShortestNumber(p.TE) + " +yoff=" + ShortestNumber(p.TN) +
+               " +s11=" + ShortestNumber(1 + p.A) + " +s12=" + ShortestNumber(p.B) +
+               " +s21=" + ShortestNumber(p.C) + " +s22=" + ShortestNumber(1 + p.D) + "\n";
+    }
+    s += from.Grid
+             ? "  +step +inv +proj=tmerc " + Tm2Parameters(from.CentralMeridian) + " " + ef + "\n"
+             : std::string("  +step +proj=unitconvert +xy_in=deg +xy_out=rad\n");
+    s += "  +step +proj=cart " + ef + "\n";
+    s += FrameSteps(from.Frame, to.Frame, link);
+    s += "  +step +inv +proj=cart " + et + "\n";
+    char step[64];
+    std::snprintf(step, sizeof step, "%.6g", OnePassLatitudeStep(to.Frame));
+    s += std::string("  +step +proj=affine +s23=") + step + "\n";
+    s += to.Grid ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " + et + "\n"
+                 : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n");
+    return s;
+}
+
+// +towgs84 in the position-vector convention of PROJ strings: the rotations change sign.
+std::string ToWgs84Parameter(const Helmert& h) {
+    std::string s = "+towgs84=" + ShortestNumber(h.TX) + "," + ShortestNumber(h.TY) + "," +
+                    ShortestNumber(h.TZ);
+    if (h.TranslationOnly()) return s + ",0,0,0,0";
+    return s + "," + ShortestNumber(-h.RX * kRadiansToArcSeconds) + "," +
+           ShortestNumber(-h.RY * kRadiansToArcSeconds) + "," +
+           ShortestNumber(-h.RZ * kRadiansToArcSeconds) + "," + PpmOf(h.Scale);
+}
+
+std::string SystemName(const DescribedSystem& s) {
+    std::string name = std::string("KESTROME:") + DatumLabel(s.Frame);
+    if (s.Grid) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
+    return name;
+}
+
+std::string Proj4jsDefinition(const DescribedSystem& s, const DescribedLink& link) {
+    std::string definition;
+    if (s.Frame == Datum::Wgs84) {
+        definition = "+proj=longlat +datum=WGS84 +no_defs";
+    } else {
+        definition = s.Grid ? "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " "
+                            : std::string("+proj=longlat ");
+        definition += std::string(Ellipsoid(s.Frame).Proj) + " " +
+                      ToWgs84Parameter(ToWgs84(s.Frame, link)) + (s.Grid ? " +units=m" : "") +
+                      " +no_defs";
+    }
+    return "proj4.defs(\"" + SystemName(s) + "\", \"" + definition + "\");\n";
+}
+
+const char* const kDegree = "ANGLEUNIT[\"degree\",0.0174532925199433]";
+const char* const kMetre = "LENGTHUNIT[\"metre\",1]";
+
+std::string Wkt2Parameter(const char* name, double value, const char* unit, int code) {
+    return std::string("PARAMETER[\"") + name + "\"," + ShortestNumber(value) + "," + unit +
+           ",ID[\"EPSG\"," + std::to_string(code) + "]]";
+}
+
+std::string Wkt2Crs(const DescribedSystem& s) {
+    const EllipsoidText e = Ellipsoid(s.Frame);
+    const std::string label = DatumLabel(s.Frame);
+    const std::string geographic = "GEOGCRS[\"" + label + " (longitude, latitude)\",DATUM[\"" +
+                                   e.Datum + "\",ELLIPSOID[\"" + e.Name + "\"," +
+                                   ShortestNumber(e.A) + "," + ShortestNumber(e.InverseFlattening) +
+                                   "," + kMetre + "]],PRIMEM[\"Greenwich\",0," + kDegree + "]";
+    if (!s.Grid)
+        return geographic + ",CS[ellipsoidal,2],AXIS[\"geodetic longitude (Lon)\",east,ORDER[1]," +
+               kDegree + "],AXIS[\"geodetic latitude (Lat)\",north,ORDER[2]," + kDegree + "]]";
+    const std::string meridian = ShortestNumber(s.CentralMeridian);
+    return "PROJCRS[\"" + label + " / TM2 central meridian " + meridian + "\",BASE" + geographic +
+           "],CONVERSION[\"TM2 central meridian " + meridian +
+           "\",METHOD[\"Transverse Mercator\",ID[\"EPSG\",9807]]," +
+           Wkt2Parameter("Latitude of natural origin", 0, kDegree, 8801) + "," +
+           Wkt2Parameter("Longitude of natural origin", s.CentralMeridian, kDegree, 8802) + "," +
+           Wkt2Parameter("Scale factor at natural origin", 0.9999, "SCALEUNIT[\"unity\",1]", 8805) +
+           "," + Wkt2Parameter("False easting", 250000, kMetre, 8806) + "," +
+           Wkt2Parameter("False northing", 0, kMetre, 8807) +
+           "],CS[Cartesian,2],AXIS[\"easting (E)\",east,ORDER[1]," + kMetre +
+           "],AXIS[\"northing (N)\",north,ORDER[2]," + kMetre + "]]";
+}
+
+// An abridged transformation's parameters carry no units: metres, arc-seconds and the scale as
+// a factor, as PROJ writes and reads them.
+std::string AbridgedParameter(const char* name, double value, int code) {
+    return std::string("PARAMETER[\"") + name + "\"," + ShortestNumber(value) + ",ID[\"EPSG\"," +
+           std::to_string(code) + "]]";
+}
+
+std::string Wkt2Transformation(const DescribedSystem& s, const DescribedLink& link) {
+    const Helmert h = ToWgs84(s.Frame, link);
+    std::string t =
+        std::string("ABRIDGEDTRANSFORMATION[\"") + DatumLabel(s.Frame) + " to WGS 84 (Kestrome)\",";
+    t += h.TranslationOnly()
+             ? "METHOD[\"Geocentric translations (geog2D domain)\",ID[\"EPSG\",9603]],"
+             : "METHOD[\"Coordinate Frame rotation (geog2D domain)\",ID[\"EPSG\",9607]],";
+    t += AbridgedParameter("X-axis translation", h.TX, 8605) + "," +
+         AbridgedParameter("Y-axis translation", h.TY, 8606) + "," +
+         AbridgedParameter("Z-axis translation", h.TZ, 8607);
+    if (!h.TranslationOnly())
+        t += "," + AbridgedParameter("X-axis rotation", h.RX * kRadiansToArcSeconds, 8608) + "," +
+             AbridgedParameter("Y-axis rotation", h.RY * kRadiansToArcSeconds, 8609) + "," +
+             AbridgedParameter("Z-axis rotation", h.RZ * kRadiansToArcSeconds, 8610) + "," +
+             AbridgedParameter("Scale difference", h.Scale, 8611);
+    return t + "]";
+}
+
+std::string Wkt2Definition(const DescribedSystem& s, const DescribedLink& link) {
+    if (s.Frame == Datum::Wgs84) return Wkt2Crs(s) + "\n";
+    return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" +
+           Wkt2Crs(DescribedSystem{Datum::Wgs84, false, 0}) + "]," + Wkt2Transformation(s, link) +
+           "]\n";
+}
+
+}  // namespace
+
+std::string ShortestNumber(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) return text;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::string DescribeConversion(const DescribedSystem& from, const DescribedSystem& to,
+                               const DescribedLink& link, DescriptionForm form) {
+    if (form == DescriptionForm::Proj) return ProjPipeline(from, to, link);
+    if (link.Type == DescribedLink::Kind::Plane)
+        throw NotDescribable(std::string("a plane transformation between the TM2 grids cannot "
+                                         "be written as ") +
+                             (form == DescriptionForm::Wkt2 ? "WKT2" : "proj4js") +
+                             " definitions, which link each system to WGS84; use --as proj");
+    if (form == DescriptionForm::Proj4js)
+        return Proj4jsDefinition(from, link) + Proj4jsDefinition(to, link);
+    return Wkt2Definition(from, link) + Wkt2Definition(to, link);
+}
+
+std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name, double dx, double dy,
+                      double dz) {
+    const EllipsoidText e = Ellipsoid(Datum::Grs67);
+    const std::string geographic =
+        std::string("GEOGCS[\"TWD67\",DATUM[\"") + e.Datum + "\",SPHEROID[\"" + e.Name + "\"," +
+        ShortestNumber(e.A) + "," + ShortestNumber(e.InverseFlattening) + "],TOWGS84[" +
+        ShortestNumber(dx) + "," + ShortestNumber(dy) + "," + ShortestNumber(dz) +
+        ",0,0,0,0]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
+    if (!system.Grid) return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
+    return "PROJCS[\"" + name + "\"," + geographic +
+           "],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
+           "PARAMETER[\"central_meridian\"," +
+           ShortestNumber(system.CentralMeridian) +
+           "],PARAMETER[\"scale_factor\",0.9999],PARAMETER[\"false_easting\",250000],"
+           "PARAMETER[\"false_northing\",0],UNIT[\"metre\",1],AXIS[\"Easting\",EAST],"
+           "AXIS[\"Northing\",NORTH]]";
+}
+
+}  // namespace kestrome
