@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,9 +16,8 @@
 #include "cli/fit_command.h"
 #include "cli/options.h"
 #include "cli/stream_convert.h"
-#include "cli/transform_setup.h"
 #include "cli/table_convert.h"
-#include "geodesy/ellipsoid.h"
+#include "cli/transform_setup.h"
 #include "geodesy/errors.h"
 
 namespace {
@@ -84,10 +83,6 @@ int Run(cli::Options options) {
     } catch (const cli::UsageError& e) {
         return UsageFailure(e.what());
     }
-    ConversionParameters.CentralMeridian = options.CentralMeridian;
-    ConversionParameters.DX = options.DX;
-    ConversionParameters.DY = options.DY;
-    ConversionParameters.DZ = options.DZ;
 
     std::vector<std::string> names = options.Files;
     if (names.empty()) names.push_back("-");
@@ -157,7 +152,7 @@ int Run(cli::Options options) {
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
 
     const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
-                                 options.Precision};
+                                 options.Precision, prepared.Value};
     PointFormat format;
     format.Batch = settings;
     format.LatitudeFirst = options.Table.LatitudeFirst;

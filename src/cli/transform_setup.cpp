@@ -25,8 +25,9 @@ GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::s
     const GeographicPoint result = forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing)
                                            : Grs67Tm2ToGeographic(p.Easting, p.Northing);
     if (mainIslandOnly_) {
-        const Extended longitude =
-            forward ? Grs67Tm2ToLongitude(first, second) : Grs80Tm2ToLongitude(first, second);
+        // The published formula holds on central meridian 121 only (CheckPlaneUse).
+        const Extended longitude = forward ? Grs67Tm2ToLongitude(first, second, 121.0)
+                                           : Grs80Tm2ToLongitude(first, second, 121.0);
         if (longitude < 119.9L)
             warning = "longitude " + FloatToStrF(longitude, 7) +
                       " is west of 119.9E, outside the main island, where the plane formula "
@@ -66,15 +67,31 @@ void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& 
 
 }  // namespace
 
+namespace {
+
+// The run's conversion: FROM and TO with their formats on one meridian, and the shift of -s.
+Conversion ConversionOf(const Options& o) {
+    Conversion c;
+    c.Source = {o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2, o.CentralMeridian};
+    c.Target = {o.To, o.To != Datum::Wgs84 && o.GridOutput, o.CentralMeridian};
+    c.Transformation.Shift = {o.DX, o.DY, o.DZ};
+    return c;
+}
+
+}  // namespace
+
 PreparedConversion PrepareConversion(Options& o) {
     PreparedConversion prepared;
     prepared.Chain = FindChain(o.From, o.To);
+    prepared.Value = ConversionOf(o);
     const OutputPrecision precision =
-        BatchPrecision(BatchSettings{prepared.Chain, InputFormat::Tm2, true, o.Precision});
+        BatchPrecision(BatchSettings{prepared.Chain, InputFormat::Tm2, true, o.Precision, {}});
     if (o.Plane4) {
         CheckPlaneUse(o, 121.0, "--method plane4");
         prepared.Replacement =
             std::make_unique<PlaneConversion>(PublishedPlane4, o.From, precision, true);
+        prepared.Value.Transformation.Kind = TransformationKind::Plane;
+        prepared.Value.Transformation.Plane = PublishedPlane4;
         return prepared;
     }
     if (o.TransformFile.empty()) return prepared;
@@ -84,6 +101,9 @@ PreparedConversion PrepareConversion(Options& o) {
     if (IsPlaneModel(t.Kind)) {
         CheckPlaneUse(o, t.CentralMeridian, what);
         prepared.Replacement = std::make_unique<PlaneConversion>(t.Plane, o.From, precision, false);
+        prepared.Value.Transformation.Kind = TransformationKind::Plane;
+        prepared.Value.Transformation.Plane = t.Plane;
+        prepared.Value.Transformation.PlaneMeridian = t.CentralMeridian;
         return prepared;
     }
     if (o.From != Datum::Grs67 && o.To != Datum::Grs67)
@@ -96,8 +116,10 @@ PreparedConversion PrepareConversion(Options& o) {
         } catch (const Error& e) {
             throw UsageError(what + ": " + e.what());
         }
+        prepared.Value.Transformation.Shift = {o.DX, o.DY, o.DZ};
     } else {
-        ActiveFrameTransformation = t.Frame;
+        prepared.Value.Transformation.Kind = TransformationKind::Frame;
+        prepared.Value.Transformation.Frame = t.Frame;
         prepared.Chain = FrameTransformationChain(o.From, o.To);
     }
     return prepared;

@@ -30,10 +30,11 @@ class PlaneConversion : public PointConversion {
 struct PreparedConversion {
     const ConversionChain* Chain = nullptr;  // also sets the digits when Replacement runs
     std::unique_ptr<PointConversion> Replacement;
+    Conversion Value;  // what the chain runs with
 };
 
 // Reads --transform's file and checks that the transformation suits FROM, TO and the formats;
-// a shift3 file sets the options' shift. Throws UsageError.
+// a shift3 file sets the options' shift. Builds the run's conversion value. Throws UsageError.
 PreparedConversion PrepareConversion(Options& options);
 
 // The named shift sets and the transformation options, for --help.
