@@ -13,8 +13,13 @@
 namespace kestrome::cli {
 
 PlaneConversion::PlaneConversion(const PlaneTransformation& plane, Datum source,
-                                 OutputPrecision precision, bool mainIslandOnly)
-    : plane_(plane), source_(source), precision_(precision), mainIslandOnly_(mainIslandOnly) {}
+                                 OutputPrecision precision, bool mainIslandOnly,
+                                 double centralMeridian)
+    : plane_(plane),
+      source_(source),
+      precision_(precision),
+      mainIslandOnly_(mainIslandOnly),
+      centralMeridian_(centralMeridian) {}
 
 GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::string& out,
                                          std::string& warning) const {
@@ -22,12 +27,12 @@ GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::s
     const GridPoint p =
         forward ? ApplyPlane(plane_, first, second) : ApplyPlaneInverse(plane_, first, second);
     // The result must mean a place on its own ellipsoid, or the line fails.
-    const GeographicPoint result = forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing)
-                                           : Grs67Tm2ToGeographic(p.Easting, p.Northing);
+    const GeographicPoint result =
+        forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_)
+                : Grs67Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_);
     if (mainIslandOnly_) {
-        // The published formula holds on central meridian 121 only (CheckPlaneUse).
-        const Extended longitude = forward ? Grs67Tm2ToLongitude(first, second, 121.0)
-                                           : Grs80Tm2ToLongitude(first, second, 121.0);
+        const Extended longitude = forward ? Grs67Tm2ToLongitude(first, second, centralMeridian_)
+                                           : Grs80Tm2ToLongitude(first, second, centralMeridian_);
         if (longitude < 119.9L)
             warning = "longitude " + FloatToStrF(longitude, 7) +
                       " is west of 119.9E, outside the main island, where the plane formula "
@@ -89,7 +94,7 @@ PreparedConversion PrepareConversion(Options& o) {
     if (o.Plane4) {
         CheckPlaneUse(o, 121.0, "--method plane4");
         prepared.Replacement =
-            std::make_unique<PlaneConversion>(PublishedPlane4, o.From, precision, true);
+            std::make_unique<PlaneConversion>(PublishedPlane4, o.From, precision, true, 121.0);
         prepared.Value.Transformation.Kind = TransformationKind::Plane;
         prepared.Value.Transformation.Plane = PublishedPlane4;
         return prepared;
@@ -100,7 +105,8 @@ PreparedConversion PrepareConversion(Options& o) {
     const std::string what = o.TransformFile + " (" + ModelName(t.Kind) + ")";
     if (IsPlaneModel(t.Kind)) {
         CheckPlaneUse(o, t.CentralMeridian, what);
-        prepared.Replacement = std::make_unique<PlaneConversion>(t.Plane, o.From, precision, false);
+        prepared.Replacement =
+            std::make_unique<PlaneConversion>(t.Plane, o.From, precision, false, t.CentralMeridian);
         prepared.Value.Transformation.Kind = TransformationKind::Plane;
         prepared.Value.Transformation.Plane = t.Plane;
         prepared.Value.Transformation.PlaneMeridian = t.CentralMeridian;

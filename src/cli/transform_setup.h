@@ -14,8 +14,9 @@ namespace kestrome::cli {
 // inverse from TWD97, written with the digits of the chain's TM2 between those datums.
 class PlaneConversion : public PointConversion {
   public:
+    // `centralMeridian`: that of the TM2 grids the transformation holds on.
     PlaneConversion(const PlaneTransformation& plane, Datum source, OutputPrecision precision,
-                    bool mainIslandOnly);
+                    bool mainIslandOnly, double centralMeridian);
     // A result beyond the TM2 bounds of the engine throws RangeError, as the chain would.
     GeographicPoint Convert(Extended first, Extended second, std::string& out,
                             std::string& warning) const override;
@@ -25,6 +26,7 @@ class PlaneConversion : public PointConversion {
     Datum source_;
     OutputPrecision precision_;
     bool mainIslandOnly_;  // warn for a point west of 119.9 degrees east
+    double centralMeridian_;
 };
 
 struct PreparedConversion {
