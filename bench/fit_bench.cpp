@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::vector<CommonPoint> points;
     for (size_t i = 0; i < count; ++i) {
         const Extended e = east(random), n = north(random);
-        const GridPoint t = TransformToTwd97Grid(truth, Grs67Tm2ToGeographic(e, n), {e, n});
+        const GridPoint t = TransformToTwd97Grid(truth, Grs67Tm2ToGeographic(e, n, 121.0), {e, n});
         points.push_back(MakeCommonPoint("P" + std::to_string(i), e, n, t.Easting + noise(random),
                                          t.Northing + noise(random), InputFormat::Tm2));
     }

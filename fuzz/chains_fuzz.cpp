@@ -24,13 +24,14 @@ struct Outcome {
 Outcome RunStages(const ConversionChain& chain, Extended first, Extended second, Extended height,
                   InputFormat format) {
     Outcome o;
+    const Conversion v = ParameterBarConversion(chain.Source, chain.Target);
     try {
-        const CartesianTriple c = chain.CartesianStage(first, second, height, format);
+        const CartesianTriple c = chain.CartesianStage(v, first, second, height, format);
         o.values[0] = c.X, o.values[1] = c.Y, o.values[2] = c.Z, o.stagesDone = 1;
-        const GeographicPoint g = chain.GeographicStage(c);
+        const GeographicPoint g = chain.GeographicStage(v, c);
         o.values[3] = g.Longitude, o.values[4] = g.Latitude, o.stagesDone = 2;
         if (chain.HasGrid()) {
-            const GridPoint p = chain.GridStage(g);
+            const GridPoint p = chain.GridStage(v, g);
             o.values[5] = p.Easting, o.values[6] = p.Northing, o.stagesDone = 3;
         }
     } catch (const Error& e) {

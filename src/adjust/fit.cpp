@@ -209,19 +209,20 @@ void CheckDuplicates(std::span<const CommonPoint> points) {
 }  // namespace
 
 CommonPoint MakeCommonPoint(std::string name, Extended sourceFirst, Extended sourceSecond,
-                            Extended targetFirst, Extended targetSecond, InputFormat format) {
+                            Extended targetFirst, Extended targetSecond, InputFormat format,
+                            double centralMeridian) {
     CommonPoint p;
     p.Name = std::move(name);
     if (format == InputFormat::Tm2) {
         p.SourceGrid = {sourceFirst, sourceSecond};
         p.TargetGrid = {targetFirst, targetSecond};
-        p.Source = Grs67Tm2ToGeographic(sourceFirst, sourceSecond);
-        p.Target = Grs80Tm2ToGeographic(targetFirst, targetSecond);
+        p.Source = Grs67Tm2ToGeographic(sourceFirst, sourceSecond, centralMeridian);
+        p.Target = Grs80Tm2ToGeographic(targetFirst, targetSecond, centralMeridian);
     } else {
         p.Source = {sourceFirst, sourceSecond};
         p.Target = {targetFirst, targetSecond};
-        p.SourceGrid = Grs67GeodeticToTm2(sourceFirst, sourceSecond);
-        p.TargetGrid = Grs80GeodeticToTm2(targetFirst, targetSecond);
+        p.SourceGrid = Grs67GeodeticToTm2(sourceFirst, sourceSecond, centralMeridian);
+        p.TargetGrid = Grs80GeodeticToTm2(targetFirst, targetSecond, centralMeridian);
     }
     return p;
 }

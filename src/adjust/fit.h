@@ -14,13 +14,14 @@ namespace kestrome {
 struct CommonPoint {
     std::string Name;
     GeographicPoint Source, Target;    // GRS67 and TWD97 longitude and latitude
-    GridPoint SourceGrid, TargetGrid;  // their TM2 about the current central meridian
+    GridPoint SourceGrid, TargetGrid;  // their TM2 about the fit's central meridian
 };
 
-// A common point from its two coordinate pairs, TM2 or longitude/latitude (height 0). Reads
-// ConversionParameters.CentralMeridian.
+// A common point from its two coordinate pairs, TM2 about `centralMeridian` or
+// longitude/latitude (height 0).
 CommonPoint MakeCommonPoint(std::string name, Extended sourceFirst, Extended sourceSecond,
-                            Extended targetFirst, Extended targetSecond, InputFormat format);
+                            Extended targetFirst, Extended targetSecond, InputFormat format,
+                            double centralMeridian = 121.0);
 
 // A set of common points the model cannot be fitted to; the message says why.
 class FitError : public Error {

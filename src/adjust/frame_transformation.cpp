@@ -5,8 +5,6 @@
 
 namespace kestrome {
 
-FrameTransformation ActiveFrameTransformation;
-
 CartesianTriple ApplyFrame(const FrameTransformation& t, const CartesianTriple& p) {
     const Ext x = p.X, y = p.Y, z = p.Z, s = t.Scale;
     const Ext rx = t.RX, ry = t.RY, rz = t.RZ;
@@ -37,11 +35,17 @@ CartesianTriple ApplyFrameInverse(const FrameTransformation& t, const CartesianT
     return {out[0], out[1], out[2]};
 }
 
-GridPoint FrameGrs67ToTwd97Grid(const FrameTransformation& t, const GeographicPoint& grs67) {
+GridPoint FrameGrs67ToTwd97Grid(const FrameTransformation& t, const GeographicPoint& grs67,
+                                double centralMeridian) {
     const CartesianTriple wgs84 =
         ApplyFrame(t, Grs67GeodeticToCartesian(grs67.Longitude, grs67.Latitude, 0));
     const CartesianTriple twd97 = Wgs84CartesianToTwd97(wgs84);
-    return Grs67ToTwd97Chain.GridStage(Grs67ToTwd97Chain.GeographicStage(twd97));
+    Conversion c;
+    c.Source = {Datum::Grs67, true, centralMeridian};
+    c.Target = {Datum::Twd97, true, centralMeridian};
+    c.Transformation.Kind = TransformationKind::Frame;
+    c.Transformation.Frame = t;
+    return Grs67ToTwd97Chain.GridStage(c, Grs67ToTwd97Chain.GeographicStage(c, twd97));
 }
 
 CartesianTriple Twd97GeographicToWgs84Frame(const GeographicPoint& twd97) {
@@ -50,33 +54,34 @@ CartesianTriple Twd97GeographicToWgs84Frame(const GeographicPoint& twd97) {
 
 namespace {
 
-GeographicPoint SourceGeographic(Extended first, Extended second, InputFormat format,
-                                 GeographicPoint (*inverse)(Extended, Extended)) {
-    if (format == InputFormat::Tm2) return inverse(first, second);
+GeographicPoint SourceGeographic(const Conversion& c, Extended first, Extended second,
+                                 InputFormat format,
+                                 GeographicPoint (*inverse)(Extended, Extended, double)) {
+    if (format == InputFormat::Tm2) return inverse(first, second, c.Source.CentralMeridian);
     return {first, second};
 }
 
-CartesianTriple Grs67ToTwd97Stage(Extended first, Extended second, Extended height,
-                                  InputFormat format) {
-    const GeographicPoint g = SourceGeographic(first, second, format, Grs67Tm2ToGeographic);
+CartesianTriple Grs67ToTwd97Stage(const Conversion& c, Extended first, Extended second,
+                                  Extended height, InputFormat format) {
+    const GeographicPoint g = SourceGeographic(c, first, second, format, Grs67Tm2ToGeographic<Ext>);
     const CartesianTriple grs67 = Grs67GeodeticToCartesian(g.Longitude, g.Latitude, height);
-    return Wgs84CartesianToTwd97(ApplyFrame(ActiveFrameTransformation, grs67));
+    return Wgs84CartesianToTwd97(ApplyFrame(c.Transformation.Frame, grs67));
 }
 
-CartesianTriple Twd97ToGrs67Stage(Extended first, Extended second, Extended height,
-                                  InputFormat format) {
-    const GeographicPoint g = SourceGeographic(first, second, format, Grs80Tm2ToGeographic);
+CartesianTriple Twd97ToGrs67Stage(const Conversion& c, Extended first, Extended second,
+                                  Extended height, InputFormat format) {
+    const GeographicPoint g = SourceGeographic(c, first, second, format, Grs80Tm2ToGeographic<Ext>);
     const CartesianTriple twd97 = Grs80GeodeticToCartesian(g.Longitude, g.Latitude, height);
-    return ApplyFrameInverse(ActiveFrameTransformation, Twd97CartesianToWgs84(twd97));
+    return ApplyFrameInverse(c.Transformation.Frame, Twd97CartesianToWgs84(twd97));
 }
 
-GeographicPoint Grs67ToWgs84Geographic(const CartesianTriple& grs67) {
-    const CartesianTriple w = ApplyFrame(ActiveFrameTransformation, grs67);
+GeographicPoint Grs67ToWgs84Geographic(const Conversion& c, const CartesianTriple& grs67) {
+    const CartesianTriple w = ApplyFrame(c.Transformation.Frame, grs67);
     return {CartesianToLongitude(w.X, w.Y), Wgs84CartesianToLatitude(w.X, w.Y, w.Z)};
 }
 
-GeographicPoint Wgs84ToGrs67Geographic(const CartesianTriple& wgs84) {
-    const CartesianTriple g = ApplyFrameInverse(ActiveFrameTransformation, wgs84);
+GeographicPoint Wgs84ToGrs67Geographic(const Conversion& c, const CartesianTriple& wgs84) {
+    const CartesianTriple g = ApplyFrameInverse(c.Transformation.Frame, wgs84);
     return {CartesianToLongitude(g.X, g.Y), Grs67CartesianToLatitude(g.X, g.Y, g.Z)};
 }
 

@@ -206,7 +206,7 @@ Transformation ReadTransformationText(std::string_view text, const std::string& 
 GridPoint TransformToTwd97Grid(const Transformation& t, const GeographicPoint& grs67,
                                const GridPoint& grs67Grid) {
     if (IsPlaneModel(t.Kind)) return ApplyPlane(t.Plane, grs67Grid.Easting, grs67Grid.Northing);
-    return FrameGrs67ToTwd97Grid(t.Frame, grs67);
+    return FrameGrs67ToTwd97Grid(t.Frame, grs67, t.CentralMeridian);
 }
 
 }  // namespace kestrome

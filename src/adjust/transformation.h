@@ -58,8 +58,8 @@ std::string WriteTransformationText(const Transformation& t, std::string_view co
 // (the file may have been cut short inside the number).
 Transformation ReadTransformationText(std::string_view text, const std::string& name);
 
-// TWD97 TM2 of a GRS67 point: the frame models through the chain (height 0), the plane models
-// on the grid. Reads ConversionParameters.CentralMeridian for the chain's projections.
+// TWD97 TM2 of a GRS67 point: the frame models through the chain (height 0), projected about
+// t.CentralMeridian, the plane models on the grid.
 GridPoint TransformToTwd97Grid(const Transformation& t, const GeographicPoint& grs67,
                                const GridPoint& grs67Grid);
 

@@ -106,7 +106,8 @@ std::vector<CommonPoint> ReadCommonPoints(const std::string& text, const FitOpti
                             std::to_string(items.size()) + " items");
             Extended v[4];
             for (int k = 0; k < 4; ++k) v[k] = StrToFloat(items[k + 1], '.');
-            points.push_back(MakeCommonPoint(items[0], v[0], v[1], v[2], v[3], o.Format));
+            points.push_back(
+                MakeCommonPoint(items[0], v[0], v[1], v[2], v[3], o.Format, o.CentralMeridian));
         } catch (const Error& e) {
             throw Error(o.File + ":" + std::to_string(lineNumber) + ": " + e.what());
         }
@@ -289,7 +290,6 @@ int RunFit(const std::vector<std::string>& args) {
         return 2;
     }
 
-    ConversionParameters.CentralMeridian = o.CentralMeridian;
     std::vector<CommonPoint> points;
     FitResult result;
     try {

@@ -75,10 +75,6 @@ int Run(cli::Options options) {
     } catch (const cli::UsageError& e) {
         return UsageFailure(e.what());
     }
-    ConversionParameters.CentralMeridian = options.CentralMeridian;
-    ConversionParameters.DX = options.DX;
-    ConversionParameters.DY = options.DY;
-    ConversionParameters.DZ = options.DZ;
 
     std::vector<std::string> names = options.Files;
     if (names.empty()) names.push_back("-");
@@ -113,7 +109,7 @@ int Run(cli::Options options) {
     }
 
     const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
-                                 options.Precision};
+                                 options.Precision, prepared.Value};
     PointFormat format;
     format.Batch = settings;
     format.LatitudeFirst = options.Table.LatitudeFirst;

@@ -104,15 +104,17 @@ GeographicPoint LineConverter::WriteStages(Extended first, Extended second, Exte
     const int precision = settings_.Precision > 0 ? settings_.Precision : 15;
     Extended values[7];
     int count = 0;
-    const CartesianTriple reported = chain.CartesianStage(first, second, height, settings_.Input);
+    const Conversion& c = settings_.Parameters;
+    const CartesianTriple reported =
+        chain.CartesianStage(c, first, second, height, settings_.Input);
     values[count++] = reported.X;
     values[count++] = reported.Y;
     values[count++] = reported.Z;
-    const GeographicPoint target = chain.GeographicStage(reported);
+    const GeographicPoint target = chain.GeographicStage(c, reported);
     values[count++] = target.Longitude;
     values[count++] = target.Latitude;
     if (chain.HasGrid()) {
-        const GridPoint grid = chain.GridStage(target);
+        const GridPoint grid = chain.GridStage(c, target);
         values[count++] = grid.Easting;
         values[count++] = grid.Northing;
     }

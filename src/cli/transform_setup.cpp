@@ -13,8 +13,13 @@
 namespace kestrome::cli {
 
 PlaneConversion::PlaneConversion(const PlaneTransformation& plane, Datum source,
-                                 OutputPrecision precision, bool mainIslandOnly)
-    : plane_(plane), source_(source), precision_(precision), mainIslandOnly_(mainIslandOnly) {}
+                                 OutputPrecision precision, bool mainIslandOnly,
+                                 double centralMeridian)
+    : plane_(plane),
+      source_(source),
+      precision_(precision),
+      mainIslandOnly_(mainIslandOnly),
+      centralMeridian_(centralMeridian) {}
 
 GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::string& out,
                                          std::string& warning) const {
@@ -22,11 +27,12 @@ GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::s
     const GridPoint p =
         forward ? ApplyPlane(plane_, first, second) : ApplyPlaneInverse(plane_, first, second);
     // The result must mean a place on its own ellipsoid, or the line fails.
-    const GeographicPoint result = forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing)
-                                           : Grs67Tm2ToGeographic(p.Easting, p.Northing);
+    const GeographicPoint result =
+        forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_)
+                : Grs67Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_);
     if (mainIslandOnly_) {
-        const Extended longitude =
-            forward ? Grs67Tm2ToLongitude(first, second) : Grs80Tm2ToLongitude(first, second);
+        const Extended longitude = forward ? Grs67Tm2ToLongitude(first, second, centralMeridian_)
+                                           : Grs80Tm2ToLongitude(first, second, centralMeridian_);
         if (longitude < 119.9L)
             warning = "longitude " + FloatToStrF(longitude, 7) +
                       " is west of 119.9E, outside the main island, where the plane formula "
@@ -66,15 +72,31 @@ void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& 
 
 }  // namespace
 
+namespace {
+
+// The run's conversion: FROM and TO with their formats on one meridian, and the shift of -s.
+Conversion ConversionOf(const Options& o) {
+    Conversion c;
+    c.Source = {o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2, o.CentralMeridian};
+    c.Target = {o.To, o.To != Datum::Wgs84 && o.GridOutput, o.CentralMeridian};
+    c.Transformation.Shift = {o.DX, o.DY, o.DZ};
+    return c;
+}
+
+}  // namespace
+
 PreparedConversion PrepareConversion(Options& o) {
     PreparedConversion prepared;
     prepared.Chain = FindChain(o.From, o.To);
+    prepared.Value = ConversionOf(o);
     const OutputPrecision precision =
-        BatchPrecision(BatchSettings{prepared.Chain, InputFormat::Tm2, true, o.Precision});
+        BatchPrecision(BatchSettings{prepared.Chain, InputFormat::Tm2, true, o.Precision, {}});
     if (o.Plane4) {
         CheckPlaneUse(o, 121.0, "--method plane4");
         prepared.Replacement =
-            std::make_unique<PlaneConversion>(PublishedPlane4, o.From, precision, true);
+            std::make_unique<PlaneConversion>(PublishedPlane4, o.From, precision, true, 121.0);
+        prepared.Value.Transformation.Kind = TransformationKind::Plane;
+        prepared.Value.Transformation.Plane = PublishedPlane4;
         return prepared;
     }
     if (o.TransformFile.empty()) return prepared;
@@ -83,7 +105,11 @@ PreparedConversion PrepareConversion(Options& o) {
     const std::string what = o.TransformFile + " (" + ModelName(t.Kind) + ")";
     if (IsPlaneModel(t.Kind)) {
         CheckPlaneUse(o, t.CentralMeridian, what);
-        prepared.Replacement = std::make_unique<PlaneConversion>(t.Plane, o.From, precision, false);
+        prepared.Replacement =
+            std::make_unique<PlaneConversion>(t.Plane, o.From, precision, false, t.CentralMeridian);
+        prepared.Value.Transformation.Kind = TransformationKind::Plane;
+        prepared.Value.Transformation.Plane = t.Plane;
+        prepared.Value.Transformation.PlaneMeridian = t.CentralMeridian;
         return prepared;
     }
     if (o.From != Datum::Grs67 && o.To != Datum::Grs67)
@@ -96,8 +122,10 @@ PreparedConversion PrepareConversion(Options& o) {
         } catch (const Error& e) {
             throw UsageError(what + ": " + e.what());
         }
+        prepared.Value.Transformation.Shift = {o.DX, o.DY, o.DZ};
     } else {
-        ActiveFrameTransformation = t.Frame;
+        prepared.Value.Transformation.Kind = TransformationKind::Frame;
+        prepared.Value.Transformation.Frame = t.Frame;
         prepared.Chain = FrameTransformationChain(o.From, o.To);
     }
     return prepared;

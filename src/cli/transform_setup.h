@@ -14,8 +14,9 @@ namespace kestrome::cli {
 // inverse from TWD97, written with the digits of the chain's TM2 between those datums.
 class PlaneConversion : public PointConversion {
   public:
+    // `centralMeridian`: that of the TM2 grids the transformation holds on.
     PlaneConversion(const PlaneTransformation& plane, Datum source, OutputPrecision precision,
-                    bool mainIslandOnly);
+                    bool mainIslandOnly, double centralMeridian);
     // A result beyond the TM2 bounds of the engine throws RangeError, as the chain would.
     GeographicPoint Convert(Extended first, Extended second, std::string& out,
                             std::string& warning) const override;
@@ -25,15 +26,17 @@ class PlaneConversion : public PointConversion {
     Datum source_;
     OutputPrecision precision_;
     bool mainIslandOnly_;  // warn for a point west of 119.9 degrees east
+    double centralMeridian_;
 };
 
 struct PreparedConversion {
     const ConversionChain* Chain = nullptr;  // also sets the digits when Replacement runs
     std::unique_ptr<PointConversion> Replacement;
+    Conversion Value;  // what the chain runs with
 };
 
 // Reads --transform's file and checks that the transformation suits FROM, TO and the formats;
-// a shift3 file sets the options' shift. Throws UsageError.
+// a shift3 file sets the options' shift. Builds the run's conversion value. Throws UsageError.
 PreparedConversion PrepareConversion(Options& options);
 
 // The named shift sets and the transformation options, for --help.

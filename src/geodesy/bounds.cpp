@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "geodesy/ellipsoid.h"
 #include "text/number_text.h"
 
 namespace kestrome {
@@ -24,8 +23,8 @@ void CheckLatitude(Extended latitude) {
         RaiseOutOfRange("Latitude", latitude, kMaxLatitude);
 }
 
-void CheckGridLongitude(Extended longitude) {
-    const Extended centralMeridian = ConversionParameters.CentralMeridian;
+void CheckGridLongitude(Extended longitude, double meridian) {
+    const Extended centralMeridian = meridian;
     const Extended offset = longitude - centralMeridian;
     if (!(offset >= -kMaxGridLongitudeOffset && offset <= kMaxGridLongitudeOffset))
         throw RangeError("Longitude " + FloatToStr(longitude) + " lies more than " +

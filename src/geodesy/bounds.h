@@ -20,8 +20,8 @@ inline constexpr double kMaxShift = 10000;  // metres, each component
 
 // "Latitude 91 is out of range (-90 to 90)".
 void CheckLatitude(Extended latitude);
-// A longitude projected to or from TM2: within 90 degrees of ConversionParameters.CentralMeridian.
-void CheckGridLongitude(Extended longitude);
+// A longitude projected to or from TM2: within 90 degrees of the grid's central meridian.
+void CheckGridLongitude(Extended longitude, double centralMeridian);
 // A TM2 northing whose footpoint would lie beyond a pole: `arcTarget` (the northing over the
 // scale) beyond the meridian arc at a pole.
 void CheckFootpointNorthing(Extended northing, Extended arcTarget, Extended arcAtSouthPole,

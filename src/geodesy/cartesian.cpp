@@ -2,6 +2,7 @@
 
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
+#include "geodesy/shared_steps.h"
 
 namespace kestrome {
 namespace {
@@ -36,25 +37,13 @@ E PolarZ(const CartesianShape& shape, E sinPhi, E n, E height) {
 }
 
 // X, Y, Z in the order of the separate functions: the latitude's sine, N, cos phi * (N + h),
-// then the longitude's cosine for X and sine for Y, and Z last.
+// then the longitude's cosine for X and sine for Y, and Z last (geodesy/shared_steps.h).
 template <class E>
 CartesianTriple GeodeticToCartesian(const CartesianShape& shape, E longitude, E latitude,
                                     E height) {
-    CheckLatitude(latitude.v);
-    E phi = latitude * DegToRad;
-    E lambda = longitude * DegToRad;
-    // Both functions of one angle at once: only the argument's narrowing can fault, and it
-    // would fault at the first of them.
-    const auto latitudeSC = SinCos(phi);
-    E sinPhi = latitudeSC.sin;
-    E n = PrimeVerticalRadius(shape, sinPhi);
-    E radius = n + height;
-    E distance = latitudeSC.cos * radius;
-    const auto longitudeSC = SinCos(lambda);
-    E x = longitudeSC.cos * distance;
-    E y = longitudeSC.sin * distance;
-    E z = PolarZ(shape, sinPhi, n, height);
-    return {x.v, y.v, z.v};
+    const Triple<E> t =
+        GeodeticToCartesianSteps<E>(E(shape.a), E(shape.e2), longitude, latitude, height);
+    return {t.X.v, t.Y.v, t.Z.v};
 }
 
 Ext AxisDistance(const CartesianShape& shape, Ext phi, Ext height) {

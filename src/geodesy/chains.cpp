@@ -4,54 +4,38 @@
 
 #include "geodesy/cartesian.h"
 #include "geodesy/ellipsoid.h"
+#include "geodesy/shared_steps.h"
 #include "geodesy/tm2.h"
 
 namespace kestrome {
 namespace {
 
-constexpr Extended kTX = Twd97FrameParameters.TX;
-constexpr Extended kTY = Twd97FrameParameters.TY;
-constexpr Extended kTZ = Twd97FrameParameters.TZ;
-constexpr Extended kRX = Twd97FrameParameters.RX;
-constexpr Extended kRY = Twd97FrameParameters.RY;
-constexpr Extended kRZ = Twd97FrameParameters.RZ;
-constexpr Extended kScale = Twd97FrameParameters.Scale;
-
 // Every step below in E = Ext, with a fault check after each operation, or in E = UncheckedExt,
 // watched by the x87 flags instead (see Watched).
 
 template <class E>
-CartesianTriple ShiftGrs67ToWgs84(const CartesianTriple& p) {
-    E x = E(p.X) + E(ConversionParameters.DX);
-    E y = E(p.Y) + E(ConversionParameters.DY);
-    E z = E(p.Z) + E(ConversionParameters.DZ);
-    return {x.v, y.v, z.v};
+CartesianTriple Extended3(const Triple<E>& t) {
+    return {t.X.v, t.Y.v, t.Z.v};
 }
 
 template <class E>
-CartesianTriple ShiftWgs84ToGrs67(const CartesianTriple& p) {
-    E x = E(p.X) - E(ConversionParameters.DX);
-    E y = E(p.Y) - E(ConversionParameters.DY);
-    E z = E(p.Z) - E(ConversionParameters.DZ);
-    return {x.v, y.v, z.v};
+CartesianTriple ShiftGrs67ToWgs84(const ShiftParameters& s, const CartesianTriple& p) {
+    return Extended3(ShiftToWgs84<E>(s, p.X, p.Y, p.Z));
+}
+
+template <class E>
+CartesianTriple ShiftWgs84ToGrs67(const ShiftParameters& s, const CartesianTriple& p) {
+    return Extended3(ShiftFromWgs84<E>(s, p.X, p.Y, p.Z));
 }
 
 template <class E>
 CartesianTriple FrameWgs84ToTwd97(const CartesianTriple& p) {
-    E x = p.X, y = p.Y, z = p.Z;
-    E x1 = ((x + E(kRZ) * y) - E(kRY) * z) * E(kScale) + E(kTX);
-    E y1 = ((y - E(kRZ) * x) + E(kRX) * z) * E(kScale) + E(kTY);
-    E z1 = ((E(kRY) * x - E(kRX) * y) + z) * E(kScale) + E(kTZ);
-    return {x1.v, y1.v, z1.v};
+    return Extended3(FrameToTwd97<E>(p.X, p.Y, p.Z));
 }
 
 template <class E>
 CartesianTriple FrameTwd97ToWgs84(const CartesianTriple& p) {
-    E x1 = p.X, y1 = p.Y, z1 = p.Z;
-    E x = (((x1 - E(kRZ) * y1) + E(kRY) * z1) - E(kTX)) / E(kScale);
-    E y = (((y1 + E(kRZ) * x1) - E(kRX) * z1) - E(kTY)) / E(kScale);
-    E z = (((E(kRX) * y1 - E(kRY) * x1) + z1) - E(kTZ)) / E(kScale);
-    return {x.v, y.v, z.v};
+    return Extended3(FrameFromTwd97<E>(p.X, p.Y, p.Z));
 }
 
 // Each stage computes the quantities that its steps share once (one footpoint search for
@@ -59,16 +43,20 @@ CartesianTriple FrameTwd97ToWgs84(const CartesianTriple& p) {
 // same operations on the same values as calling the separate functions one by one.
 
 template <class E>
-CartesianTriple Grs67Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
-    GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
-                                                      : Grs67Tm2ToGeographic<E>(first, second);
+CartesianTriple Grs67Geodetic(const Conversion& c, Extended first, Extended second, Extended h,
+                              InputFormat format) {
+    GeographicPoint g = format == InputFormat::LonLat
+                            ? GeographicPoint{first, second}
+                            : Grs67Tm2ToGeographic<E>(first, second, c.Source.CentralMeridian);
     return Grs67GeodeticToCartesian<E>(g.Longitude, g.Latitude, h);
 }
 
 template <class E>
-CartesianTriple Twd97Geodetic(Extended first, Extended second, Extended h, InputFormat format) {
-    GeographicPoint g = format == InputFormat::LonLat ? GeographicPoint{first, second}
-                                                      : Grs80Tm2ToGeographic<E>(first, second);
+CartesianTriple Twd97Geodetic(const Conversion& c, Extended first, Extended second, Extended h,
+                              InputFormat format) {
+    GeographicPoint g = format == InputFormat::LonLat
+                            ? GeographicPoint{first, second}
+                            : Grs80Tm2ToGeographic<E>(first, second, c.Source.CentralMeridian);
     return Grs80GeodeticToCartesian<E>(g.Longitude, g.Latitude, h);
 }
 
@@ -92,79 +80,93 @@ GridPoint NarrowGrid(GridPoint p) {
 // Stages of the six chains, in either arithmetic. Each is an opaque call, so that the watch on
 // the flags (Watched) sees all of its operations and nothing else.
 template <class E>
-[[gnu::noipa]] CartesianTriple Wgs84ToGrs67Cartesian(Extended lon, Extended lat, Extended h,
-                                                     InputFormat) {
+[[gnu::noipa]] CartesianTriple Wgs84ToGrs67Cartesian(const Conversion&, Extended lon, Extended lat,
+                                                     Extended h, InputFormat) {
     return Wgs84GeodeticToCartesian<E>(lon, lat, h);
 }
 template <class E>
-[[gnu::noipa]] GeographicPoint Wgs84ToGrs67Geographic(const CartesianTriple& p) {
-    return ToGeographic<E>(ShiftWgs84ToGrs67<E>(p), Grs67CartesianToLatitude<E>);
+[[gnu::noipa]] GeographicPoint Wgs84ToGrs67Geographic(const Conversion& c,
+                                                      const CartesianTriple& p) {
+    return ToGeographic<E>(ShiftWgs84ToGrs67<E>(c.Transformation.Shift, p),
+                           Grs67CartesianToLatitude<E>);
 }
 template <class E>
-[[gnu::noipa]] CartesianTriple Wgs84ToTwd97Cartesian(Extended lon, Extended lat, Extended h,
-                                                     InputFormat) {
+[[gnu::noipa]] CartesianTriple Wgs84ToTwd97Cartesian(const Conversion&, Extended lon, Extended lat,
+                                                     Extended h, InputFormat) {
     return FrameWgs84ToTwd97<E>(Wgs84GeodeticToCartesian<E>(lon, lat, h));
 }
 template <class E>
-[[gnu::noipa]] GeographicPoint Twd97Geographic(const CartesianTriple& p) {
+[[gnu::noipa]] GeographicPoint Twd97Geographic(const Conversion&, const CartesianTriple& p) {
     return ToGeographic<E>(p, Grs80CartesianToLatitude<E>);
 }
 template <class E>
-[[gnu::noipa]] GridPoint Grs67Grid(const GeographicPoint& g) {
-    return Grs67GeodeticToTm2<E>(g.Longitude, g.Latitude);
+[[gnu::noipa]] GridPoint Grs67Grid(const Conversion& c, const GeographicPoint& g) {
+    return Grs67GeodeticToTm2<E>(g.Longitude, g.Latitude, c.Target.CentralMeridian);
 }
 template <class E>
-[[gnu::noipa]] GridPoint Grs80Grid(const GeographicPoint& g) {
-    return Grs80GeodeticToTm2<E>(g.Longitude, g.Latitude);
+[[gnu::noipa]] GridPoint Grs80Grid(const Conversion& c, const GeographicPoint& g) {
+    return Grs80GeodeticToTm2<E>(g.Longitude, g.Latitude, c.Target.CentralMeridian);
 }
 template <class E>
-[[gnu::noipa]] CartesianTriple Grs67ToWgs84Cartesian(Extended a, Extended b, Extended h,
-                                                     InputFormat f) {
-    return Grs67Geodetic<E>(a, b, h, f);
+[[gnu::noipa]] CartesianTriple Grs67ToWgs84Cartesian(const Conversion& c, Extended a, Extended b,
+                                                     Extended h, InputFormat f) {
+    return Grs67Geodetic<E>(c, a, b, h, f);
 }
 template <class E>
-[[gnu::noipa]] GeographicPoint Grs67ToWgs84Geographic(const CartesianTriple& p) {
-    return ToGeographic<E>(ShiftGrs67ToWgs84<E>(p), Wgs84CartesianToLatitude<E>);
+[[gnu::noipa]] GeographicPoint Grs67ToWgs84Geographic(const Conversion& c,
+                                                      const CartesianTriple& p) {
+    return ToGeographic<E>(ShiftGrs67ToWgs84<E>(c.Transformation.Shift, p),
+                           Wgs84CartesianToLatitude<E>);
 }
 template <class E>
-[[gnu::noipa]] CartesianTriple Grs67ToTwd97Cartesian(Extended a, Extended b, Extended h,
-                                                     InputFormat f) {
-    return FrameWgs84ToTwd97<E>(ShiftGrs67ToWgs84<E>(Grs67Geodetic<E>(a, b, h, f)));
+[[gnu::noipa]] CartesianTriple Grs67ToTwd97Cartesian(const Conversion& c, Extended a, Extended b,
+                                                     Extended h, InputFormat f) {
+    return FrameWgs84ToTwd97<E>(
+        ShiftGrs67ToWgs84<E>(c.Transformation.Shift, Grs67Geodetic<E>(c, a, b, h, f)));
 }
 template <class E>
-[[gnu::noipa]] GridPoint Grs67ToTwd97Grid(const GeographicPoint& g) {
-    return NarrowGrid<E>(Grs80Grid<E>(g));
+[[gnu::noipa]] GridPoint Grs67ToTwd97Grid(const Conversion& c, const GeographicPoint& g) {
+    return NarrowGrid<E>(Grs80Grid<E>(c, g));
 }
 template <class E>
-[[gnu::noipa]] CartesianTriple Twd97ToGrs67Cartesian(Extended a, Extended b, Extended h,
-                                                     InputFormat f) {
-    return ShiftWgs84ToGrs67<E>(FrameTwd97ToWgs84<E>(Twd97Geodetic<E>(a, b, h, f)));
+[[gnu::noipa]] CartesianTriple Twd97ToGrs67Cartesian(const Conversion& c, Extended a, Extended b,
+                                                     Extended h, InputFormat f) {
+    return ShiftWgs84ToGrs67<E>(c.Transformation.Shift,
+                                FrameTwd97ToWgs84<E>(Twd97Geodetic<E>(c, a, b, h, f)));
 }
 template <class E>
-[[gnu::noipa]] GeographicPoint Grs67Geographic(const CartesianTriple& p) {
+[[gnu::noipa]] GeographicPoint Grs67Geographic(const Conversion&, const CartesianTriple& p) {
     return ToGeographic<E>(p, Grs67CartesianToLatitude<E>);
 }
 template <class E>
-[[gnu::noipa]] GridPoint Twd97ToGrs67Grid(const GeographicPoint& g) {
-    return NarrowGrid<E>(Grs67Grid<E>(g));
+[[gnu::noipa]] GridPoint Twd97ToGrs67Grid(const Conversion& c, const GeographicPoint& g) {
+    return NarrowGrid<E>(Grs67Grid<E>(c, g));
 }
 template <class E>
-[[gnu::noipa]] CartesianTriple Twd97ToWgs84Cartesian(Extended a, Extended b, Extended h,
-                                                     InputFormat f) {
-    return FrameTwd97ToWgs84<E>(Twd97Geodetic<E>(a, b, h, f));
+[[gnu::noipa]] CartesianTriple Twd97ToWgs84Cartesian(const Conversion& c, Extended a, Extended b,
+                                                     Extended h, InputFormat f) {
+    return FrameTwd97ToWgs84<E>(Twd97Geodetic<E>(c, a, b, h, f));
 }
 template <class E>
-[[gnu::noipa]] GeographicPoint Wgs84Geographic(const CartesianTriple& p) {
+[[gnu::noipa]] GeographicPoint Wgs84Geographic(const Conversion&, const CartesianTriple& p) {
     return ToGeographic<E>(p, Wgs84CartesianToLatitude<E>);
 }
 
 }  // namespace
 
+CartesianTriple Grs67CartesianToWgs84(const ShiftParameters& shift, const CartesianTriple& p) {
+    return ShiftGrs67ToWgs84<Ext>(shift, p);
+}
+CartesianTriple Wgs84CartesianToGrs67(const ShiftParameters& shift, const CartesianTriple& p) {
+    return ShiftWgs84ToGrs67<Ext>(shift, p);
+}
 CartesianTriple Grs67CartesianToWgs84(const CartesianTriple& p) {
-    return ShiftGrs67ToWgs84<Ext>(p);
+    return Grs67CartesianToWgs84(
+        ParameterBarConversion(Datum::Grs67, Datum::Wgs84).Transformation.Shift, p);
 }
 CartesianTriple Wgs84CartesianToGrs67(const CartesianTriple& p) {
-    return ShiftWgs84ToGrs67<Ext>(p);
+    return Wgs84CartesianToGrs67(
+        ParameterBarConversion(Datum::Wgs84, Datum::Grs67).Transformation.Shift, p);
 }
 CartesianTriple Wgs84CartesianToTwd97(const CartesianTriple& p) {
     return FrameWgs84ToTwd97<Ext>(p);
@@ -224,18 +226,18 @@ const ConversionChain* FindChain(Datum source, Datum target) {
     return nullptr;
 }
 
-ChainResult ConversionChain::Run(Extended first, Extended second, Extended height,
-                                 InputFormat format) const {
+ChainResult ConversionChain::Run(const Conversion& conversion, Extended first, Extended second,
+                                 Extended height, InputFormat format) const {
     ChainResult r;
-    CartesianTriple c = CartesianStage(first, second, height, format);
+    CartesianTriple c = CartesianStage(conversion, first, second, height, format);
     r.CartesianX = c.X;
     r.CartesianY = c.Y;
     r.CartesianZ = c.Z;
-    GeographicPoint g = GeographicStage(c);
+    GeographicPoint g = GeographicStage(conversion, c);
     r.Longitude = g.Longitude;
     r.Latitude = g.Latitude;
     if (GridStage) {
-        GridPoint p = GridStage(g);
+        GridPoint p = GridStage(conversion, g);
         r.Easting = p.Easting;
         r.Northing = p.Northing;
         r.HasGrid = true;
@@ -243,23 +245,26 @@ ChainResult ConversionChain::Run(Extended first, Extended second, Extended heigh
     return r;
 }
 
+// The window's chains: the parameter bar's record as it is at the call.
 ChainResult Wgs84ToGrs67(Extended lon, Extended lat, Extended h) {
-    return Wgs84ToGrs67Chain.Run(lon, lat, h, InputFormat::LonLat);
+    return Wgs84ToGrs67Chain.Run(ParameterBarConversion(Datum::Wgs84, Datum::Grs67), lon, lat, h,
+                                 InputFormat::LonLat);
 }
 ChainResult Wgs84ToTwd97(Extended lon, Extended lat, Extended h) {
-    return Wgs84ToTwd97Chain.Run(lon, lat, h, InputFormat::LonLat);
+    return Wgs84ToTwd97Chain.Run(ParameterBarConversion(Datum::Wgs84, Datum::Twd97), lon, lat, h,
+                                 InputFormat::LonLat);
 }
 ChainResult Grs67ToWgs84(Extended a, Extended b, Extended h, InputFormat f) {
-    return Grs67ToWgs84Chain.Run(a, b, h, f);
+    return Grs67ToWgs84Chain.Run(ParameterBarConversion(Datum::Grs67, Datum::Wgs84), a, b, h, f);
 }
 ChainResult Grs67ToTwd97(Extended a, Extended b, Extended h, InputFormat f) {
-    return Grs67ToTwd97Chain.Run(a, b, h, f);
+    return Grs67ToTwd97Chain.Run(ParameterBarConversion(Datum::Grs67, Datum::Twd97), a, b, h, f);
 }
 ChainResult Twd97ToGrs67(Extended a, Extended b, Extended h, InputFormat f) {
-    return Twd97ToGrs67Chain.Run(a, b, h, f);
+    return Twd97ToGrs67Chain.Run(ParameterBarConversion(Datum::Twd97, Datum::Grs67), a, b, h, f);
 }
 ChainResult Twd97ToWgs84(Extended a, Extended b, Extended h, InputFormat f) {
-    return Twd97ToWgs84Chain.Run(a, b, h, f);
+    return Twd97ToWgs84Chain.Run(ParameterBarConversion(Datum::Twd97, Datum::Wgs84), a, b, h, f);
 }
 
 }  // namespace kestrome

@@ -1,14 +1,10 @@
 #pragma once
 // The six datum conversions, whole or stage by stage. The WGS84 Cartesian frame is the hub:
-// GRS67 reaches it by the three-parameter shift of ConversionParameters, TWD97 by the
-// seven-parameter transformation Twd97FrameParameters.
-#include "geodesy/coordinates.h"
+// GRS67 reaches it by the three-parameter shift of the conversion (geodesy/conversion.h), TWD97
+// by the seven-parameter transformation Twd97FrameParameters.
+#include "geodesy/conversion.h"
 
 namespace kestrome {
-
-enum class InputFormat { Tm2, LonLat };
-inline bool IsFiniteInput(InputFormat) { return true; }
-enum class Datum { Wgs84, Grs67, Twd97 };
 
 struct ChainResult {
     Extended CartesianX = 0, CartesianY = 0, CartesianZ = 0;  // the chain's reported triple
@@ -27,24 +23,31 @@ inline constexpr Twd97FrameParametersRecord Twd97FrameParameters{
     -0.00670000859, -0.00609993803, 0.0184999911, 5.21004347e-15,
     4.19395349e-17, 2.71031205e-15, 0.99999999};
 
+// The shift of the parameter bar's record (ConversionParameters), and of a given one.
 CartesianTriple Grs67CartesianToWgs84(const CartesianTriple& p);
 CartesianTriple Wgs84CartesianToGrs67(const CartesianTriple& p);
+CartesianTriple Grs67CartesianToWgs84(const ShiftParameters& shift, const CartesianTriple& p);
+CartesianTriple Wgs84CartesianToGrs67(const ShiftParameters& shift, const CartesianTriple& p);
 CartesianTriple Wgs84CartesianToTwd97(const CartesianTriple& p);
 CartesianTriple Twd97CartesianToWgs84(const CartesianTriple& p);
 
 // One conversion as three stages; a caller gets each stage's result before the next runs.
 // For a chain from WGS84, first and second are longitude and latitude and format is ignored.
+// Each stage reads what it needs of the conversion value: the source's central meridian (stage
+// 1), the shift or frame transformation (stages 1 and 2), the target's central meridian (stage 3).
 struct ConversionChain {
     const char* Name;
     Datum Source;
     Datum Target;
-    CartesianTriple (*CartesianStage)(Extended first, Extended second, Extended height,
-                                      InputFormat format);
-    GeographicPoint (*GeographicStage)(const CartesianTriple& reported);
-    GridPoint (*GridStage)(const GeographicPoint& target);  // nullptr for a WGS84 target
+    CartesianTriple (*CartesianStage)(const Conversion& c, Extended first, Extended second,
+                                      Extended height, InputFormat format);
+    GeographicPoint (*GeographicStage)(const Conversion& c, const CartesianTriple& reported);
+    // nullptr for a WGS84 target
+    GridPoint (*GridStage)(const Conversion& c, const GeographicPoint& target);
 
     bool HasGrid() const { return GridStage != nullptr; }
-    ChainResult Run(Extended first, Extended second, Extended height, InputFormat format) const;
+    ChainResult Run(const Conversion& c, Extended first, Extended second, Extended height,
+                    InputFormat format) const;
 };
 
 extern const ConversionChain Wgs84ToGrs67Chain;
@@ -57,6 +60,7 @@ extern const ConversionChain Twd97ToWgs84Chain;
 // The chain from one datum to another; nullptr when both are the same.
 const ConversionChain* FindChain(Datum source, Datum target);
 
+// The six chains with the parameter bar's record (ConversionParameters), as the window runs them.
 ChainResult Wgs84ToGrs67(Extended longitude, Extended latitude, Extended height);
 ChainResult Wgs84ToTwd97(Extended longitude, Extended latitude, Extended height);
 ChainResult Grs67ToWgs84(Extended first, Extended second, Extended height, InputFormat format);

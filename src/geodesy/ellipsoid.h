@@ -34,8 +34,9 @@ constexpr Extended SecondEccentricitySquared(const Ellipsoid& e) {
     return (a * a - b * b) / (b * b);
 }
 
-// The TM2 central meridian and the GRS67-to-WGS84 shift. Plain fields, read at every use;
-// only the parameter bar (or the command line's options, before it converts) writes them.
+// The parameter bar's TM2 central meridian and GRS67-to-WGS84 shift. Plain fields, written only
+// by the parameter bar; the window's conversions read them at every use, through the value
+// ParameterBarConversion (geodesy/conversion.h) builds. Other front ends build their own value.
 struct ConversionParametersRecord {
     double CentralMeridian = 121.0;  // degrees
     double DX = -752.0;              // metres: WGS84 X = GRS67 X + DX

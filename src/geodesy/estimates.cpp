@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "geodesy/ellipsoid.h"
+#include "geodesy/shared_steps.h"
+#include "geodesy/tm2.h"
 
 namespace kestrome {
 namespace {
@@ -25,7 +27,7 @@ constexpr CartesianShapeEstimate kGrs80{static_cast<double>(Grs80Ellipsoid.SemiM
                                         static_cast<double>(EccentricitySquared(Grs80Ellipsoid))};
 
 // The region the bounds are known for.
-constexpr double kMinLatitude = 5, kMaxLatitude = 45;
+constexpr double kMinRegionLatitude = 5, kMaxRegionLatitude = 45;
 constexpr double kMinLongitude = 100, kMaxLongitude = 140;
 constexpr double kMaxGridOffset = 8;  // degrees of longitude from the central meridian
 constexpr double kMaxEastingOffset = 900000;
@@ -39,36 +41,21 @@ constexpr double kLatitudeStopMargin = 1e-9;
 
 bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
+Cartesian Of(const Triple<double>& t) { return {t.X, t.Y, t.Z}; }
+
 Cartesian GeodeticToCartesian(const CartesianShapeEstimate& shape, double longitude,
                               double latitude, double height) {
-    const double phi = latitude * kDegToRad, lambda = longitude * kDegToRad;
-    const double sinPhi = std::sin(phi);
-    const double n = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
-    const double distance = std::cos(phi) * (n + height);
-    return {std::cos(lambda) * distance, std::sin(lambda) * distance,
-            sinPhi * ((1 - shape.e2) * n + height)};
+    return Of(GeodeticToCartesianSteps<double>(shape.a, shape.e2, longitude, latitude, height));
 }
 
-Cartesian ShiftFromGrs67(Cartesian p) {
-    return {p.x + ConversionParameters.DX, p.y + ConversionParameters.DY,
-            p.z + ConversionParameters.DZ};
+Cartesian ShiftFromGrs67(const ShiftParameters& s, Cartesian p) {
+    return Of(ShiftToWgs84<double>(s, p.x, p.y, p.z));
 }
-Cartesian ShiftToGrs67(Cartesian p) {
-    return {p.x - ConversionParameters.DX, p.y - ConversionParameters.DY,
-            p.z - ConversionParameters.DZ};
+Cartesian ShiftToGrs67(const ShiftParameters& s, Cartesian p) {
+    return Of(ShiftFromWgs84<double>(s, p.x, p.y, p.z));
 }
-
-constexpr Twd97FrameParametersRecord kFrame = Twd97FrameParameters;
-Cartesian FrameToTwd97(Cartesian p) {
-    return {((p.x + kFrame.RZ * p.y) - kFrame.RY * p.z) * kFrame.Scale + kFrame.TX,
-            ((p.y - kFrame.RZ * p.x) + kFrame.RX * p.z) * kFrame.Scale + kFrame.TY,
-            ((kFrame.RY * p.x - kFrame.RX * p.y) + p.z) * kFrame.Scale + kFrame.TZ};
-}
-Cartesian FrameFromTwd97(Cartesian p) {
-    return {(((p.x - kFrame.RZ * p.y) + kFrame.RY * p.z) - kFrame.TX) / kFrame.Scale,
-            (((p.y + kFrame.RZ * p.x) - kFrame.RX * p.z) - kFrame.TY) / kFrame.Scale,
-            (((kFrame.RX * p.y - kFrame.RY * p.x) + p.z) - kFrame.TZ) / kFrame.Scale};
-}
+Cartesian ToTwd97Frame(Cartesian p) { return Of(FrameToTwd97<double>(p.x, p.y, p.z)); }
+Cartesian FromTwd97Frame(Cartesian p) { return Of(FrameFromTwd97<double>(p.x, p.y, p.z)); }
 
 // The chain's latitude iteration, step for step; false when a stop is too close to call.
 bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, double& longitude,
@@ -94,13 +81,15 @@ bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, dou
 
 }  // namespace
 
-bool EstimateChain(const ConversionChain& chain, InputFormat input, Extended first, Extended second,
-                   Extended height, double gridMeridian, bool grid, ChainEstimate& out) {
+bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
+                   Extended first, Extended second, Extended height, double gridMeridian, bool grid,
+                   ChainEstimate& out) {
     // Only the six chains are known here (not a chain built around a fitted transformation).
     if (&chain != FindChain(chain.Source, chain.Target)) return false;
     const double h = static_cast<double>(height);
     if (!Within(h, -kMaxHeight, kMaxHeight)) return false;
-    const double processMeridian = ConversionParameters.CentralMeridian;
+    const double sourceMeridian = conversion.Source.CentralMeridian;
+    const ShiftParameters& shift = conversion.Transformation.Shift;
 
     // Stage 1: the source point in the Cartesian frame of its datum.
     double longitude, latitude;
@@ -110,20 +99,20 @@ bool EstimateChain(const ConversionChain& chain, InputFormat input, Extended fir
     } else {
         const double easting = static_cast<double>(first);
         const double northing = static_cast<double>(second);
-        if (!Within(easting - 250000, -kMaxEastingOffset, kMaxEastingOffset) ||
-            !Within(northing, 0, 1e7) || !Within(processMeridian, kMinLongitude, kMaxLongitude))
+        if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
+            !Within(northing, 0, 1e7) || !Within(sourceMeridian, kMinLongitude, kMaxLongitude))
             return false;
         const GeographicEstimate g = chain.Source == Datum::Grs67
                                          ? Grs67Tm2ToGeographicEstimate(easting, northing)
                                          : Grs80Tm2ToGeographicEstimate(easting, northing);
-        if (!Within(g.Footpoint, kMinLatitude, kMaxLatitude) ||
+        if (!Within(g.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) ||
             !Within(g.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset))
             return false;
-        longitude = g.DeltaLongitude + processMeridian;
+        longitude = g.DeltaLongitude + sourceMeridian;
         latitude = g.Latitude;
     }
     if (!Within(longitude, kMinLongitude, kMaxLongitude) ||
-        !Within(latitude, kMinLatitude, kMaxLatitude))
+        !Within(latitude, kMinRegionLatitude, kMaxRegionLatitude))
         return false;
 
     // Stage 2: through the WGS84 frame to the target's geographic coordinates.
@@ -133,31 +122,31 @@ bool EstimateChain(const ConversionChain& chain, InputFormat input, Extended fir
             c = GeodeticToCartesian(kWgs84, longitude, latitude, h);
             break;
         case Datum::Grs67:
-            c = ShiftFromGrs67(GeodeticToCartesian(kGrs67, longitude, latitude, h));
+            c = ShiftFromGrs67(shift, GeodeticToCartesian(kGrs67, longitude, latitude, h));
             break;
         case Datum::Twd97:
-            c = FrameFromTwd97(GeodeticToCartesian(kGrs80, longitude, latitude, h));
+            c = FromTwd97Frame(GeodeticToCartesian(kGrs80, longitude, latitude, h));
             break;
     }
     const CartesianShapeEstimate* targetShape = &kWgs84;
     if (chain.Target == Datum::Grs67) {
-        c = ShiftToGrs67(c);
+        c = ShiftToGrs67(shift, c);
         targetShape = &kGrs67;
     } else if (chain.Target == Datum::Twd97) {
-        c = FrameToTwd97(c);
+        c = ToTwd97Frame(c);
         targetShape = &kGrs80;
     }
     if (!CartesianToGeographic(*targetShape, c, out.Longitude, out.Latitude) ||
         !Within(out.Longitude, kMinLongitude, kMaxLongitude) ||
-        !Within(out.Latitude, kMinLatitude, kMaxLatitude))
+        !Within(out.Latitude, kMinRegionLatitude, kMaxRegionLatitude))
         return false;
 
     // Stage 3: the target's grid, whose stage must also be known to run without a fault.
     if (std::isnan(gridMeridian)) return !grid;
     if (!chain.HasGrid() || !Within(out.Longitude - gridMeridian, -kMaxGridOffset, kMaxGridOffset))
         return false;
-    for (double v : {out.Longitude, gridMeridian, processMeridian,
-                     out.Longitude - gridMeridian + processMeridian})
+    for (double v : {out.Longitude, gridMeridian, sourceMeridian,
+                     out.Longitude - gridMeridian + sourceMeridian})
         if (!Within(v, kMinExactLongitude, kMaxExactLongitude)) return false;
     if (grid) {
         const double delta = out.Longitude - gridMeridian;

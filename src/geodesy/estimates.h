@@ -41,7 +41,9 @@ struct ChainEstimate {
 // too close to call: only the chain can answer there, and it is the only one that reports faults.
 // A `gridMeridian` is checked whenever it is not NaN, since the chain's grid stage also runs to
 // report its faults.
-bool EstimateChain(const ConversionChain& chain, InputFormat input, Extended first, Extended second,
-                   Extended height, double gridMeridian, bool grid, ChainEstimate& out);
+// The source's central meridian and the shift are the conversion's.
+bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
+                   Extended first, Extended second, Extended height, double gridMeridian, bool grid,
+                   ChainEstimate& out);
 
 }  // namespace kestrome

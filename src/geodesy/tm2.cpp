@@ -13,9 +13,9 @@ namespace kestrome {
 namespace {
 
 // Grid constants.
-constexpr Extended kScale = 0.9999;                // k0, the 64-bit float widened
-constexpr Extended kInverseScale = 1.0L / 0.9999;  // extended reciprocal of that float
-constexpr Extended kFalseEasting = 250000;
+constexpr Extended kScale = kTm2Scale;                // k0, the 64-bit float widened
+constexpr Extended kInverseScale = 1.0L / kTm2Scale;  // extended reciprocal of that float
+constexpr Extended kFalseEasting = kTm2FalseEasting;
 constexpr Extended kTenToMinus4 = 1e-4L;
 constexpr Extended kTenToMinus6 = 1e-6L;
 constexpr Extended kSecondsToDegreesDouble = 1.0 / 3600.0;  // forward: the 64-bit float
@@ -128,11 +128,12 @@ struct ForwardTerms {
 };
 
 template <class E>
-ForwardTerms<E> ShareForward(const ProjectionShape& shape, E longitude, E latitude) {
+ForwardTerms<E> ShareForward(const ProjectionShape& shape, E longitude, E latitude,
+                             double centralMeridian) {
     CheckLatitude(latitude.v);
-    CheckGridLongitude(longitude.v);
+    CheckGridLongitude(longitude.v, centralMeridian);
     ForwardTerms<E> f;
-    E deltaLambda = longitude - E(ConversionParameters.CentralMeridian);
+    E deltaLambda = longitude - E(centralMeridian);
     f.p = deltaLambda * E(60) * E(60) * E(kTenToMinus4);
     f.phi = latitude * DegToRad;
     f.s = kForwardArcsecondSine.v;
@@ -198,18 +199,22 @@ Extended NorthingFromTerms(const ProjectionShape& shape, const ForwardTerms<E>& 
 }
 
 template <class E>
-Extended GeodeticToEasting(const ProjectionShape& shape, E longitude, E latitude) {
-    return EastingFromTerms(ShareForward(shape, longitude, latitude));
+Extended GeodeticToEasting(const ProjectionShape& shape, E longitude, E latitude,
+                           double centralMeridian) {
+    return EastingFromTerms(ShareForward(shape, longitude, latitude, centralMeridian));
 }
 
 template <class E>
-Extended GeodeticToNorthing(const ProjectionShape& shape, E longitude, E latitude) {
-    return NorthingFromTerms(shape, ShareForward(shape, longitude, latitude), latitude);
+Extended GeodeticToNorthing(const ProjectionShape& shape, E longitude, E latitude,
+                            double centralMeridian) {
+    return NorthingFromTerms(shape, ShareForward(shape, longitude, latitude, centralMeridian),
+                             latitude);
 }
 
 template <class E>
-GridPoint GeodeticToGrid(const ProjectionShape& shape, E longitude, E latitude) {
-    ForwardTerms<E> f = ShareForward(shape, longitude, latitude);
+GridPoint GeodeticToGrid(const ProjectionShape& shape, E longitude, E latitude,
+                         double centralMeridian) {
+    ForwardTerms<E> f = ShareForward(shape, longitude, latitude, centralMeridian);
     Extended easting = EastingFromTerms(f);
     Extended northing = NorthingFromTerms(shape, f, latitude);
     return {easting, northing};
@@ -270,7 +275,7 @@ Extended LatitudeFromTerms(const ProjectionShape& shape, const InverseTerms<E>& 
 }
 
 template <class E>
-Extended LongitudeFromTerms(const InverseTerms<E>& f) {
+Extended LongitudeFromTerms(const InverseTerms<E>& f, double centralMeridian) {
     E c = f.cosPhi1;
     E nu3 = f.nu1 * f.nu1 * f.nu1;
     E nu5 = nu3 * f.nu1 * f.nu1;
@@ -286,9 +291,8 @@ Extended LongitudeFromTerms(const InverseTerms<E>& f) {
     E q5 = q3 * f.q * f.q;
     E seconds = g1 * f.q - g3 * q3;
     seconds = seconds + g5 * q5;
-    const Extended longitude =
-        (seconds * E(kOneThirtySixHundredth) + E(ConversionParameters.CentralMeridian)).v;
-    CheckGridLongitude(longitude);
+    const Extended longitude = (seconds * E(kOneThirtySixHundredth) + E(centralMeridian)).v;
+    CheckGridLongitude(longitude, centralMeridian);
     return longitude;
 }
 
@@ -299,16 +303,18 @@ Extended Tm2ToLatitude(const ProjectionShape& shape, E easting, E northing) {
 }
 
 template <class E>
-Extended Tm2ToLongitude(const ProjectionShape& shape, E easting, E northing) {
+Extended Tm2ToLongitude(const ProjectionShape& shape, E easting, E northing,
+                        double centralMeridian) {
     E footpoint = Tm2FootpointLatitude(northing.v, shape.arc);
-    return LongitudeFromTerms(ShareInverse(shape, easting, footpoint));
+    return LongitudeFromTerms(ShareInverse(shape, easting, footpoint), centralMeridian);
 }
 
 // Longitude first, then latitude, from one footpoint search.
 template <class E>
-GeographicPoint Tm2ToGeographic(const ProjectionShape& shape, E easting, E footpoint) {
+GeographicPoint Tm2ToGeographic(const ProjectionShape& shape, E easting, E footpoint,
+                                double centralMeridian) {
     InverseTerms<E> f = ShareInverse(shape, easting, footpoint);
-    Extended longitude = LongitudeFromTerms(f);
+    Extended longitude = LongitudeFromTerms(f, centralMeridian);
     Extended latitude = LatitudeFromTerms(shape, f);
     return {longitude, latitude};
 }
@@ -565,54 +571,74 @@ Extended Grs80FootpointLatitude(Extended northing) {
 }
 
 template <class E>
-GridPoint Grs67GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid<E>(kGrs67Shape, lon, lat);
+GridPoint Grs67GeodeticToTm2(Extended lon, Extended lat, double meridian) {
+    return GeodeticToGrid<E>(kGrs67Shape, lon, lat, meridian);
 }
 template <class E>
-GridPoint Grs80GeodeticToTm2(Extended lon, Extended lat) {
-    return GeodeticToGrid<E>(kGrs80Shape, lon, lat);
+GridPoint Grs80GeodeticToTm2(Extended lon, Extended lat, double meridian) {
+    return GeodeticToGrid<E>(kGrs80Shape, lon, lat, meridian);
 }
 template <class E>
-GeographicPoint Grs67Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic<E>(kGrs67Shape, e, Grs67FootpointLatitude(n));
+GeographicPoint Grs67Tm2ToGeographic(Extended e, Extended n, double meridian) {
+    return Tm2ToGeographic<E>(kGrs67Shape, e, Grs67FootpointLatitude(n), meridian);
 }
 template <class E>
-GeographicPoint Grs80Tm2ToGeographic(Extended e, Extended n) {
-    return Tm2ToGeographic<E>(kGrs80Shape, e, Grs80FootpointLatitude(n));
+GeographicPoint Grs80Tm2ToGeographic(Extended e, Extended n, double meridian) {
+    return Tm2ToGeographic<E>(kGrs80Shape, e, Grs80FootpointLatitude(n), meridian);
 }
-template GridPoint Grs67GeodeticToTm2<Ext>(Extended, Extended);
-template GridPoint Grs80GeodeticToTm2<Ext>(Extended, Extended);
-template GeographicPoint Grs67Tm2ToGeographic<Ext>(Extended, Extended);
-template GeographicPoint Grs80Tm2ToGeographic<Ext>(Extended, Extended);
-template GridPoint Grs67GeodeticToTm2<UncheckedExt>(Extended, Extended);
-template GridPoint Grs80GeodeticToTm2<UncheckedExt>(Extended, Extended);
-template GeographicPoint Grs67Tm2ToGeographic<UncheckedExt>(Extended, Extended);
-template GeographicPoint Grs80Tm2ToGeographic<UncheckedExt>(Extended, Extended);
+template GridPoint Grs67GeodeticToTm2<Ext>(Extended, Extended, double);
+template GridPoint Grs80GeodeticToTm2<Ext>(Extended, Extended, double);
+template GeographicPoint Grs67Tm2ToGeographic<Ext>(Extended, Extended, double);
+template GeographicPoint Grs80Tm2ToGeographic<Ext>(Extended, Extended, double);
+template GridPoint Grs67GeodeticToTm2<UncheckedExt>(Extended, Extended, double);
+template GridPoint Grs80GeodeticToTm2<UncheckedExt>(Extended, Extended, double);
+template GeographicPoint Grs67Tm2ToGeographic<UncheckedExt>(Extended, Extended, double);
+template GeographicPoint Grs80Tm2ToGeographic<UncheckedExt>(Extended, Extended, double);
 
+Extended Grs67GeodeticToTm2E(Extended lon, Extended lat, double meridian) {
+    return GeodeticToEasting<Ext>(kGrs67Shape, lon, lat, meridian);
+}
+Extended Grs67GeodeticToTm2N(Extended lon, Extended lat, double meridian) {
+    return GeodeticToNorthing<Ext>(kGrs67Shape, lon, lat, meridian);
+}
+Extended Grs80GeodeticToTm2E(Extended lon, Extended lat, double meridian) {
+    return GeodeticToEasting<Ext>(kGrs80Shape, lon, lat, meridian);
+}
+Extended Grs80GeodeticToTm2N(Extended lon, Extended lat, double meridian) {
+    return GeodeticToNorthing<Ext>(kGrs80Shape, lon, lat, meridian);
+}
+
+// The window's functions: about the parameter bar's central meridian, read at every call.
 Extended Grs67GeodeticToTm2E(Extended lon, Extended lat) {
-    return GeodeticToEasting<Ext>(kGrs67Shape, lon, lat);
+    return GeodeticToEasting<Ext>(kGrs67Shape, lon, lat, ConversionParameters.CentralMeridian);
 }
 Extended Grs67GeodeticToTm2N(Extended lon, Extended lat) {
-    return GeodeticToNorthing<Ext>(kGrs67Shape, lon, lat);
+    return GeodeticToNorthing<Ext>(kGrs67Shape, lon, lat, ConversionParameters.CentralMeridian);
 }
 Extended Grs80GeodeticToTm2E(Extended lon, Extended lat) {
-    return GeodeticToEasting<Ext>(kGrs80Shape, lon, lat);
+    return GeodeticToEasting<Ext>(kGrs80Shape, lon, lat, ConversionParameters.CentralMeridian);
 }
 Extended Grs80GeodeticToTm2N(Extended lon, Extended lat) {
-    return GeodeticToNorthing<Ext>(kGrs80Shape, lon, lat);
+    return GeodeticToNorthing<Ext>(kGrs80Shape, lon, lat, ConversionParameters.CentralMeridian);
 }
 
 Extended Grs67Tm2ToLatitude(Extended e, Extended n) {
     return Tm2ToLatitude<Ext>(kGrs67Shape, e, n);
 }
+Extended Grs67Tm2ToLongitude(Extended e, Extended n, double meridian) {
+    return Tm2ToLongitude<Ext>(kGrs67Shape, e, n, meridian);
+}
+Extended Grs80Tm2ToLongitude(Extended e, Extended n, double meridian) {
+    return Tm2ToLongitude<Ext>(kGrs80Shape, e, n, meridian);
+}
 Extended Grs67Tm2ToLongitude(Extended e, Extended n) {
-    return Tm2ToLongitude<Ext>(kGrs67Shape, e, n);
+    return Tm2ToLongitude<Ext>(kGrs67Shape, e, n, ConversionParameters.CentralMeridian);
 }
 Extended Grs80Tm2ToLatitude(Extended e, Extended n) {
     return Tm2ToLatitude<Ext>(kGrs80Shape, e, n);
 }
 Extended Grs80Tm2ToLongitude(Extended e, Extended n) {
-    return Tm2ToLongitude<Ext>(kGrs80Shape, e, n);
+    return Tm2ToLongitude<Ext>(kGrs80Shape, e, n, ConversionParameters.CentralMeridian);
 }
 
 // 64-bit estimates of the one-pass functions (geodesy/estimates.h).
@@ -646,14 +672,14 @@ GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, 
     const double e3 = e1 * c2 * sp2 * (1.0 / 6) * ((1 - t2) + eta2);
     const double e5 = e1 * c2 * c2 * sp2 * sp2 * (1.0 / 120) *
                       ((((5 - 18 * t2) + t4) + 14 * eta2) - 58 * t2 * eta2);
-    const double easting = ((e1 + e3) + e5) * 0.9999 + 250000;
+    const double easting = ((e1 + e3) + e5) * kTm2Scale + kTm2FalseEasting;
 
     const double n2 = nu * sinPhi * c * sp2 * 0.5;
     const double n4 = n2 * c2 * sp2 * (1.0 / 12) * (((5 - t2) + 9 * eta2) + 4 * eta2 * eta2);
     const double n6 = n2 * c2 * c2 * sp2 * sp2 * (1.0 / 360) *
                       ((((61 - 58 * t2) + t4) + 270 * eta2) - 330 * t2 * eta2);
     const double arc = EstimateArc(*shape.series, latitude).arc;
-    const double northing = (arc + ((n2 + n4) + n6)) * 0.9999;
+    const double northing = (arc + ((n2 + n4) + n6)) * kTm2Scale;
     return {easting, northing};
 }
 
@@ -661,7 +687,7 @@ GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, d
     // The footpoint by Newton's method on the 64-bit arc: the search's midpoint lies within
     // its tolerance of the same root.
     // From the linear term the first step lands within 2e-6 degree, the second within 1e-15.
-    const double footpoint = ArcRoot(*shape.series, northing / 0.9999, 2);
+    const double footpoint = ArcRoot(*shape.series, northing / kTm2Scale, 2);
     const double phi1 = footpoint * kDegToRadDouble;
     const double sinPhi = std::sin(phi1), c = std::cos(phi1);
     const double w1 = 1 - sinPhi * (sinPhi * shape.e2);
@@ -672,7 +698,7 @@ GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, d
     const double t2 = t1 * t1, t4 = t2 * t2;
     const double sigma = static_cast<double>(kInverseArcsecondSine.v);
     // The reduced easting in metres over nu1: the series' powers of 10^6 cancel.
-    const double x = (easting - 250000) / 0.9999 / nu1;
+    const double x = (easting - kTm2FalseEasting) / kTm2Scale / nu1;
     const double x2 = x * x;
 
     const double l2 = t1 * nu1 / (sigma * 2 * rho1) * x2;

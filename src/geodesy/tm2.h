@@ -1,16 +1,26 @@
 #pragma once
 // The TM2 grid (2-degree Transverse Mercator, k0 0.9999, false easting 250000 m) on GRS67 and
-// GRS80, both directions, about ConversionParameters.CentralMeridian. A latitude beyond -90..90
-// or a longitude more than 90 degrees from the central meridian, given or computed, is a
-// RangeError (geodesy/bounds.h).
+// GRS80, both directions, about a central meridian: the functions named for the window's pages
+// take ConversionParameters.CentralMeridian, the one-pass functions the meridian given. A
+// latitude beyond -90..90 or a longitude more than 90 degrees from the central meridian, given
+// or computed, is a RangeError (geodesy/bounds.h).
 #include "geodesy/coordinates.h"
 
 namespace kestrome {
+
+// The grid's scale on the central meridian and its false easting (metres), as 64-bit floats.
+inline constexpr double kTm2Scale = 0.9999;
+inline constexpr double kTm2FalseEasting = 250000;
 
 Extended Grs67GeodeticToTm2E(Extended longitude, Extended latitude);
 Extended Grs67GeodeticToTm2N(Extended longitude, Extended latitude);
 Extended Grs80GeodeticToTm2E(Extended longitude, Extended latitude);
 Extended Grs80GeodeticToTm2N(Extended longitude, Extended latitude);
+// The same about a given central meridian.
+Extended Grs67GeodeticToTm2E(Extended longitude, Extended latitude, double centralMeridian);
+Extended Grs67GeodeticToTm2N(Extended longitude, Extended latitude, double centralMeridian);
+Extended Grs80GeodeticToTm2E(Extended longitude, Extended latitude, double centralMeridian);
+Extended Grs80GeodeticToTm2N(Extended longitude, Extended latitude, double centralMeridian);
 
 // Meridian arc length from the equator, metres, for a latitude in degrees.
 Extended Grs67MeridianArc(Extended latitude);
@@ -28,6 +38,9 @@ Extended Grs67Tm2ToLatitude(Extended easting, Extended northing);
 Extended Grs67Tm2ToLongitude(Extended easting, Extended northing);
 Extended Grs80Tm2ToLatitude(Extended easting, Extended northing);
 Extended Grs80Tm2ToLongitude(Extended easting, Extended northing);
+// The same about a given central meridian.
+Extended Grs67Tm2ToLongitude(Extended easting, Extended northing, double centralMeridian);
+Extended Grs80Tm2ToLongitude(Extended easting, Extended northing, double centralMeridian);
 
 // Easting and northing, or longitude and latitude, of one point in one pass: the same values
 // as the separate functions, with the shared quantities (and the one footpoint latitude)
@@ -35,13 +48,13 @@ Extended Grs80Tm2ToLongitude(Extended easting, Extended northing);
 // operation: a fault leaves its x87 exception flag raised instead (see Watched in
 // geodesy/arithmetic.h); out-of-range values are still raised as RangeError.
 template <class E = Ext>
-GridPoint Grs67GeodeticToTm2(Extended longitude, Extended latitude);
+GridPoint Grs67GeodeticToTm2(Extended longitude, Extended latitude, double centralMeridian);
 template <class E = Ext>
-GridPoint Grs80GeodeticToTm2(Extended longitude, Extended latitude);
+GridPoint Grs80GeodeticToTm2(Extended longitude, Extended latitude, double centralMeridian);
 template <class E = Ext>
-GeographicPoint Grs67Tm2ToGeographic(Extended easting, Extended northing);
+GeographicPoint Grs67Tm2ToGeographic(Extended easting, Extended northing, double centralMeridian);
 template <class E = Ext>
-GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing);
+GeographicPoint Grs80Tm2ToGeographic(Extended easting, Extended northing, double centralMeridian);
 
 // The midpoint Tm2FootpointLatitude returns for this ellipsoid's arc, bit for bit, found with
 // a few arc evaluations: a root estimate settles every comparison far from the root, and only

@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
 #include "text/atomic_output.h"
 #include "gis/crs.h"
@@ -613,10 +612,6 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     struct PopHandler {
         ~PopHandler() { CPLPopErrorHandler(); }
     } popHandler;
-    ConversionParameters.DX = job.DX;
-    ConversionParameters.DY = job.DY;
-    ConversionParameters.DZ = job.DZ;
-
     // Everything that can refuse the job, before anything is written.
     if (!IdOf(job.Input)) throw LayerUsageError(FileError(job.Input).what());
     DatasetPtr input(GDALDataset::Open(job.Input.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
@@ -686,16 +681,20 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     std::vector<std::pair<std::string, size_t>> written;       // features written per layer
     std::vector<std::pair<std::string, OGREnvelope>> extents;  // to put right after closing
     for (const LayerPlan& plan : plans) {
-        ConversionParameters.CentralMeridian =
+        const double meridian =
             plan.Source.Grid ? plan.Source.CentralMeridian : plan.Target.CentralMeridian;
         OGRSpatialReference srs = TargetCrs(plan.Target, job.DX, job.DY, job.DZ);
         std::vector<int> fieldMap;
         bool preserveFid = false;
         OGRLayer* layer =
             CreateLayer(*out, driver, *plan.Layer, srs, fieldMap, preserveFid, job.Output);
+        Conversion conversion;
+        conversion.Source = {plan.Source.Frame, plan.Source.Grid, meridian};
+        conversion.Target = {plan.Target.Frame, plan.Target.Grid, meridian};
+        conversion.Transformation.Shift = {job.DX, job.DY, job.DZ};
         const BatchSettings settings{FindChain(plan.Source.Frame, plan.Target.Frame),
                                      plan.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat,
-                                     plan.Target.Grid, 0};
+                                     plan.Target.Grid, 0, conversion};
         LayerPipeline pipeline(job, settings, *plan.Layer, *layer, *out, std::move(fieldMap),
                                preserveFid, transactionFeatures);
         const std::string error = pipeline.Run(result);

@@ -142,6 +142,8 @@ BatchSettings BatchPage::Settings() const {
             kestrome::ItemIndex(InputGroup) == 1 ? InputFormat::LonLat : InputFormat::Tm2;
     // A WGS84 target has longitude and latitude only.
     settings.GridOutput = OutputGroup && kestrome::ItemIndex(OutputGroup) != 1;
+    // The parameter bar's values as they are now, for every row of this computation.
+    settings.Parameters = kestrome::ParameterBarConversion(Chain->Source, Chain->Target);
     return settings;
 }
 

@@ -49,9 +49,10 @@ struct PairRow {
     QLineEdit *first, *second;
 };
 
-CartesianTriple RunCartesianStage(const ConversionChain& chain, const Inputs& in,
-                                  InputFormat format, const CartesianRow& out) {
-    const CartesianTriple triple = chain.CartesianStage(in.first, in.second, in.height, format);
+// Each conversion runs with the parameter bar's values as they are at the click.
+CartesianTriple RunCartesianStage(const ConversionChain& chain, const Conversion& c,
+                                  const Inputs& in, InputFormat format, const CartesianRow& out) {
+    const CartesianTriple triple = chain.CartesianStage(c, in.first, in.second, in.height, format);
     Write(out.x, triple.X);
     Write(out.y, triple.Y);
     Write(out.z, triple.Z);
@@ -61,11 +62,12 @@ CartesianTriple RunCartesianStage(const ConversionChain& chain, const Inputs& in
 // Pages from WGS84: Cartesian row, then geographic row, then grid row, each as it comes.
 void ConvertFromWgs84(const ConversionChain& chain, const Inputs& in, const CartesianRow& cart,
                       const PairRow& geographic, const PairRow& grid) {
-    const CartesianTriple triple = RunCartesianStage(chain, in, InputFormat::LonLat, cart);
-    const GeographicPoint target = chain.GeographicStage(triple);
+    const Conversion c = ParameterBarConversion(chain.Source, chain.Target);
+    const CartesianTriple triple = RunCartesianStage(chain, c, in, InputFormat::LonLat, cart);
+    const GeographicPoint target = chain.GeographicStage(c, triple);
     Write(geographic.first, target.Longitude);
     Write(geographic.second, target.Latitude);
-    const GridPoint tm2 = chain.GridStage(target);
+    const GridPoint tm2 = chain.GridStage(c, target);
     Write(grid.first, tm2.Easting);
     Write(grid.second, tm2.Northing);
 }
@@ -73,8 +75,9 @@ void ConvertFromWgs84(const ConversionChain& chain, const Inputs& in, const Cart
 // Pages to WGS84: Cartesian row, then geographic row.
 void ConvertToWgs84(const ConversionChain& chain, const Inputs& in, InputFormat format,
                     const CartesianRow& cart, const PairRow& geographic) {
-    const CartesianTriple triple = RunCartesianStage(chain, in, format, cart);
-    const GeographicPoint target = chain.GeographicStage(triple);
+    const Conversion c = ParameterBarConversion(chain.Source, chain.Target);
+    const CartesianTriple triple = RunCartesianStage(chain, c, in, format, cart);
+    const GeographicPoint target = chain.GeographicStage(c, triple);
     Write(geographic.first, target.Longitude);
     Write(geographic.second, target.Latitude);
 }
@@ -83,9 +86,10 @@ void ConvertToWgs84(const ConversionChain& chain, const Inputs& in, InputFormat 
 // and geographic rows are written. Their easting and northing are delivered as 64-bit floats.
 void ConvertBetweenGrids(const ConversionChain& chain, const Inputs& in, InputFormat format,
                          const CartesianRow& cart, const PairRow& grid, const PairRow& geographic) {
-    const CartesianTriple triple = RunCartesianStage(chain, in, format, cart);
-    const GeographicPoint target = chain.GeographicStage(triple);
-    const GridPoint tm2 = chain.GridStage(target);
+    const Conversion c = ParameterBarConversion(chain.Source, chain.Target);
+    const CartesianTriple triple = RunCartesianStage(chain, c, in, format, cart);
+    const GeographicPoint target = chain.GeographicStage(c, triple);
+    const GridPoint tm2 = chain.GridStage(c, target);
     const Extended easting = NarrowToDouble(tm2.Easting);
     const Extended northing = NarrowToDouble(tm2.Northing);
     Write(grid.first, easting);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "geodesy/ellipsoid.h"
 #include "geodesy/estimates.h"
 #include "table/zones.h"
 #include "text/number_text.h"
@@ -63,7 +62,8 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     const Extended b = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
     const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
     const PointCheck input = readsAngles_ ? PointCheck::None : Tm2InputCheck(a, b);
-    double meridian = ConversionParameters.CentralMeridian;
+    const Conversion& conversion = format_.Batch.Parameters;
+    double meridian = conversion.Target.CentralMeridian;
     if (format_.AutoZone && readsAngles_) meridian = AutoCentralMeridian(a);
     const OutputPrecision precision = BatchPrecision(format_.Batch);
     const bool swapOut = WritesNorthFirst();
@@ -84,11 +84,11 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
         return;
     }
 
-    const CartesianTriple reported = chain.CartesianStage(a, b, h, format_.Batch.Input);
-    const GeographicPoint target = chain.GeographicStage(reported);
+    const CartesianTriple reported = chain.CartesianStage(conversion, a, b, h, format_.Batch.Input);
+    const GeographicPoint target = chain.GeographicStage(conversion, reported);
     Extended outA = target.Longitude, outB = target.Latitude;
     if (BatchRunsGridStage(format_.Batch)) {
-        const GridPoint grid = GridStageAbout(chain, target, meridian);
+        const GridPoint grid = GridStageAbout(chain, conversion, target, meridian);
         if (writesGrid_) {
             outA = grid.Easting;
             outB = grid.Northing;

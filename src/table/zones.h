@@ -17,11 +17,9 @@ double AutoCentralMeridian(Extended longitude);
 
 bool OutsideZone(Extended longitude, double centralMeridian);
 
-// The chain's grid stage about `centralMeridian` instead of the process-wide one, bit for bit
-// what setting ConversionParameters.CentralMeridian to it would give; safe on any thread.
-// Throws kestrome::Error when the longitude is too far from either meridian to carry over.
-GridPoint GridStageAbout(const ConversionChain& chain, const GeographicPoint& target,
-                         double centralMeridian);
+// The chain's grid stage about `centralMeridian` instead of the conversion's target meridian.
+GridPoint GridStageAbout(const ConversionChain& chain, const Conversion& conversion,
+                         const GeographicPoint& target, double centralMeridian);
 
 // Points of one kind, in one file or one part of it.
 struct LineTally {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geodesy/ellipsoid.h"
 #include "geodesy/estimates.h"
 
 namespace kestrome {
@@ -27,11 +26,12 @@ OutputPrecision BatchPrecision(const BatchSettings& settings) {
 BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extended second,
                            Extended height) {
     const ConversionChain& chain = *settings.Chain;
-    const CartesianTriple reported = chain.CartesianStage(first, second, height, settings.Input);
-    const GeographicPoint target = chain.GeographicStage(reported);
+    const Conversion& c = settings.Parameters;
+    const CartesianTriple reported = chain.CartesianStage(c, first, second, height, settings.Input);
+    const GeographicPoint target = chain.GeographicStage(c, reported);
     const bool writesGrid = BatchWritesGrid(settings);
     if (BatchRunsGridStage(settings)) {
-        const GridPoint grid = chain.GridStage(target);
+        const GridPoint grid = chain.GridStage(c, target);
         if (writesGrid) return {grid.Easting, grid.Northing};
     }
     return {target.Longitude, target.Latitude};
@@ -46,7 +46,7 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
     const ConversionChain& chain = *settings.Chain;
     const bool writesGrid = BatchWritesGrid(settings);
     ChainEstimate e;
-    if (!EstimateChain(chain, settings.Input, first, second, height,
+    if (!EstimateChain(chain, settings.Parameters, settings.Input, first, second, height,
                        BatchRunsGridStage(settings) ? gridMeridian : std::nan(""), writesGrid, e))
         return false;
     out.Longitude = e.Longitude;
@@ -64,8 +64,9 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
 char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
                        Extended height, char decimalSeparator) {
     EstimatedTexts estimated;
-    if (EstimateBatchTexts(settings, first, second, height, ConversionParameters.CentralMeridian,
-                           decimalSeparator, estimated)) {
+    if (EstimateBatchTexts(settings, first, second, height,
+                           settings.Parameters.Target.CentralMeridian, decimalSeparator,
+                           estimated)) {
         out = std::copy(estimated.First, estimated.FirstEnd, out);
         *out++ = ' ';
         return std::copy(estimated.Second, estimated.SecondEnd, out);

@@ -14,6 +14,7 @@ struct BatchSettings {
     InputFormat Input = InputFormat::Tm2;  // what a GRS67 or TWD97 source row holds
     bool GridOutput = true;  // TM2 (true) or longitude/latitude for a GRS67/TWD97 target
     int Precision = 0;       // significant digits of both numbers; 0: those of the pages
+    Conversion Parameters{};  // the central meridians and the shift the chain runs with
 };
 
 // Significant digits of the two numbers of a result line.

@@ -149,11 +149,14 @@ TEST(BatchLine, HeightChangesTheResult) {
 
 // Which stages run: a chain whose stages record the calls and whose grid stage faults.
 int gridCalls = 0;
-CartesianTriple FakeCartesian(Extended first, Extended second, Extended height, InputFormat) {
+CartesianTriple FakeCartesian(const Conversion&, Extended first, Extended second, Extended height,
+                              InputFormat) {
     return {first, second, height};
 }
-GeographicPoint FakeGeographic(const CartesianTriple& p) { return {p.X + 1, p.Y + 1}; }
-GridPoint FaultingGrid(const GeographicPoint&) {
+GeographicPoint FakeGeographic(const Conversion&, const CartesianTriple& p) {
+    return {p.X + 1, p.Y + 1};
+}
+GridPoint FaultingGrid(const Conversion&, const GeographicPoint&) {
     ++gridCalls;
     throw FloatingPointError(FloatFault::DivisionByZero);
 }
@@ -192,10 +195,13 @@ TEST(BatchLine, GridStageRunsWhenTheLineOrThePageNeedsIt) {
 TEST(BatchLine, ShiftParametersAreReadAtEveryLine) {
     BatchSettings settings{&Wgs84ToGrs67Chain, InputFormat::Tm2, true};
     ConversionParameters = ConversionParametersRecord{};
+    settings.Parameters = ParameterBarConversion(Datum::Wgs84, Datum::Grs67);
     std::string before = BatchResultLine(settings, "121", "23", '.');
     ConversionParameters.DX = 0;
+    settings.Parameters = ParameterBarConversion(Datum::Wgs84, Datum::Grs67);
     std::string after = BatchResultLine(settings, "121", "23", '.');
     ConversionParameters = ConversionParametersRecord{};
+    settings.Parameters = ParameterBarConversion(Datum::Wgs84, Datum::Grs67);
     EXPECT_NE(before, after);
     EXPECT_EQ(BatchResultLine(settings, "121", "23", '.'), before);
 }

@@ -130,6 +130,21 @@ struct ConvertCase {
     int Status;
 };
 
+// -m auto converts every point as the meridian it picks would: the zone is the conversion's own,
+// not a shift of the longitude (which lost digits far west of the meridians, as at 63.7).
+TEST_F(CliTest, AutoZoneConvertsWhatItsMeridianConverts) {
+    for (const char* longitude : {"63.7", "63.9", "118.32", "119.999", "120", "121.5", "128.3"}) {
+        const std::string line = std::string(longitude) + " 24.1\n";
+        const std::string meridian = std::stod(longitude) < 120 ? "119" : "121";
+        for (const char* target : {"twd97", "grs67"}) {
+            const Result automatic = Run({"wgs84", target, "-m", "auto"}, line);
+            const Result fixed = Run({"wgs84", target, "-m", meridian}, line);
+            EXPECT_EQ(automatic.Status, 0) << longitude << " " << automatic.Err;
+            EXPECT_EQ(automatic.Out, fixed.Out) << longitude << " " << target;
+        }
+    }
+}
+
 class CliConvertTest : public CliTest, public ::testing::WithParamInterface<ConvertCase> {};
 
 TEST_P(CliConvertTest, Converts) {
@@ -1584,7 +1599,8 @@ TEST_F(CliTest, FitThenTransformReproducesTheCommonPoints) {
         std::string common = "name,E67,N67,E97,N97\n# a comment\n", sources, targets;
         for (int i = 0; i < 12; ++i) {
             const Extended e = 180000 + 13000 * i, n = 2460000 + 27000 * ((i * 7) % 12);
-            const GridPoint t = TransformToTwd97Grid(truth, Grs67Tm2ToGeographic(e, n), {e, n});
+            const GridPoint t =
+                TransformToTwd97Grid(truth, Grs67Tm2ToGeographic(e, n, 121.0), {e, n});
             const std::string s67 = FloatToStrF(e, 15) + " " + FloatToStrF(n, 15);
             const std::string s97 = FloatToStrF(t.Easting, 15) + " " + FloatToStrF(t.Northing, 15);
             common += "M" + std::to_string(i) + " " + s67 + " " + s97 + "\n";

@@ -75,7 +75,8 @@ TEST_P(WorkedValues, Match) {
 
 Extended ChainField(const ConversionChain& chain, Extended first, Extended second,
                     InputFormat format, Extended ChainResult::*field) {
-    return chain.Run(first, second, 0, format).*field;
+    return chain.Run(ParameterBarConversion(chain.Source, chain.Target), first, second, 0, format).*
+           field;
 }
 
 constexpr Extended kSampleE = 249158.6432479L, kSampleN = 2544489.3730125L;
@@ -224,7 +225,8 @@ class SampleChains : public EngineTest, public ::testing::WithParamInterface<Sam
 
 TEST_P(SampleChains, MatchWorkedValues) {
     const SampleChain& s = GetParam();
-    ChainResult r = s.chain->Run(kSampleE, kSampleN, 0, InputFormat::Tm2);
+    ChainResult r = s.chain->Run(ParameterBarConversion(s.chain->Source, s.chain->Target), kSampleE,
+                                 kSampleN, 0, InputFormat::Tm2);
     EXPECT_NEAR(double(r.CartesianX), double(s.x), 1e-3);
     EXPECT_NEAR(double(r.CartesianY), double(s.y), 1e-3);
     EXPECT_NEAR(double(r.CartesianZ), double(s.z), 1e-3);
@@ -393,13 +395,14 @@ TEST_F(EngineTest, StagesDeliverWhatTheWholeChainDoes) {
           &Twd97ToGrs67Chain, &Twd97ToWgs84Chain}) {
         bool fromWgs84 = chain->Source == Datum::Wgs84;
         Extended first = fromWgs84 ? 121.2L : kSampleE, second = fromWgs84 ? 23.4L : kSampleN;
-        ChainResult whole = chain->Run(first, second, 35, InputFormat::Tm2);
-        CartesianTriple c = chain->CartesianStage(first, second, 35, InputFormat::Tm2);
-        GeographicPoint g = chain->GeographicStage(c);
+        const Conversion v = ParameterBarConversion(chain->Source, chain->Target);
+        ChainResult whole = chain->Run(v, first, second, 35, InputFormat::Tm2);
+        CartesianTriple c = chain->CartesianStage(v, first, second, 35, InputFormat::Tm2);
+        GeographicPoint g = chain->GeographicStage(v, c);
         EXPECT_EQ(c.X, whole.CartesianX) << chain->Name;
         EXPECT_EQ(g.Latitude, whole.Latitude) << chain->Name;
         if (chain->HasGrid())
-            EXPECT_EQ(chain->GridStage(g).Northing, whole.Northing) << chain->Name;
+            EXPECT_EQ(chain->GridStage(v, g).Northing, whole.Northing) << chain->Name;
         EXPECT_EQ(FindChain(chain->Source, chain->Target), chain);
     }
     EXPECT_EQ(FindChain(Datum::Grs67, Datum::Grs67), nullptr);

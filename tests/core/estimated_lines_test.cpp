@@ -127,7 +127,8 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
     double first = readsAngles ? c.edge : 250000 + (c.edge - 121) * 102000;
     const double second = readsAngles ? 24 : 2650000;
     auto targetOf = [&](double a) {
-        return c.chain->GeographicStage(c.chain->CartesianStage(a, second, 0, c.input));
+        const Conversion v;
+        return c.chain->GeographicStage(v, c.chain->CartesianStage(v, a, second, 0, c.input));
     };
     const double step = readsAngles ? 1e-6 : 0.1;
     for (int i = 0; i < 6; ++i) {
@@ -142,7 +143,7 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
     for (int n = 0; n < 400; ++n, first = std::nextafter(first, 1e300)) {
         const GeographicPoint target = targetOf(first);
         const double meridian = readsAngles ? AutoCentralMeridian(first) : 121.0;
-        const GridPoint grid = GridStageAbout(*c.chain, target, meridian);
+        const GridPoint grid = GridStageAbout(*c.chain, Conversion{}, target, meridian);
         ConvertedPoint point;
         codec.Convert(FloatToStrF(first, 17), FloatToStrF(second, 17), "", point);
         ASSERT_EQ(point.OutsideZone, OutsideZone(target.Longitude, meridian))

@@ -59,17 +59,19 @@ Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int coun
         }
         const Extended height = r.maxHeight * (2 * unit(random) - 1);
         ChainEstimate e;
-        if (!EstimateChain(*c.chain, c.input, first, second, height, grid ? c.gridMeridian : NAN,
+        const Conversion v = ParameterBarConversion(c.chain->Source, c.chain->Target);
+        if (!EstimateChain(*c.chain, v, c.input, first, second, height, grid ? c.gridMeridian : NAN,
                            grid, e))
             continue;
         ++s.estimated;
-        const CartesianTriple cartesian = c.chain->CartesianStage(first, second, height, c.input);
-        const GeographicPoint target = c.chain->GeographicStage(cartesian);
+        const CartesianTriple cartesian =
+            c.chain->CartesianStage(v, first, second, height, c.input);
+        const GeographicPoint target = c.chain->GeographicStage(v, cartesian);
         s.degrees =
             std::max({s.degrees, static_cast<double>(std::fabs(target.Longitude - e.Longitude)),
                       static_cast<double>(std::fabs(target.Latitude - e.Latitude))});
         if (grid) {
-            const GridPoint g = GridStageAbout(*c.chain, target, c.gridMeridian);
+            const GridPoint g = GridStageAbout(*c.chain, v, target, c.gridMeridian);
             s.metres = std::max({s.metres, static_cast<double>(std::fabs(g.Easting - e.Easting)),
                                  static_cast<double>(std::fabs(g.Northing - e.Northing))});
         }
@@ -122,9 +124,10 @@ TEST(EstimatesTest, LeaveOtherChainsToThemselves) {
     ConversionChain other = Grs67ToTwd97Chain;
     other.Name = "Fitted";
     ChainEstimate e;
+    const Conversion v;
     EXPECT_TRUE(
-        EstimateChain(Grs67ToTwd97Chain, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
-    EXPECT_FALSE(EstimateChain(other, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
+        EstimateChain(Grs67ToTwd97Chain, v, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
+    EXPECT_FALSE(EstimateChain(other, v, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
 }
 
 }  // namespace

@@ -26,15 +26,16 @@ struct Outcome {
 Outcome RunStages(const ConversionChain& chain, Extended first, Extended second, Extended height,
                   InputFormat format) {
     Outcome o;
+    const Conversion v = ParameterBarConversion(chain.Source, chain.Target);
     try {
-        CartesianTriple c = chain.CartesianStage(first, second, height, format);
+        CartesianTriple c = chain.CartesianStage(v, first, second, height, format);
         o.result.CartesianX = c.X, o.result.CartesianY = c.Y, o.result.CartesianZ = c.Z;
         o.stagesDone = 1;
-        GeographicPoint g = chain.GeographicStage(c);
+        GeographicPoint g = chain.GeographicStage(v, c);
         o.result.Longitude = g.Longitude, o.result.Latitude = g.Latitude;
         o.stagesDone = 2;
         if (chain.HasGrid()) {
-            GridPoint p = chain.GridStage(g);
+            GridPoint p = chain.GridStage(v, g);
             o.result.Easting = p.Easting, o.result.Northing = p.Northing;
             o.stagesDone = 3;
         }
@@ -69,7 +70,8 @@ bool Same(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 ::testing::AssertionResult SameLine(const ConversionChain& chain, const Outcome& reference,
                                     Extended first, Extended second, Extended height,
                                     InputFormat format, bool gridOutput) {
-    const BatchSettings settings{&chain, format, gridOutput};
+    const BatchSettings settings{&chain, format, gridOutput, 0,
+                                 ParameterBarConversion(chain.Source, chain.Target)};
     const bool writesGrid = BatchWritesGrid(settings);
     const bool wholeChain = chain.HasGrid() && (writesGrid || chain.Source != Datum::Wgs84);
     std::string expected = "fault: " + reference.failure;

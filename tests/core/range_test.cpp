@@ -25,7 +25,8 @@ void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Failure(const ConversionChain& chain, const RangeCase& c) {
     try {
-        chain.Run(c.first, c.second, 0, c.format);
+        chain.Run(ParameterBarConversion(chain.Source, chain.Target), c.first, c.second, 0,
+                  c.format);
         return "";
     } catch (const Error& e) {
         return e.what();

@@ -282,22 +282,21 @@ TEST(EpsgTest, NamesFixDatumValuesAndZone) {
     EXPECT_EQ(EpsgSystems().size(), 7u);
 }
 
-// Projecting about 119 while the process-wide meridian stays 121 gives the very bits that
-// setting the process-wide meridian to 119 gives.
+// Projecting about 119 in a conversion whose target meridian is 121 gives the very bits that a
+// conversion on 119 gives.
 TEST(ZoneTest, GridStageAboutAnotherMeridianIsBitForBit) {
-    const double saved = ConversionParameters.CentralMeridian;
     for (const ConversionChain* chain : {&Wgs84ToTwd97Chain, &Wgs84ToGrs67Chain}) {
+        Conversion on119, on121;
+        on119.Target.CentralMeridian = 119;
+        on121.Target.CentralMeridian = 121;
         for (Extended lon : {118.2L, 118.4123456789L, 119.0L, 119.6L, 119.99L, 120.4L}) {
             const GeographicPoint target{lon, 24.3L};
-            ConversionParameters.CentralMeridian = 119;
-            const GridPoint direct = chain->GridStage(target);
-            ConversionParameters.CentralMeridian = 121;
-            const GridPoint moved = GridStageAbout(*chain, target, 119);
+            const GridPoint direct = chain->GridStage(on119, target);
+            const GridPoint moved = GridStageAbout(*chain, on121, target, 119);
             EXPECT_EQ(moved.Easting, direct.Easting) << static_cast<double>(lon);
             EXPECT_EQ(moved.Northing, direct.Northing);
         }
     }
-    ConversionParameters.CentralMeridian = saved;
     EXPECT_EQ(AutoCentralMeridian(119.999L), 119);
     EXPECT_EQ(AutoCentralMeridian(120), 121);
     EXPECT_TRUE(OutsideZone(118.32L, 121));

@@ -57,7 +57,9 @@ TEST_F(TransformationTest, FrameChainsWithAShiftAreTheShiftChains) {
     ConversionParameters.DX = -685;
     ConversionParameters.DY = -470;
     ConversionParameters.DZ = -237;
-    ActiveFrameTransformation = {-685, -470, -237, 0, 0, 0, 1};
+    Conversion frame = ParameterBarConversion(Datum::Grs67, Datum::Twd97);
+    frame.Transformation.Kind = TransformationKind::Frame;
+    frame.Transformation.Frame = {-685, -470, -237, 0, 0, 0, 1};
     struct Case {
         Datum From, To;
         InputFormat Format;
@@ -70,9 +72,11 @@ TEST_F(TransformationTest, FrameChainsWithAShiftAreTheShiftChains) {
         {Datum::Wgs84, Datum::Grs67, InputFormat::LonLat, 120.2L, 22.9L},
     };
     for (const Case& c : cases) {
-        const ChainResult want = FindChain(c.From, c.To)->Run(c.First, c.Second, 12, c.Format);
+        const ChainResult want =
+            FindChain(c.From, c.To)
+                ->Run(ParameterBarConversion(c.From, c.To), c.First, c.Second, 12, c.Format);
         const ChainResult got =
-            FrameTransformationChain(c.From, c.To)->Run(c.First, c.Second, 12, c.Format);
+            FrameTransformationChain(c.From, c.To)->Run(frame, c.First, c.Second, 12, c.Format);
         EXPECT_EQ(got.CartesianX, want.CartesianX);
         EXPECT_EQ(got.Longitude, want.Longitude);
         EXPECT_EQ(got.Latitude, want.Latitude);
@@ -208,7 +212,7 @@ std::vector<CommonPoint> SyntheticPoints(const Transformation& truth, size_t cou
     std::vector<CommonPoint> points;
     for (size_t i = 0; i < count; ++i) {
         const Extended e = east(random), n = north(random);
-        const GeographicPoint g = Grs67Tm2ToGeographic(e, n);
+        const GeographicPoint g = Grs67Tm2ToGeographic(e, n, 121.0);
         const GridPoint t = TransformToTwd97Grid(truth, g, {e, n});
         const Extended te = t.Easting + (noise > 0 ? error(random) : 0);
         const Extended tn = t.Northing + (noise > 0 ? error(random) : 0);

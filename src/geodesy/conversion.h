@@ -1,0 +1,68 @@
+#pragma once
+// One conversion as a value: the source and target coordinate systems and the datum
+// transformation between them. Built once per run, per layer or per row where the row says so;
+// the window builds it from the parameter bar's record (ParameterBarConversion) at every
+// conversion. The engine's stages read their central meridians and shift from it, never from
+// process-wide state.
+#include "geodesy/coordinates.h"
+#include "geodesy/plane_formula.h"
+
+namespace kestrome {
+
+enum class InputFormat { Tm2, LonLat };
+inline bool IsFiniteInput(InputFormat) { return true; }
+enum class Datum { Wgs84, Grs67, Twd97 };
+
+// A datum with TM2 about a central meridian, or with longitude and latitude.
+struct Crs {
+    Datum Reference = Datum::Twd97;
+    bool Grid = true;                // TM2 (otherwise longitude/latitude)
+    double CentralMeridian = 121.0;  // degrees; the TM2 grid's, also when Grid is false
+};
+
+// The three-parameter shift between the GRS67 and WGS84 frames: WGS84 X = GRS67 X + DX.
+struct ShiftParameters {
+    double DX = -752.0, DY = -358.0, DZ = -179.0;  // metres
+};
+
+// A seven-parameter transformation between the GRS67 frame and the WGS84 frame, in place of the
+// shift. Coordinate-frame rotation, written in the order of the chains' WGS84-TWD97 one:
+//   X' = ((X + RZ·Y) - RY·Z)·Scale + TX
+//   Y' = ((Y - RZ·X) + RX·Z)·Scale + TY
+//   Z' = ((RY·X - RX·Y) + Z)·Scale + TZ
+// With no rotation and Scale 1 it is the shift (X + TX, ...) bit for bit.
+struct FrameTransformation {
+    double TX = 0, TY = 0, TZ = 0;  // metres
+    double RX = 0, RY = 0, RZ = 0;  // radians
+    double Scale = 1;               // factor
+};
+
+enum class TransformationKind {
+    None,   // within one datum
+    Shift,  // the three-parameter shift (-s, a named set, or the parameter bar)
+    Frame,  // a fitted seven-parameter transformation
+    Plane,  // a transformation of the TM2 grid (the published formula or a fitted one)
+};
+
+struct DatumTransformation {
+    TransformationKind Kind = TransformationKind::Shift;
+    ShiftParameters Shift;
+    FrameTransformation Frame;
+    PlaneTransformation Plane{};
+    double PlaneMeridian = 121.0;  // the grid the plane transformation holds on
+};
+
+struct Conversion {
+    Crs Source;
+    Crs Target;
+    DatumTransformation Transformation;
+};
+
+// Passed to the watched stages alongside their coordinates (see Watched): always usable.
+inline bool IsFiniteInput(const Conversion&) { return true; }
+
+// The conversion from `source` to `target` that the parameter bar's record describes now: its
+// central meridian for both grids, its shift.
+Conversion ParameterBarConversion(Datum source, Datum target);
+
+}  // namespace kestrome
