@@ -350,10 +350,8 @@ struct StreamConverter::State {
             }
             std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), LineBase + e.Line,
                          e.Message.c_str());
-    size_t LineBase = 0;     // lines of the current file written before this chunk
-    bool TableLike = false;  // the current file is a table given to plain mode
-    bool TableSaid = false;
-    FileChecks Checks;  // of the current file, warned about once it is done
+        }
+        Checks.Add(r.Checks, LineBase);
         LineBase += r.Lines;
         errno = writeError;
         return ok;
