@@ -1290,7 +1290,7 @@ TEST_F(CliTest, ATableThatCannotBeConvertedWritesNothing) {
     const Case cases[] = {
         {"SecondFileLacksTheColumn",
          {"twd97", "wgs84", "--columns", "E,N", "A", "B"},
-         "kestrome-convert: file B has no header field named 'E'\n"},
+         "kestrome-convert: file B has no header field named 'E'; its fields are 'ID', 'X', 'Y'\n"},
         {"AppendToItsOwnOutput",
          {"twd97", "wgs84", "--columns", "E,N", "--append", "C"},
          "kestrome-convert: file C already has the fields WGS84_Lon, WGS84_Lat that --append "
