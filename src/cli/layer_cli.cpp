@@ -152,9 +152,9 @@ int RunLayerJob(const Options& options) {
     request.Overwrite = options.Layers.Overwrite;
     request.KeepFailed = options.Layers.KeepFailed;
     request.Jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-    size_t features = 0, failed = 0;
+    size_t features = 0, failed = 0, leftOut = 0;
     const char* message = "";
-    switch (runLayers(&request, &features, &failed, &message)) {
+    switch (runLayers(&request, &features, &failed, &leftOut, &message)) {
         case KestromeLayersRan:
             break;
         case KestromeLayersUsageError:
@@ -163,9 +163,16 @@ int RunLayerJob(const Options& options) {
             std::fprintf(stderr, "kestrome-convert: %s\n", message);
             return 2;
     }
-    if (failed == 0) return 0;
-    std::fprintf(stderr, "kestrome-convert: %zu of %zu features could not be converted (%s)\n",
-                 failed, features, options.Layers.KeepFailed ? "written unchanged" : "left out");
+    if (failed == 0 && leftOut == 0) return 0;
+    if (failed > 0)
+        std::fprintf(stderr, "kestrome-convert: %zu of %zu features could not be converted (%s)\n",
+                     failed, features,
+                     options.Layers.KeepFailed ? "written unchanged" : "left out");
+    if (leftOut > 0)
+        std::fprintf(stderr,
+                     "kestrome-convert: %zu of %zu features cannot be held by the output format "
+                     "(left out)\n",
+                     leftOut, features);
     return 1;
 #endif
 }

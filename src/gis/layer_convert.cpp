@@ -6,6 +6,7 @@
 #include <ogrsf_frmts.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
@@ -39,6 +40,51 @@ std::string LastGdalMessage() {
 // GDAL's warnings reach the user as ours; its errors arrive in our own messages instead.
 void ReportWarnings(CPLErr level, CPLErrorNum, const char* message) {
     if (level == CE_Warning) std::fprintf(stderr, "kestrome-convert: warning: %s\n", message);
+}
+
+// While a layer is read or written, every GDAL message reaches the user as it comes, naming the
+// file; an error also marks the run failed (a driver that reports an error and carries on, as
+// SQLite on a damaged page, would otherwise end a layer early in silence).
+struct GdalMessages {
+    std::string File;
+    std::atomic<bool> Failed{false};
+};
+
+void ReportGdalMessages(CPLErr level, CPLErrorNum, const char* message) {
+    auto* sink = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+    if (level == CE_Warning) {
+        std::fprintf(stderr, "kestrome-convert: warning: %s\n", message);
+    } else if (level == CE_Failure || level == CE_Fatal) {
+        std::fprintf(stderr, "kestrome-convert: %s: %s\n", sink->File.c_str(), message);
+        sink->Failed = true;
+    }
+}
+
+// Sends this thread's GDAL messages to `sink` while in scope.
+class GdalMessageScope {
+  public:
+    explicit GdalMessageScope(GdalMessages& sink) {
+        CPLPushErrorHandlerEx(ReportGdalMessages, &sink);
+    }
+    ~GdalMessageScope() { CPLPopErrorHandler(); }
+    GdalMessageScope(const GdalMessageScope&) = delete;
+    GdalMessageScope& operator=(const GdalMessageScope&) = delete;
+};
+
+// Why a format cannot hold a feature, or nullptr: FlatGeobuf drops a feature without geometry
+// (or with an empty one) without a word.
+const char* CannotHold(const std::string& driver, const OGRFeature& feature) {
+    if (driver != "FlatGeobuf" || feature.GetGeomFieldCount() == 0) return nullptr;
+    const OGRGeometry* geometry = feature.GetGeomFieldRef(0);
+    if (!geometry) return "FlatGeobuf cannot hold a feature without geometry";
+    if (geometry->IsEmpty()) return "FlatGeobuf cannot hold a feature with an empty geometry";
+    return nullptr;
+}
+
+// Formats whose feature count reads back cheaply and exactly as written.
+bool CountsReadBack(const std::string& driver) {
+    return driver == "GPKG" || driver == "SQLite" || driver == "ESRI Shapefile" ||
+           driver == "FlatGeobuf";
 }
 
 struct DatasetCloser {
@@ -196,6 +242,7 @@ class LayerPipeline {
                   GDALDataset& outData, std::vector<int> fieldMap, bool preserveFid,
                   size_t& transactionFeatures)
         : job_(job),
+          driver_(outData.GetDriver() ? outData.GetDriver()->GetDescription() : ""),
           settings_(settings),
           in_(in),
           out_(out),
@@ -205,17 +252,22 @@ class LayerPipeline {
           transactionFeatures_(transactionFeatures),
           capacity_(4 * static_cast<size_t>(job.Jobs) + 2) {}
 
-    // Returns an empty string, or what made writing fail.
+    // Returns an empty string, or what made reading or writing fail.
     std::string Run(LayerJobResult& result) {
         for (unsigned i = 0; i < job_.Jobs; ++i) workers_.emplace_back([this] { Work(); });
         std::thread writer([this] { Write(); });
         auto batch = std::make_unique<Batch>();
-        size_t bytes = 0;
+        size_t bytes = 0, features = 0;
+        GdalMessages reading;
+        reading.File = job_.Input;
+        std::optional<GdalMessageScope> readingScope(reading);
         in_.ResetReading();
         bool ok = true;
         while (ok) {
             OGRFeatureUniquePtr feature(in_.GetNextFeature());
+            if (reading.Failed) break;
             if (!feature) break;
+            ++features;
             ++result.Features;
             for (int i = 0; i < feature->GetGeomFieldCount(); ++i)
                 if (const OGRGeometry* g = feature->GetGeomFieldRef(i)) bytes += g->WkbSize();
@@ -226,7 +278,15 @@ class LayerPipeline {
                 bytes = 0;
             }
         }
-        if (ok && !batch->In.empty()) Submit(std::move(batch));
+        readingScope.reset();
+        if (reading.Failed) {
+            std::lock_guard lock(mutex_);
+            if (writeError_.empty())
+                writeError_ = "Cannot read layer '" + std::string(in_.GetName()) + "' of " +
+                              job_.Input + "; nothing is written";
+        } else if (ok && !batch->In.empty()) {
+            Submit(std::move(batch));
+        }
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
@@ -236,8 +296,19 @@ class LayerPipeline {
         for (std::thread& t : workers_) t.join();
         writer.join();
         result.Failed += failed_;
+        result.LeftOut += leftOut_;
+        written_ = created_;
+        // Every feature read is written or reported.
+        if (writeError_.empty() && features != created_ + notWritten_)
+            writeError_ = "Layer '" + std::string(in_.GetName()) +
+                          "': " + std::to_string(features) + " features read, " +
+                          std::to_string(created_) + " written and " + std::to_string(notWritten_) +
+                          " reported";
         return writeError_;
     }
+
+    // Features handed to the output layer.
+    size_t Written() const { return written_; }
 
   private:
     bool Submit(std::unique_ptr<Batch> batch) {
@@ -287,6 +358,10 @@ class LayerPipeline {
                 const OGRGeometry* geometry = in.GetGeomFieldRef(g);
                 if (!geometry) continue;
                 std::unique_ptr<OGRGeometry> copy(geometry->clone());
+                if (geometry->IsEmpty()) {  // no coordinate to convert
+                    converted[g] = std::move(copy);
+                    continue;
+                }
                 transformation.Reset();
                 const OGRErr err = copy->transform(&transformation);
                 if (!transformation.Fault().empty())
@@ -316,7 +391,9 @@ class LayerPipeline {
     }
 
     void Write() {
-        CPLPushErrorHandler(ReportWarnings);
+        GdalMessages writing;
+        writing.File = job_.Output;
+        GdalMessageScope scope(writing);
         const bool transactions = outData_.TestCapability(ODsCTransactions);
         const std::string layerName = in_.GetName();
         std::unique_lock lock(mutex_);
@@ -339,21 +416,32 @@ class LayerPipeline {
                                  static_cast<long long>(b.In[f]->GetFID()), b.Faults[f].c_str());
                     ++failed_;
                 }
-                if (!b.Out[f]) continue;
+                if (!b.Out[f]) {
+                    ++notWritten_;
+                    continue;
+                }
+                if (const char* reason = CannotHold(driver_, *b.Out[f])) {
+                    std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName.c_str(),
+                                 static_cast<long long>(b.In[f]->GetFID()), reason);
+                    if (b.Faults[f].empty()) ++leftOut_;
+                    ++notWritten_;
+                    continue;
+                }
                 if (transactions && transactionFeatures_ == 0 &&
                     outData_.StartTransaction() != OGRERR_NONE) {
-                    error = "Cannot start a transaction in " + job_.Output + LastGdalMessage();
+                    error = "Cannot start a transaction in " + job_.Output;
                     break;
                 }
-                if (out_.CreateFeature(b.Out[f].get()) != OGRERR_NONE) {
+                if (out_.CreateFeature(b.Out[f].get()) != OGRERR_NONE || writing.Failed) {
                     error = "Cannot write feature " + std::to_string(b.In[f]->GetFID()) +
-                            " of layer '" + layerName + "' to " + job_.Output + LastGdalMessage();
+                            " of layer '" + layerName + "' to " + job_.Output;
                     break;
                 }
+                ++created_;
                 if (transactions && ++transactionFeatures_ >= kFeaturesPerTransaction) {
                     transactionFeatures_ = 0;
-                    if (outData_.CommitTransaction() != OGRERR_NONE)
-                        error = "Cannot write " + job_.Output + LastGdalMessage();
+                    if (outData_.CommitTransaction() != OGRERR_NONE || writing.Failed)
+                        error = "Cannot write " + job_.Output;
                 }
             }
 
@@ -363,11 +451,10 @@ class LayerPipeline {
             ++writeSeq_;
             spaceCv_.notify_all();
         }
-        lock.unlock();
-        CPLPopErrorHandler();
     }
 
     const LayerJob& job_;
+    const std::string driver_;  // of the output
     const BatchSettings& settings_;
     OGRLayer& in_;
     OGRLayer& out_;
@@ -384,7 +471,10 @@ class LayerPipeline {
     uint64_t nextSeq_ = 0, writeSeq_ = 0;
     bool closing_ = false;
     std::string writeError_;
-    size_t failed_ = 0;  // the writer's
+    // The writer's counts: faulted; converted but left out, as the format cannot hold them;
+    // handed to the output layer; reported and not written.
+    size_t failed_ = 0, leftOut_ = 0, created_ = 0, notWritten_ = 0;
+    size_t written_ = 0;
     std::vector<std::thread> workers_;
 };
 
@@ -414,15 +504,14 @@ OGRLayer* CreateLayer(GDALDataset& out, GDALDriver& driver, OGRLayer& in, OGRSpa
         out.CreateLayer(in.GetName(), geometryFields > 0 ? &srs : nullptr, type, options.List());
     if (!layer)
         throw LayerFailure("Cannot create layer '" + std::string(in.GetName()) + "' in " +
-                           outputName + LastGdalMessage());
+                           outputName);
     if (separateGeometryFields) {
         for (int i = 0; i < geometryFields; ++i) {
             OGRGeomFieldDefn field(defn->GetGeomFieldDefn(i));
             field.SetSpatialRef(&srs);
             if (layer->CreateGeomField(&field) != OGRERR_NONE)
                 throw LayerFailure("Cannot create geometry field '" +
-                                   std::string(field.GetNameRef()) + "' in " + outputName +
-                                   LastGdalMessage());
+                                   std::string(field.GetNameRef()) + "' in " + outputName);
         }
     }
     fieldMap.assign(defn->GetFieldCount(), -1);
@@ -559,13 +648,19 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     } catch (const std::runtime_error& e) {
         throw LayerFailure(e.what());
     }
+    // From here on every GDAL message reaches stderr as it comes (so our own messages leave
+    // them out), and an error fails the run.
+    GdalMessages writing;
+    writing.File = job.Output;
+    GdalMessageScope writingScope(writing);
     DatasetPtr out(driver.Create(output->TemporaryName().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-    if (!out) throw LayerFailure("Cannot create " + job.Output + LastGdalMessage());
+    if (!out || writing.Failed) throw LayerFailure("Cannot create " + job.Output);
 
     LayerJobResult result;
     size_t transactionFeatures = 0;
     const bool shapefile = driverName == "ESRI Shapefile";
     std::optional<CrsSpec> prjTarget;
+    std::vector<std::pair<std::string, size_t>> written;  // features written per layer
     for (const LayerPlan& plan : plans) {
         ConversionParameters.CentralMeridian =
             plan.Source.Grid ? plan.Source.CentralMeridian : plan.Target.CentralMeridian;
@@ -581,16 +676,34 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
                                preserveFid, transactionFeatures);
         const std::string error = pipeline.Run(result);
         if (!error.empty()) throw LayerFailure(error);
+        if (writing.Failed) throw LayerFailure("Cannot write " + job.Output);
+        written.emplace_back(layer->GetName(), pipeline.Written());
         if (shapefile && plan.Target.Frame == Datum::Grs67 &&
             plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0)
             prjTarget = plan.Target;
     }
     if (transactionFeatures > 0 && out->CommitTransaction() != OGRERR_NONE)
-        throw LayerFailure("Cannot write " + job.Output + LastGdalMessage());
+        throw LayerFailure("Cannot write " + job.Output);
     CPLErrorReset();
     out.reset();  // closes and flushes
-    if (CPLGetLastErrorType() == CE_Failure)
-        throw LayerFailure("Cannot write " + job.Output + LastGdalMessage());
+    if (CPLGetLastErrorType() == CE_Failure || writing.Failed)
+        throw LayerFailure("Cannot write " + job.Output);
+
+    // A driver that leaves features out without a word is caught by the count it reads back.
+    if (CountsReadBack(driverName)) {
+        DatasetPtr check(
+            GDALDataset::Open(output->TemporaryName().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+        for (const auto& [name, count] : written) {
+            OGRLayer* layer = check ? check->GetLayerByName(name.c_str()) : nullptr;
+            const GIntBig found = layer ? layer->GetFeatureCount(TRUE) : -1;
+            if (found != static_cast<GIntBig>(count))
+                throw LayerFailure(job.Output + ": " + std::to_string(count) +
+                                   " features written to layer '" + name + "', but " +
+                                   (found < 0 ? std::string("the layer cannot be read back")
+                                              : std::to_string(found) + " read back"));
+        }
+        if (writing.Failed) throw LayerFailure("Cannot read back " + job.Output);
+    }
 
     if (prjTarget) {
         // The .prj writer keeps no TOWGS84; OGC WKT keeps it, and GDAL (QGIS) reads it.

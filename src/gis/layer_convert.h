@@ -39,10 +39,12 @@ class LayerFailure : public std::runtime_error {
 struct LayerJobResult {
     size_t Features = 0;  // read
     size_t Failed = 0;    // faulted: reported, and written unchanged only with KeepFailed
+    size_t LeftOut = 0;   // converted, but reported and left out: the format cannot hold them
 };
 
-// Runs the job; reports each faulting feature on stderr as FILE:LAYER:FID: MESSAGE. Every
-// check that can refuse the job runs before anything is written.
+// Runs the job; reports each faulting feature, and each the output format cannot hold, on stderr
+// as FILE:LAYER:FID: MESSAGE. Every check that can refuse the job runs before anything is
+// written.
 LayerJobResult ConvertLayers(const LayerJob& job);
 
 }  // namespace kestrome::gis

@@ -6,8 +6,9 @@
 
 #include "gis/layer_convert.h"
 
-extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v1(
-    const KestromeLayerRequest* request, size_t* features, size_t* failed, const char** message) {
+extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v2(
+    const KestromeLayerRequest* request, size_t* features, size_t* failed, size_t* leftOut,
+    const char** message) {
     using namespace kestrome;
     static std::string reason;
     gis::LayerJob job;
@@ -32,6 +33,7 @@ extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v1(
         const gis::LayerJobResult result = gis::ConvertLayers(job);
         *features = result.Features;
         *failed = result.Failed;
+        *leftOut = result.LeftOut;
         return KestromeLayersRan;
     } catch (const gis::LayerUsageError& e) {
         reason = e.what();
@@ -44,5 +46,5 @@ extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v1(
     }
 }
 
-static_assert(std::is_same_v<decltype(&kestrome_run_layers_v1), KestromeRunLayers>,
+static_assert(std::is_same_v<decltype(&kestrome_run_layers_v2), KestromeRunLayers>,
               "the entry point has the type the program calls it with");

@@ -7,7 +7,7 @@
 
 extern "C" {
 
-#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v1"
+#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v2"
 
 struct KestromeLayerRequest {
     const char* Input;
@@ -25,13 +25,13 @@ struct KestromeLayerRequest {
 };
 
 enum KestromeLayerOutcome {
-    KestromeLayersRan = 0,         // *features read, *failed of them faulted
+    KestromeLayersRan = 0,         // *features read, *failed of them faulted, *leftOut not held
     KestromeLayersUsageError = 1,  // the job cannot run as given: *message says why
     KestromeLayersFailure = 2,     // a data set cannot be read or written: *message says why
 };
 
 // Runs the job; *message stays valid until the next call.
 typedef int (*KestromeRunLayers)(const KestromeLayerRequest* request, size_t* features,
-                                 size_t* failed, const char** message);
+                                 size_t* failed, size_t* leftOut, const char** message);
 
 }  // extern "C"

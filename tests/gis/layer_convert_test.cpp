@@ -677,3 +677,112 @@ TEST_F(LayerTest, OutputThatWouldReplaceAnInputIsRefused) {
         EXPECT_TRUE(FolderContents(dir_) == before);
     }
 }
+
+// A damaged input fails the run with GDAL's own message, leaving nothing under the output's name
+// and an old output whole, instead of a part of the layer with exit status 0.
+TEST_F(LayerTest, DamagedInputFailsWithGdalsMessageAndNothingWritten) {
+    std::vector<FeatureText> many;
+    for (int i = 0; i < 1000; ++i)
+        many.insert(many.end(), kGridFeatures.begin(), kGridFeatures.end());
+    const auto overwrite = [](const std::string& path, double where, size_t size) {
+        const auto length = std::filesystem::file_size(path);
+        const size_t at = static_cast<size_t>(length * where) / 4096 * 4096;
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(static_cast<std::streamoff>(at));
+        f << std::string(size, '\xFF');
+    };
+    const struct {
+        const char* Name;
+        const char* InputFile;
+        const char* Driver;
+        std::function<void(const std::string&)> Damage;
+        const char* Message;  // part of GDAL's
+        const char* Layer;
+    } cases[] = {
+        {"gpkg page of 0xFF", "in.gpkg", "GPKG",
+         [&](const std::string& dir) { overwrite(dir + "in.gpkg", 0.5, 4096); }, "malformed",
+         "parcels"},
+        {"shp cut short", "in.shp", "ESRI Shapefile",
+         [](const std::string& dir) {
+             std::filesystem::resize_file(dir + "in.shp",
+                                          std::filesystem::file_size(dir + "in.shp") / 2);
+         },
+         "in.shp", "in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string in = dir_ + c.InputFile, out = dir_ + "out.gpkg";
+        CPLStringList options;
+        options.SetNameValue("SPATIAL_INDEX", "NO");  // the damage falls on the features
+        WriteFixture(in, c.Driver, 3828, many, options.List());
+        ASSERT_EQ(RunConvert(dir_, {"grs67", "twd97", in, "-o", out}).Status, 0);
+        const std::string old = ReadFile(out);
+        c.Damage(dir_);
+
+        const Result r = RunConvert(dir_, {"grs67", "twd97", "--overwrite", in, "-o", out});
+        EXPECT_EQ(r.Status, 2) << r.Err;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("Cannot read layer '" + std::string(c.Layer) + "' of " + in),
+                  std::string::npos)
+            << r.Err;
+        EXPECT_EQ(ReadFile(out), old);
+        const Result fresh = RunConvert(dir_, {"grs67", "twd97", in, "-o", dir_ + "new.gpkg"});
+        EXPECT_EQ(fresh.Status, 2) << fresh.Err;
+        EXPECT_FALSE(Exists(dir_ + "new.gpkg"));
+        std::system(("rm -rf '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
+
+// Features a format cannot hold (FlatGeobuf: none or an empty geometry) are each reported as
+// FILE:LAYER:FID and left out, exit status 1; a format that holds them gets them, empty
+// geometries as they are.
+TEST_F(LayerTest, FeaturesTheFormatCannotHoldAreReported) {
+    const std::string in = dir_ + "in.gpkg";
+    WriteFixture(in, "GPKG", 3828, kGridFeatures);  // FIDs 1 to 5
+    {
+        Dataset ds(GDALDataset::Open(in.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = ds->GetLayer(0);
+        for (const char* wkt : {"", "POINT EMPTY", "LINESTRING EMPTY", "POLYGON EMPTY"}) {
+            OGRFeatureUniquePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+            f->SetField("name", wkt);
+            if (*wkt) {
+                OGRGeometry* g = nullptr;
+                ASSERT_EQ(OGRGeometryFactory::createFromWkt(wkt, nullptr, &g), 0);
+                f->SetGeometryDirectly(g);
+            }
+            ASSERT_EQ(layer->CreateFeature(f.get()), 0);  // FIDs 6 to 9
+        }
+    }
+    const struct {
+        const char* OutputFile;
+        int Status;
+        int Written;
+        std::string Err;
+    } cases[] = {
+        {"out.fgb", 1, 5,
+         in + ":parcels:6: FlatGeobuf cannot hold a feature without geometry\n" + in +
+             ":parcels:7: FlatGeobuf cannot hold a feature with an empty geometry\n" + in +
+             ":parcels:8: FlatGeobuf cannot hold a feature with an empty geometry\n" + in +
+             ":parcels:9: FlatGeobuf cannot hold a feature with an empty geometry\n"
+             "kestrome-convert: 4 of 9 features cannot be held by the output format (left "
+             "out)\n"},
+        {"out.gpkg", 0, 9, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.OutputFile);
+        const std::string out = dir_ + c.OutputFile;
+        const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out, "-j", "2"});
+        EXPECT_EQ(r.Status, c.Status) << r.Err;
+        EXPECT_EQ(r.Err, c.Err);
+        Dataset ds = Open(out);
+        ASSERT_TRUE(ds);
+        EXPECT_EQ(ds->GetLayer(0)->GetFeatureCount(), c.Written);
+        if (c.Written == 9) {
+            OGRFeatureUniquePtr empty(ds->GetLayer(0)->GetFeature(7));
+            ASSERT_TRUE(empty && empty->GetGeometryRef());
+            EXPECT_TRUE(empty->GetGeometryRef()->IsEmpty());
+            EXPECT_STREQ(empty->GetGeometryRef()->getGeometryName(), "POINT");
+        }
+    }
+}
