@@ -1,14 +1,17 @@
 #include "gis/atomic_output.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -34,6 +37,32 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 void RemoveDirectory(const std::string& directory) {
     for (const std::string& name : FilesIn(directory)) ::unlink((directory + "/" + name).c_str());
     ::rmdir(directory.c_str());
+}
+
+// A directory opened to hold a lock on it, or -1.
+int OpenDirectory(const std::string& directory) {
+    return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Removes the temporary directories that earlier runs left for the same output (a killed run's):
+// every run holds a lock on its own for as long as it lives, so a directory whose lock can be
+// taken is no live run's.
+void RemoveStaleTemporaries(const std::string& directory, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".kestrome-";
+    for (const std::string& name : FilesIn(directory)) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string path = directory + "/" + name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        const int fd = OpenDirectory(path);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -62,9 +91,21 @@ AtomicOutput::AtomicOutput(const std::string& output) {
     fileName_ = slash == std::string::npos ? output : output.substr(slash + 1);
     std::string pattern = directory_ + "/." + fileName_ + ".kestrome-XXXXXX";
     std::lock_guard lock(gTemporaryMutex);
-    if (!::mkdtemp(pattern.data()))
+    // The folder's lock keeps another run from taking this run's directory for stale between
+    // its creation and its lock.
+    const int folder = OpenDirectory(directory_);
+    if (folder >= 0) ::flock(folder, LOCK_EX);
+    RemoveStaleTemporaries(directory_, fileName_);
+    const bool made = ::mkdtemp(pattern.data()) != nullptr;
+    const int error = errno;
+    if (made) {
+        lock_ = OpenDirectory(pattern);
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+    }
+    if (folder >= 0) ::close(folder);
+    if (!made)
         throw std::runtime_error("Cannot create a temporary directory next to " + output + ": " +
-                                 std::strerror(errno));
+                                 std::strerror(error));
     temporaryDirectory_ = pattern;
     temporaryName_ = temporaryDirectory_ + "/" + fileName_;
     gTemporaryDirectory = temporaryDirectory_;
@@ -74,6 +115,7 @@ AtomicOutput::~AtomicOutput() {
     std::lock_guard lock(gTemporaryMutex);
     if (!committed_) RemoveDirectory(temporaryDirectory_);
     gTemporaryDirectory.clear();
+    if (lock_ >= 0) ::close(lock_);
 }
 
 void AtomicOutput::Protect(const std::vector<std::string>& names) {

@@ -13,7 +13,8 @@ void RemoveTemporaryOutputOnInterrupt();
 
 class AtomicOutput {
   public:
-    // Makes a temporary directory next to `output`; std::runtime_error when it cannot.
+    // Makes a temporary directory next to `output`, after removing those that killed runs left
+    // for the same output; std::runtime_error when it cannot.
     explicit AtomicOutput(const std::string& output);
     ~AtomicOutput();  // removes what was written unless committed
     AtomicOutput(const AtomicOutput&) = delete;
@@ -38,6 +39,7 @@ class AtomicOutput {
     std::string temporaryName_;
     std::string fileName_;
     bool committed_ = false;
+    int lock_ = -1;  // held on the temporary directory while this run lives
     std::vector<std::pair<unsigned long long, unsigned long long>> protected_;  // device, inode
 };
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -310,6 +311,11 @@ class LayerPipeline {
     // Features handed to the output layer.
     size_t Written() const { return written_; }
 
+    // Whether a feature kept unchanged has a geometry whose extent is not finite, and the
+    // extent of the others (for GeoPackage, whose layer extent GDAL would take from all).
+    bool NonFiniteKept() const { return nonFiniteKept_; }
+    const OGREnvelope& FiniteExtent() const { return finiteExtent_; }
+
   private:
     bool Submit(std::unique_ptr<Batch> batch) {
         std::unique_lock lock(mutex_);
@@ -390,6 +396,19 @@ class LayerPipeline {
         }
     }
 
+    void TrackExtent(const OGRFeature& feature) {
+        const OGRGeometry* geometry =
+            feature.GetGeomFieldCount() > 0 ? feature.GetGeomFieldRef(0) : nullptr;
+        if (!geometry || geometry->IsEmpty()) return;
+        OGREnvelope extent;
+        geometry->getEnvelope(&extent);
+        if (std::isfinite(extent.MinX) && std::isfinite(extent.MinY) &&
+            std::isfinite(extent.MaxX) && std::isfinite(extent.MaxY))
+            finiteExtent_.Merge(extent);
+        else
+            nonFiniteKept_ = true;
+    }
+
     void Write() {
         GdalMessages writing;
         writing.File = job_.Output;
@@ -438,6 +457,7 @@ class LayerPipeline {
                     break;
                 }
                 ++created_;
+                if (trackExtent_) TrackExtent(*b.Out[f]);
                 if (transactions && ++transactionFeatures_ >= kFeaturesPerTransaction) {
                     transactionFeatures_ = 0;
                     if (outData_.CommitTransaction() != OGRERR_NONE || writing.Failed)
@@ -475,6 +495,9 @@ class LayerPipeline {
     // handed to the output layer; reported and not written.
     size_t failed_ = 0, leftOut_ = 0, created_ = 0, notWritten_ = 0;
     size_t written_ = 0;
+    const bool trackExtent_ = job_.KeepFailed && driver_ == "GPKG";
+    bool nonFiniteKept_ = false;
+    OGREnvelope finiteExtent_;
     std::vector<std::thread> workers_;
 };
 
@@ -660,7 +683,8 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     size_t transactionFeatures = 0;
     const bool shapefile = driverName == "ESRI Shapefile";
     std::optional<CrsSpec> prjTarget;
-    std::vector<std::pair<std::string, size_t>> written;  // features written per layer
+    std::vector<std::pair<std::string, size_t>> written;       // features written per layer
+    std::vector<std::pair<std::string, OGREnvelope>> extents;  // to put right after closing
     for (const LayerPlan& plan : plans) {
         ConversionParameters.CentralMeridian =
             plan.Source.Grid ? plan.Source.CentralMeridian : plan.Target.CentralMeridian;
@@ -678,16 +702,46 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         if (!error.empty()) throw LayerFailure(error);
         if (writing.Failed) throw LayerFailure("Cannot write " + job.Output);
         written.emplace_back(layer->GetName(), pipeline.Written());
+        if (pipeline.NonFiniteKept())
+            extents.emplace_back(layer->GetName(), pipeline.FiniteExtent());
         if (shapefile && plan.Target.Frame == Datum::Grs67 &&
             plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0)
             prjTarget = plan.Target;
     }
     if (transactionFeatures > 0 && out->CommitTransaction() != OGRERR_NONE)
         throw LayerFailure("Cannot write " + job.Output);
+    // A kept feature with an infinite coordinate makes GDAL's layer extent one that the
+    // GeoPackage cannot store, and the whole output fails on closing: the extent is computed
+    // afresh (its failure to store the old one is expected), then set to that of the others.
+    for (const auto& [name, extent] : extents) {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        out->ReleaseResultSet(
+            out->ExecuteSQL(("RECOMPUTE EXTENT ON " + name).c_str(), nullptr, nullptr));
+        CPLPopErrorHandler();
+    }
     CPLErrorReset();
     out.reset();  // closes and flushes
     if (CPLGetLastErrorType() == CE_Failure || writing.Failed)
         throw LayerFailure("Cannot write " + job.Output);
+    if (!extents.empty()) {
+        DatasetPtr update(
+            GDALDataset::Open(output->TemporaryName().c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        for (const auto& [name, extent] : extents) {
+            std::string table = name;
+            for (size_t at = 0; (at = table.find('\'', at)) != std::string::npos; at += 2)
+                table.insert(at, 1, '\'');
+            char bounds[160] = "min_x = NULL, min_y = NULL, max_x = NULL, max_y = NULL";
+            if (extent.IsInit())
+                std::snprintf(bounds, sizeof bounds,
+                              "min_x = %.17g, min_y = %.17g, max_x = %.17g, max_y = %.17g",
+                              extent.MinX, extent.MinY, extent.MaxX, extent.MaxY);
+            const std::string sql = std::string("UPDATE gpkg_contents SET ") + bounds +
+                                    " WHERE lower(table_name) = lower('" + table + "')";
+            if (update) update->ReleaseResultSet(update->ExecuteSQL(sql.c_str(), nullptr, nullptr));
+        }
+        update.reset();
+        if (writing.Failed) throw LayerFailure("Cannot write " + job.Output);
+    }
 
     // A driver that leaves features out without a word is caught by the count it reads back.
     if (CountsReadBack(driverName)) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -784,5 +786,119 @@ TEST_F(LayerTest, FeaturesTheFormatCannotHoldAreReported) {
             EXPECT_TRUE(empty->GetGeometryRef()->IsEmpty());
             EXPECT_STREQ(empty->GetGeometryRef()->getGeometryName(), "POINT");
         }
+    }
+}
+
+// The temporary directories that killed runs left beside an output are removed by the next run
+// that writes the same output; those of a live run (it holds a lock on its own) and of other
+// outputs stay.
+TEST_F(LayerTest, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
+    const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+    WriteFixture(in, "GPKG", 3828, kGridFeatures);
+    const Result killed = RunConvert(dir_, {"grs67", "twd97", in, "-o", out}, "", [] {
+        const rlimit limit{16 * 1024, 16 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_EQ(killed.Status, 128 + SIGXFSZ);
+    std::vector<std::string> leftByKill;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind(".out.gpkg.kestrome-", 0) == 0) leftByKill.push_back(name);
+    }
+    ASSERT_EQ(leftByKill.size(), 1u);
+
+    const struct {
+        std::string Name;
+        bool Held;
+        bool Removed;
+    } cases[] = {
+        {leftByKill[0], false, true},
+        {".out.gpkg.kestrome-AbC123", false, true},
+        {".out.gpkg.kestrome-Held00", true, false},
+        {".other.gpkg.kestrome-AbC123", false, false},
+        {".out.gpkg.kestrome-notes", false, false},
+    };
+    std::vector<int> locks;
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(dir_ + c.Name);
+        std::ofstream(dir_ + c.Name + "/out.gpkg") << "part of an output";
+        if (c.Held) {
+            locks.push_back(::open((dir_ + c.Name).c_str(), O_RDONLY | O_DIRECTORY));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Exists(dir_ + c.Name), !c.Removed);
+    }
+    for (int fd : locks) ::close(fd);
+    ExpectConverted(in, out, {"grs67", "twd97"}, true);
+}
+
+// A feature kept unchanged with an infinite or NaN coordinate leaves the GeoPackage's layer
+// extent that of the others, instead of one it cannot store (which failed the whole output).
+TEST_F(LayerTest, KeptFeatureWithoutFiniteCoordinatesLeavesTheExtentAlone) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* Name;
+        std::vector<std::pair<double, double>> Points;  // one: a point; more: a line
+    } cases[] = {
+        {"line to infinity", {{250000, 2600000}, {inf, 2600100}}},
+        {"line from minus infinity", {{-inf, -inf}, {250000, 2600000}}},
+        {"line starting at NaN", {{nan, 2600000}, {250000, 2600000}}},
+        {"point at infinity", {{250000, inf}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+        WriteFixture(in, "GPKG", 3828, kGridFeatures);  // FIDs 1 to 5
+        {
+            CPLPushErrorHandler(CPLQuietErrorHandler);  // GDAL cannot store the extent either
+            Dataset ds(GDALDataset::Open(in.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+            ASSERT_TRUE(ds);
+            OGRLayer* layer = ds->GetLayer(0);
+            OGRFeatureUniquePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+            if (c.Points.size() == 1) {
+                f->SetGeometryDirectly(new OGRPoint(c.Points[0].first, c.Points[0].second));
+            } else {
+                auto* line = new OGRLineString;
+                for (const auto& [x, y] : c.Points) line->addPoint(x, y);
+                f->SetGeometryDirectly(line);
+            }
+            ASSERT_EQ(layer->CreateFeature(f.get()), 0);  // FID 6
+            ds.reset();
+            CPLPopErrorHandler();
+        }
+        const Result r = RunConvert(dir_, {"grs67", "twd97", "--keep-failed", in, "-o", out});
+        EXPECT_EQ(r.Status, 1) << r.Err;
+        EXPECT_EQ(r.Err.find("Cannot write"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(in + ":parcels:6: "), std::string::npos) << r.Err;
+        Dataset ds = Open(out);
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = ds->GetLayer(0);
+        EXPECT_EQ(layer->GetFeatureCount(), 6);
+        OGREnvelope others;
+        for (GIntBig fid = 1; fid <= 5; ++fid) {
+            OGRFeatureUniquePtr f(layer->GetFeature(fid));
+            ASSERT_TRUE(f);
+            OGREnvelope e;
+            f->GetGeometryRef()->getEnvelope(&e);
+            others.Merge(e);
+        }
+        OGRLayer* contents = ds->ExecuteSQL("SELECT min_x, min_y, max_x, max_y FROM gpkg_contents",
+                                            nullptr, nullptr);
+        ASSERT_NE(contents, nullptr);
+        OGRFeatureUniquePtr row(contents->GetNextFeature());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->GetFieldAsDouble(0), others.MinX);
+        EXPECT_EQ(row->GetFieldAsDouble(1), others.MinY);
+        EXPECT_EQ(row->GetFieldAsDouble(2), others.MaxX);
+        EXPECT_EQ(row->GetFieldAsDouble(3), others.MaxY);
+        ds->ReleaseResultSet(contents);
+        ds.reset();
+        std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
     }
 }
