@@ -1,5 +1,6 @@
 #include "app/result_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,13 +13,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace kestrome {
 
 namespace {
-
-constexpr int kMargin = 4;  // between the frame and the text, as in a QPlainTextEdit
 
 QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -56,6 +56,7 @@ bool IsEdit(const QKeyEvent* event) {
 }  // namespace
 
 ResultBox::ResultBox(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallResultBoxAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -67,6 +68,8 @@ ResultBox::ResultBox(QWidget* parent) : QAbstractScrollArea(parent) {
 ResultBox::~ResultBox() = default;
 
 void ResultBox::SetText(std::string text) {
+    // Only a screen reader pays for the old text.
+    const QString before = QAccessible::isActive() ? Text() : QString();
     EndEditing();
     text_ = std::move(text);
     index_.clear();
@@ -92,6 +95,10 @@ void ResultBox::SetText(std::string text) {
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent updated(this, 0, before, Latin1(text_));
+        QAccessible::updateAccessibility(&updated);
+    }
 }
 
 void ResultBox::SetText(const QString& text) { SetText(text.toLatin1().toStdString()); }
@@ -123,10 +130,12 @@ QString ResultBox::SelectedText() const {
 
 void ResultBox::SelectAll() {
     if (editor_) return editor_->selectAll();
+    const std::size_t oldAnchor = anchor_, oldPosition = position_;
     anchor_ = 0;
     position_ = text_.size();
     PublishSelection();
     viewport()->update();
+    AnnounceCursor(oldAnchor, oldPosition);
 }
 
 void ResultBox::Copy() const {
@@ -250,15 +259,36 @@ void ResultBox::resizeEvent(QResizeEvent* event) {
 }
 
 void ResultBox::MoveCursor(std::size_t offset, bool keepAnchor) {
-    position_ = std::min(offset, text_.size());
-    if (!keepAnchor) anchor_ = position_;
-    EnsureCursorVisible();
-    PublishSelection();
-    viewport()->update();
+    Select(keepAnchor ? anchor_ : offset, offset);
 }
 
-void ResultBox::EnsureCursorVisible() {
-    const std::size_t line = LineOf(position_);
+void ResultBox::Select(std::size_t anchor, std::size_t position) {
+    const std::size_t oldAnchor = anchor_, oldPosition = position_;
+    anchor_ = std::min(anchor, text_.size());
+    position_ = std::min(position, text_.size());
+    EnsureVisible(position_);
+    PublishSelection();
+    viewport()->update();
+    AnnounceCursor(oldAnchor, oldPosition);
+}
+
+void ResultBox::AnnounceCursor(std::size_t oldAnchor, std::size_t oldPosition) {
+    // Cheap when no screen reader listens: Qt drops the events at once.
+    auto offset = [](std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX)); };
+    if (position_ != oldPosition) {
+        QAccessibleTextCursorEvent moved(this, offset(position_));
+        QAccessible::updateAccessibility(&moved);
+    }
+    const auto [from, to] = std::minmax(anchor_, position_);
+    if (std::min(oldAnchor, oldPosition) != from || std::max(oldAnchor, oldPosition) != to) {
+        QAccessibleTextSelectionEvent selected(this, offset(from), offset(to));
+        selected.setCursorPosition(offset(position_));
+        QAccessible::updateAccessibility(&selected);
+    }
+}
+
+void ResultBox::EnsureVisible(std::size_t offset) {
+    const std::size_t line = LineOf(offset);
     QScrollBar* vertical = verticalScrollBar();
     const auto top = static_cast<std::size_t>(vertical->value());
     const auto visible = static_cast<std::size_t>(vertical->pageStep());
@@ -268,7 +298,7 @@ void ResultBox::EnsureCursorVisible() {
         vertical->setValue(static_cast<int>(line - visible + 1));
     const std::size_t start = LineStart(line);
     const int x = fontMetrics().horizontalAdvance(
-        Latin1(std::string_view(text_).substr(start, position_ - start)));
+        Latin1(std::string_view(text_).substr(start, offset - start)));
     QScrollBar* horizontal = horizontalScrollBar();
     if (x < horizontal->value())
         horizontal->setValue(x);
@@ -353,8 +383,7 @@ void ResultBox::mouseDoubleClickEvent(QMouseEvent* event) {
     std::size_t from = OffsetAt(event->position().toPoint()), to = from;
     while (from > 0 && IsWordByte(text_[from - 1])) --from;
     while (to < text_.size() && IsWordByte(text_[to])) ++to;
-    anchor_ = from;
-    MoveCursor(to, true);
+    Select(from, to);
 }
 
 void ResultBox::contextMenuEvent(QContextMenuEvent* event) {

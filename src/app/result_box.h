@@ -19,6 +19,10 @@ class QPlainTextEdit;
 
 namespace kestrome {
 
+// Registers the boxes' accessible interface (text, caret and selection for screen readers) with
+// Qt; the first box created does it.
+void InstallResultBoxAccessibility();
+
 class ResultBox : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -68,6 +72,11 @@ class ResultBox : public QAbstractScrollArea {
     void changeEvent(QEvent* event) override;
 
   private:
+    friend class ResultBoxAccessible;  // reads the buffer, moves the caret
+                                       // (result_box_accessible.cpp)
+
+    static constexpr int kMargin = 4;  // between the frame and the text, as in a QPlainTextEdit
+
     std::size_t LineStart(std::size_t line) const;
     std::string_view Line(std::size_t line) const;
     std::size_t LineOf(std::size_t offset) const;
@@ -76,7 +85,10 @@ class ResultBox : public QAbstractScrollArea {
     int TextLeft() const;
     void UpdateScrollBars();
     void MoveCursor(std::size_t offset, bool keepAnchor);
-    void EnsureCursorVisible();
+    void Select(std::size_t anchor, std::size_t position);
+    void EnsureVisible(std::size_t offset);
+    // Tells screen readers where the caret and the selection went.
+    void AnnounceCursor(std::size_t oldAnchor, std::size_t oldPosition);
     void PublishSelection() const;
     void ShowMenu(QMenu* menu, const QPoint& globalPos);
     // Hands the text, the selection and the scroll position to a QPlainTextEdit over the box

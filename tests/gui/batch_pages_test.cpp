@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -474,6 +475,11 @@ class BatchPagesTest : public QObject {
         memo->SetText(QStringLiteral("left from before\n"));  // every run clears the box
         const QStringList messages = Compute(names);
         QCOMPARE(memo->Text(), text);
+        // A screen reader reads the same list, under the group's caption.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(memo);
+        QVERIFY(read && read->textInterface());
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Result結果"));
+        QCOMPARE(read->textInterface()->text(0, read->textInterface()->characterCount()), text);
         QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(GridRows(names), gridBefore);  // computing never changes the grid
 

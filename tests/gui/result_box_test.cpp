@@ -1,11 +1,13 @@
 // The batch pages' result box: the text it is given is the text it shows, selects and copies;
 // keys and the mouse select as in a text box; the first edit hands over to an editor; pages can
-// add to its context menu.
+// add to its context menu; screen readers read its text, caret and selection.
 #include "app/result_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -126,6 +128,93 @@ class ResultBoxTest : public QObject {
         box.SetText(QStringLiteral("5 6\n"));
         QVERIFY(!box.Editor());
         QCOMPARE(box.Text(), QStringLiteral("5 6\n"));
+    }
+
+    // A screen reader reads the box through its text interface: the text, the caret and the
+    // selection as the keys leave them, the line or word at an offset; and it can move the caret
+    // and select.
+    void readByScreenReaders() {
+        QGroupBox group(QStringLiteral("Result結果"));
+        auto* box = new ResultBox(&group);
+        box->resize(240, 200);
+        const QString text = QStringLiteral("121 23\n249171.11 2544488.53\n\n");
+        box->SetText(text);
+        group.show();
+        box->setFocus();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::EditableText);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Result結果"));
+        QCOMPARE(read->text(QAccessible::Value), text);
+        QVERIFY(read->state().multiLine && read->state().editable);
+        QAccessibleTextInterface* t = read->textInterface();
+        QVERIFY(t);
+        QCOMPARE(t->characterCount(), int(text.size()));
+        QCOMPARE(t->text(0, t->characterCount()), text);
+        QCOMPARE(t->text(7, 16), QStringLiteral("249171.11"));
+        QCOMPARE(t->cursorPosition(), 0);
+        QCOMPARE(t->selectionCount(), 0);
+
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(t->cursorPosition(), 7);
+        QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(t->cursorPosition(), 27);
+        QCOMPARE(t->selectionCount(), 1);
+        int start = -1, end = -1;
+        t->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(7, 27));
+
+        // Lines and words around an offset.
+        QCOMPARE(t->textAtOffset(10, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("249171.11 2544488.53\n"));
+        QCOMPARE(QPair(start, end), QPair(7, 28));
+        QCOMPARE(t->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("121 23\n"));
+        QCOMPARE(QPair(start, end), QPair(0, 7));
+        QCOMPARE(t->textAfterOffset(10, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("\n"));
+        QCOMPARE(QPair(start, end), QPair(28, 29));
+        QCOMPARE(t->textAtOffset(19, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("2544488.53"));
+        QCOMPARE(QPair(start, end), QPair(17, 27));
+        QCOMPARE(t->textAtOffset(8, QAccessible::CharBoundary, &start, &end), QStringLiteral("4"));
+        QCOMPARE(QPair(start, end), QPair(8, 9));
+
+        // The reader moves the caret and selects; the box shows it.
+        t->setCursorPosition(4);
+        QCOMPARE(t->cursorPosition(), 4);
+        QCOMPARE(box->SelectedText(), QString());
+        t->setSelection(0, 7, 16);
+        QCOMPARE(box->SelectedText(), QStringLiteral("249171.11"));
+        t->removeSelection(0);
+        QCOMPARE(t->selectionCount(), 0);
+        // The first character's place on screen, and back.
+        const QRect first = t->characterRect(0);
+        QVERIFY(first.isValid());
+        QCOMPARE(t->offsetAtPoint(first.center()), 0);
+
+        // After an edit the editor holds the text, and the box's interface reads it.
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QVERIFY(box->Editor());
+        QCOMPARE(t->text(0, t->characterCount()), box->Text());
+        QCOMPARE(t->cursorPosition(), 17);
+        QCOMPARE(t->text(16, 17), QStringLiteral("x"));
+    }
+
+    // A long list is read line by line as quickly as a short one: offsets deep in it.
+    void readsDeepInALongList() {
+        ResultBox box;
+        box.SetText(Numbered(200000));
+        QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(&box)->textInterface();
+        const std::string text = Numbered(200000);
+        const int at = int(text.find("150000.5 150000\n"));
+        int start = -1, end = -1;
+        QCOMPARE(t->textAtOffset(at + 3, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("150000.5 150000\n"));
+        QCOMPARE(QPair(start, end), QPair(at, at + 16));
+        QCOMPARE(t->textAtOffset(at + 3, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("150000.5"));
+        QCOMPARE(QPair(start, end), QPair(at, at + 8));
     }
 
     // The context menu has Copy and Select All, and a page may add its own commands.
