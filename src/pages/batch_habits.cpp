@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include "app/window_settings.h"
 #include "geodesy/errors.h"
 #include "pages/batch.h"
+#include "table/fields.h"
 
 namespace {
 
@@ -133,15 +135,76 @@ bool ConfirmSave(QWidget* parent, const BatchPage& page) {
     return box.exec() == QMessageBox::Yes;
 }
 
+const char* const kTextFilter = "Text files (*.txt)";
+const char* const kCsvFilter = "CSV for Excel, comma-separated, UTF-8 (*.csv)";
+
+// The result list as CSV for a spreadsheet: the blank-separated values of a line become its
+// comma-separated fields (quoted where they hold a comma, as decimal commas do), an empty line
+// stays empty so that line k is still grid row k, and a byte order mark tells Excel the text is
+// UTF-8. Lines end in CR LF.
+std::string ResultsAsCsv(std::string_view text) {
+    std::string csv = "\xEF\xBB\xBF";
+    csv.reserve(text.size() + text.size() / 8 + 3);
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        bool first = true;
+        for (std::size_t at = 0;;) {
+            at = line.find_first_not_of(" \t", at);
+            if (at == std::string_view::npos) break;
+            const std::size_t fieldEnd = std::min(line.find_first_of(" \t", at), line.size());
+            const std::string_view field = line.substr(at, fieldEnd - at);
+            if (!first) csv += ',';
+            first = false;
+            if (kestrome::NeedsQuotes(field, ','))
+                kestrome::AppendQuoted(field, csv);
+            else
+                csv += field;
+            at = fieldEnd;
+        }
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+void WriteCsv(const QString& fileName, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    const std::string csv =
+        ResultsAsCsv(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
+            static_cast<qint64>(csv.size()) ||
+        !file.commit())
+        throw Error("Cannot create file " + QDir::toNativeSeparators(fileName).toStdString() +
+                    ": " + file.errorString().toStdString());
+}
+
+// CSV for a name ending in .csv, or for the CSV filter with any name but a .txt one.
+bool SavesCsv(const QFileDialog& dialog, const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) return true;
+    return dialog.selectedNameFilter() == QLatin1String(kCsvFilter) &&
+           suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0;
+}
+
 QFileDialog* MakeSaveDialog(QWidget* parent) {
     auto* dialog = new QFileDialog(parent, QStringLiteral("Save results"));
     dialog->setObjectName(QStringLiteral("SaveDialog1"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+    dialog->setNameFilters(
+        {QLatin1String(kTextFilter), QLatin1String(kCsvFilter), QStringLiteral("All files (*)")});
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     dialog->selectFile(QStringLiteral("results.txt"));
+    // A name typed without a suffix takes the chosen form's.
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+        dialog->setDefaultSuffix(filter == QLatin1String(kCsvFilter) ? QStringLiteral("csv")
+                                                                     : QStringLiteral("txt"));
+    });
     kestrome::RememberDialogFolder(dialog, QStringLiteral("save"));
     return dialog;
 }
@@ -180,7 +243,11 @@ void AddBatchHabits(TForm1& form, BatchPages& pages) {
                 if (!ConfirmSave(&form, *p)) return;
                 if (saveDialog->exec() != QDialog::Accepted) return;
                 const QStringList chosen = saveDialog->selectedFiles();
-                if (!chosen.isEmpty()) WriteResults(chosen.first(), p->Memo->Text());
+                if (chosen.isEmpty()) return;
+                if (SavesCsv(*saveDialog, chosen.first()))
+                    WriteCsv(chosen.first(), p->Memo->Text());
+                else
+                    WriteResults(chosen.first(), p->Memo->Text());
             });
         };
         auto copyAll = [p] { QGuiApplication::clipboard()->setText(p->Memo->Text()); };

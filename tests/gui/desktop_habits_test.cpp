@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -718,6 +719,57 @@ class DesktopHabitsTest : public QObject {
         QCOMPARE(ReadFile(file), QByteArray("249171.11 2544488.53\r\n\r\n145914.99 2434099.6\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.txt"});
         QCOMPARE(Settings().value("folders/save").toString(), QDir(dir.path()).absolutePath());
+    }
+
+    // "Save results…" also writes CSV for Excel: comma-separated fields, a field holding a comma
+    // quoted, UTF-8 with a byte order mark, CR LF; an empty line stays, so line k is row k. The
+    // name's suffix decides, or the chosen filter for a name without one.
+    void saveResultsAsCsv_data() {
+        QTest::addColumn<QString>("results");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("csvFilter");
+        QTest::addColumn<QString>("saved");  // the file written, in the dialog's folder
+        QTest::addColumn<QByteArray>("bytes");
+        const QString list = QStringLiteral("249171.11 2544488.53\n\n145914.99 2434099.6\n");
+        const QByteArray csv(
+            "\xEF\xBB\xBF"
+            "249171.11,2544488.53\r\n\r\n145914.99,2434099.6\r\n");
+        const QByteArray text("249171.11 2544488.53\r\n\r\n145914.99 2434099.6\r\n");
+        QTest::newRow("named .csv") << list << "out.csv" << false << "out.csv" << csv;
+        QTest::newRow("named .CSV") << list << "out.CSV" << false << "out.CSV" << csv;
+        QTest::newRow("CSV filter, no suffix") << list << "out" << true << "out.csv" << csv;
+        QTest::newRow("CSV filter, named .txt") << list << "out.txt" << true << "out.txt" << text;
+        QTest::newRow("text filter, no suffix") << list << "out" << false << "out.txt" << text;
+        QTest::newRow("decimal commas and a quote, edited in")
+            << QStringLiteral("249171,11   2544488,53\r\n\t121 \"23\"  \n") << "out.csv" << false
+            << "out.csv"
+            << QByteArray("\xEF\xBB\xBF\"249171,11\",\"2544488,53\"\r\n121,\"\"\"23\"\"\"\r\n");
+    }
+    void saveResultsAsCsv() {
+        QFETCH(QString, results);
+        QFETCH(QString, name);
+        QFETCH(bool, csvFilter);
+        QFETCH(QString, saved);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(6);
+        auto* box = Control<kestrome::ResultBox>(window, "Memo2");
+        box->SetText(results);
+        DialogAnswerer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return;
+            if (csvFilter) {  // the second filter, chosen from the keyboard
+                auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QTest::keyClick(filters, Qt::Key_Down);
+            }
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+        QCOMPARE(ReadFile(dir.filePath(saved)), bytes);
     }
 
     // A file that cannot be written shows the error and leaves nothing behind.
