@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir_fixture.h"
+
 namespace kestrome {
 namespace {
 
@@ -17,25 +19,8 @@ struct Result {
     int Status = -1;
 };
 
-class ShortErrorsTest : public ::testing::Test {
+class ShortErrorsTest : public TempDirTest {
   protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "kestrome_errors_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ + name, std::ios::binary) << text;
-        return dir_ + name;
-    }
-    std::string Read(const std::string& name) {
-        std::ifstream in(dir_ + name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // kestrome-convert with `args` (shell words), standard input empty.
     Result Run(const std::string& args) {
         Result r;
@@ -43,12 +28,10 @@ class ShortErrorsTest : public ::testing::Test {
                                     dir_ + "out' 2>'" + dir_ + "err' </dev/null";
         const int status = std::system(command.c_str());
         r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.Out = Read("out");
-        r.Err = Read("err");
+        r.Out = Read(dir_ + "out");
+        r.Err = Read(dir_ + "err");
         return r;
     }
-
-    std::string dir_;
 };
 
 struct UsageErrorCase {

@@ -10,30 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir_fixture.h"
+
 namespace kestrome {
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-class TableOutputTest : public ::testing::Test {
+class TableOutputTest : public TempDirTest {
   protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "kestrome_table_out_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ + name, std::ios::binary) << text;
-        return dir_ + name;
-    }
-    std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // kestrome-convert `args` (shell words): its standard output; the status in `status`.
     std::string Run(const std::string& args, int* status = nullptr) {
         const int s = std::system(("'" + std::string(KESTROME_CONVERT) + "' " + args + " >'" +
@@ -42,8 +27,6 @@ class TableOutputTest : public ::testing::Test {
         if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
         return Read(dir_ + "out");
     }
-
-    std::string dir_;
 };
 
 struct OutputCase {
