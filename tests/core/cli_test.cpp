@@ -1369,6 +1369,90 @@ const ConvertCase kBig5Cases[] = {
 INSTANTIATE_TEST_SUITE_P(TableBig5, CliConvertTest, ::testing::ValuesIn(kBig5Cases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Standard input from a pipe is read ahead for the check before any output opens, and that start
+// replayed to the reader: a UTF-16 file, a NUL, Big5 found late and a record longer than many
+// blocks come out as from a file, with the same messages.
+struct PipeCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Err;
+    int Status;
+};
+
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliTablePipeTest : public CliTest, public ::testing::WithParamInterface<PipeCase> {};
+
+TEST_P(CliTablePipeTest, ReadsAsFromAFile) {
+    const PipeCase& c = GetParam();
+    const std::string fifo = dir_ + "in.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t done = 0; fd >= 0 && done < c.Input.size();) {
+            const ssize_t n = ::write(fd, c.Input.data() + done, c.Input.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    const Result piped = RunWith(c.Args, {fifo, dir_ + "piped"});
+    writer.join();
+    const Result fromFile = Run(c.Args, c.Input);
+    EXPECT_EQ(piped.Err, c.Err);
+    EXPECT_EQ(piped.Status, c.Status);
+    EXPECT_EQ(fromFile.Err, c.Err);
+    EXPECT_TRUE(piped.Out == fromFile.Out);  // not printed: it may be long
+    EXPECT_FALSE(piped.Out.empty());
+}
+
+const std::string kLongField(300000, 'x');
+
+const PipeCase kTablePipeCases[] = {
+    {"Utf16BigEndian",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "\xFE\xFF" + Utf16(ManyTableRows(4000), true),
+     "",
+     0},
+    {"NulInTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n\0\n\n"s + ManyTableRows(4000),
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+    {"NulAfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "E,N"},
+     ManyTableRows(4000) + "\0\r\nQ"s,
+     "-:4002: Text after a NUL byte was not read\n",
+     1},
+    {"Big5AfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     ManyTableRows(4000) + "Q,250000,2544283.14," + kBig5Note + "\n",
+     "",
+     0},
+    // Rows were written with UTF-8 degree marks before the Big5 came.
+    {"Big5AfterDegreeMarks",
+     {"twd97", "wgs84", "--columns", "2,3", "--angle", "dms"},
+     ManyTableRows(4000) + "Q,250000,2544283.14," + kBig5Note + "\n",
+     "-:4002: Big5 text starts here, after rows written with UTF-8 degree marks; convert the "
+     "file again with --encoding big5\n",
+     1},
+    {"LongFieldFirst",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14," + kLongField + "\nB,250000,2544283.14,b\n",
+     "",
+     0},
+    {"LongQuotedFieldOverLines",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     ManyTableRows(10) + "A,250000,2544283.14,\"" + kLongField + "\n" + kLongField +
+         "\"\nB,1x,2\n",
+     "-:14: '1x' is not a valid floating point value\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, CliTablePipeTest, ::testing::ValuesIn(kTablePipeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Table mode and plain mode give the same numbers for the same points, across many chunks,
 // with any number of workers; quoted notes with line ends never split a row between chunks.
 // Every table is checked before any output is opened: a file that cannot be converted, wherever
