@@ -5,6 +5,7 @@
 
 #include "geodesy/errors.h"
 #include "table/fields.h"
+#include "text/text_encoding.h"
 
 namespace kestrome {
 namespace {
@@ -80,8 +81,17 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
 }
 
 void TableRows::Emit(const std::string& record, Scratch& s, std::string& out) const {
-    // A row that could not be read as its encoding is written as it came.
-    if (!s.ToOutput || !s.ToOutput->Convert(record, out)) out += record;
+    if (s.ToOutput && s.ToOutput->Convert(record, out)) return;
+    // A row that could not be read as its encoding is written as it came: a UTF-16 one through
+    // the decoder's kept form of its broken units.
+    if (output_ == Charset::Utf16Le || output_ == Charset::Utf16Be) {
+        EncodeUtf16(record,
+                    output_ == Charset::Utf16Be ? TextEncoding::Utf16BigEndian
+                                                : TextEncoding::Utf16LittleEndian,
+                    out);
+    } else {
+        out += record;
+    }
 }
 
 void TableRows::WriteHeader(std::string_view record, std::string& out) const {
@@ -129,9 +139,18 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
             if (!s.ToUtf8->Convert(record, s.Utf8[0]))
                 return fail("the line holds bytes that are not valid Big5");
         } else if (!IsValidUtf8(record)) {
+            // A UTF-16 unit that is not valid comes decoded as a form UTF-8 does not allow.
+            if (source_ != Charset::Utf8)
+                return fail("the line holds bytes that are not valid UTF-16");
+            // A Big5 line in a file taken as UTF-8 (by --encoding, or by its earlier lines):
+            // only the user can tell which the file is.
+            if (!s.ToUtf8) s.ToUtf8 = std::make_unique<Recoder>(Charset::Big5, Charset::Utf8);
+            s.Utf8[0].clear();
+            if (s.ToUtf8->Convert(record, s.Utf8[0]))
+                return fail(
+                    "the line holds bytes that are not valid UTF-8 but are valid Big5; if the "
+                    "file is Big5, convert it again with --encoding big5");
             return fail("the line holds bytes that are not valid UTF-8");
-        } else if (source_ != working_ && record.find("\xEF\xBF\xBD") != record.npos) {
-            return fail("the line holds bytes that are not valid UTF-16");
         }
     }
     SplitFields(record, layout_.Delimiter, s.Fields);

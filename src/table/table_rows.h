@@ -41,7 +41,8 @@ class TableRows {
   public:
     // `working`: the encoding of the text given (UTF-8 or Big5); `output`: what is written;
     // `source`: that of the file, when it was decoded to the working text (UTF-16, whose
-    // decoder leaves U+FFFD for a unit that is not valid: such a line is a failed row).
+    // decoder keeps a unit that is not valid in a form UTF-8 does not allow: such a line is a
+    // failed row, written back as its own bytes).
     TableRows(const PointCodec& codec, const TableLayout& layout, Charset working, Charset output,
               Charset source);
 

@@ -1267,6 +1267,192 @@ const MistakeCase kMistakeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Mistakes, CliMistakeTest, ::testing::ValuesIn(kMistakeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Table mode reads through plain mode's reader: a NUL ends the text, and anything but line
+// ends after it is reported at the NUL's line, in any chunk and in UTF-16 too.
+std::string ManyTableRows(int rows) {
+    std::string text = "ID,E,N\n";
+    for (int i = 0; i < rows; ++i) text += "P" + std::to_string(i) + ",250000,2544283.14\n";
+    return text;
+}
+std::string ManyConvertedRows(int rows) {
+    std::string text = "ID,E,N\n";
+    for (int i = 0; i < rows; ++i) text += "P" + std::to_string(i) + ",121,23\n";
+    return text;
+}
+
+const ConvertCase kTableNulCases[] = {
+    {"RowsAfterANul",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n\0B,250000,2544283.14\n"s,
+     "ID,E,N\nA,121,23\n",
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+    {"NulInsideARow",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\r\nA,250000,2544283.14\r\nB,2500\0"
+     "00,2544283.14\r\n"s,
+     "ID,E,N\r\nA,121,23\r\nB,2500",
+     "-:3: the row has 2 fields; column 3 is missing\n-:3: Text after a NUL byte was not read\n",
+     1},
+    {"OnlyLineEndsAfterANul",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n\0\r\n\0\n"s,
+     "ID,E,N\nA,121,23\n",
+     "",
+     0},
+    {"NulFirst",
+     {"twd97", "wgs84", "--columns", "E,N"},
+     "\0ID,E,N\nA,250000,2544283.14\n"s,
+     "",
+     "-:1: Text after a NUL byte was not read\n",
+     1},
+    {"NulInsideAQuotedField",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14,\"one\n\0two\"\nB,250000,2544283.14\n"s,
+     "ID,E,N,note\nA,250000,2544283.14,\"one\n",
+     "-:2: a quoted field is not closed before the end of the file\n"
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+    {"NulInALaterChunk",
+     {"twd97", "wgs84", "--columns", "2,3", "-j", "2"},
+     ManyTableRows(5000) + "\0P,250000,2544283.14\n"s,
+     ManyConvertedRows(5000),
+     "-:5002: Text after a NUL byte was not read\n",
+     1},
+    {"Utf16",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     Utf16("ID,E,N\nA,250000,2544283.14\n"s + '\0' + "B,1,2\n"),
+     Utf16("ID,E,N\nA,121,23\n"),
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableNul, CliConvertTest, ::testing::ValuesIn(kTableNulCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Big5 is found as the file streams: after 64 KiB of ASCII, and with one broken byte. A Big5
+// line in a file taken as UTF-8 is refused with the option that reads it.
+const std::string kBig5Note = "\xC2\x49\xB8\xB9";  // 點號 in Big5
+const std::string kUtf8Note = "\xE9\xBB\x9E\xE8\x99\x9F";
+
+const ConvertCase kBig5Cases[] = {
+    {"AfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3", "-j", "2"},
+     ManyTableRows(3000) + "Q,250000,2544283.14," + kBig5Note + "\r\n",
+     ManyConvertedRows(3000) + "Q,121,23," + kBig5Note + "\r\n",
+     "",
+     0},
+    {"AfterTheFirstBlockAsUtf8",
+     {"twd97", "wgs84", "--columns", "2,3", "--output-encoding", "utf-8"},
+     ManyTableRows(3000) + "Q,250000,2544283.14," + kBig5Note + "\r\n",
+     ManyConvertedRows(3000) + "Q,121,23," + kUtf8Note + "\r\n",
+     "",
+     0},
+    {"OneBrokenByte",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,250000,2544283.14," + kBig5Note + "\nC,250000," +
+         "2544283.14," + kBig5Note + "\n",
+     "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note + "\nC,121,23," + kBig5Note +
+         "\n",
+     "-:2: the line holds bytes that are not valid Big5\n",
+     1},
+    {"Big5LineInAUtf8File",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note +
+         "\n",
+     "ID,E,N,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note + "\n",
+     "-:3: the line holds bytes that are not valid UTF-8 but are valid Big5; if the file is "
+     "Big5, convert it again with --encoding big5\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableBig5, CliConvertTest, ::testing::ValuesIn(kBig5Cases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Standard input from a pipe is read ahead for the check before any output opens, and that start
+// replayed to the reader: a UTF-16 file, a NUL, Big5 found late and a record longer than many
+// blocks come out as from a file, with the same messages.
+struct PipeCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Err;
+    int Status;
+};
+
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliTablePipeTest : public CliTest, public ::testing::WithParamInterface<PipeCase> {};
+
+TEST_P(CliTablePipeTest, ReadsAsFromAFile) {
+    const PipeCase& c = GetParam();
+    const std::string fifo = dir_ + "in.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t done = 0; fd >= 0 && done < c.Input.size();) {
+            const ssize_t n = ::write(fd, c.Input.data() + done, c.Input.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    const Result piped = RunWith(c.Args, {fifo, dir_ + "piped"});
+    writer.join();
+    const Result fromFile = Run(c.Args, c.Input);
+    EXPECT_EQ(piped.Err, c.Err);
+    EXPECT_EQ(piped.Status, c.Status);
+    EXPECT_EQ(fromFile.Err, c.Err);
+    EXPECT_TRUE(piped.Out == fromFile.Out);  // not printed: it may be long
+    EXPECT_FALSE(piped.Out.empty());
+}
+
+const std::string kLongField(300000, 'x');
+
+const PipeCase kTablePipeCases[] = {
+    {"Utf16BigEndian",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "\xFE\xFF" + Utf16(ManyTableRows(4000), true),
+     "",
+     0},
+    {"NulInTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n\0\n\n"s + ManyTableRows(4000),
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+    {"NulAfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "E,N"},
+     ManyTableRows(4000) + "\0\r\nQ"s,
+     "-:4002: Text after a NUL byte was not read\n",
+     1},
+    {"Big5AfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     ManyTableRows(4000) + "Q,250000,2544283.14," + kBig5Note + "\n",
+     "",
+     0},
+    // Rows were written with UTF-8 degree marks before the Big5 came.
+    {"Big5AfterDegreeMarks",
+     {"twd97", "wgs84", "--columns", "2,3", "--angle", "dms"},
+     ManyTableRows(4000) + "Q,250000,2544283.14," + kBig5Note + "\n",
+     "-:4002: Big5 text starts here, after rows written with UTF-8 degree marks; convert the "
+     "file again with --encoding big5\n",
+     1},
+    {"LongFieldFirst",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14," + kLongField + "\nB,250000,2544283.14,b\n",
+     "",
+     0},
+    {"LongQuotedFieldOverLines",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     ManyTableRows(10) + "A,250000,2544283.14,\"" + kLongField + "\n" + kLongField +
+         "\"\nB,1x,2\n",
+     "-:14: '1x' is not a valid floating point value\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, CliTablePipeTest, ::testing::ValuesIn(kTablePipeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Table mode and plain mode give the same numbers for the same points, across many chunks,
 // with any number of workers; quoted notes with line ends never split a row between chunks.
 // Every table is checked before any output is opened: a file that cannot be converted, wherever
@@ -1397,20 +1583,58 @@ TEST_F(CliTest, TableFilesOneAfterAnother) {
     EXPECT_EQ(r.Status, 1);
 }
 
-// A UTF-16 unit that is not valid (a lone surrogate) fails its row; it is not read as text.
+// A UTF-16 unit that is not valid (a lone surrogate, an odd last byte) fails its row, which is
+// written back with its own bytes; a U+FFFD the file really holds is text like any other.
 TEST_F(CliTest, TableUtf16BrokenRow) {
-    auto utf16 = [](const std::string& ascii) {
+    auto utf16 = [](const std::string& ascii, bool bigEndian = false) {
         std::string bytes;
-        for (char c : ascii) bytes += std::string{c, '\0'};
+        for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
         return bytes;
     };
-    const std::string input = "\xFF\xFE" + utf16("P,250000,2544283.14\n") + utf16("Q,1") +
-                              std::string("\x00\xD8", 2) + utf16(",2\nR,250000,2544283.14\n");
-    const Result r = Run({"twd97", "wgs84", "--columns", "2,3"}, input);
-    EXPECT_EQ(r.Out, "\xFF\xFE" + utf16("P,121,23\n") + utf16("Q,1") +
-                         std::string("\xFD\xFF", 2) + utf16(",2\nR,121,23\n"));
-    EXPECT_EQ(r.Err, "-:2: the line holds bytes that are not valid UTF-16\n");
-    EXPECT_EQ(r.Status, 1);
+    const std::string notValid = "-:2: the line holds bytes that are not valid UTF-16\n";
+    struct Case {
+        const char* Name;
+        std::string Input, Out, Err;
+        std::vector<std::string> More;  // further arguments
+    };
+    const Case cases[] = {
+        {"LoneHighSurrogate",
+         "\xFF\xFE" + utf16("P,250000,2544283.14\n") + utf16("Q,1") + std::string("\x00\xD8", 2) +
+             utf16(",2\nR,250000,2544283.14\n"),
+         "\xFF\xFE" + utf16("P,121,23\n") + utf16("Q,1") + std::string("\x00\xD8", 2) +
+             utf16(",2\nR,121,23\n"),
+         notValid,
+         {}},
+        {"LoneLowSurrogateBigEndian",
+         "\xFE\xFF" + utf16("P,250000,2544283.14\nQ,", true) + std::string("\xDC\x01", 2) +
+             utf16(",2\n", true),
+         "\xFE\xFF" + utf16("P,121,23\nQ,", true) + std::string("\xDC\x01", 2) +
+             utf16(",2\n", true),
+         notValid,
+         {}},
+        {"HighSurrogateAtTheEnd",
+         "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1,2") + std::string("\x3D\xD8", 2),
+         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + std::string("\x3D\xD8", 2), notValid, {}},
+        {"OddLastByte", "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1,2") + "\x0A",
+         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + "\x0A", notValid, {}},
+        {"ReplacementCharacterIsText",
+         "\xFF\xFE" + utf16("P,250000,2544283.14,") + "\xFD\xFF" + utf16("\n"),
+         "\xFF\xFE" + utf16("P,121,23,") + "\xFD\xFF" + utf16("\n"), "", {}},
+        {"AsUtf8",
+         "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1") + std::string("\x00\xD8", 2) +
+             utf16(",2\n"),
+         "\xEF\xBB\xBFP,121,23\nQ,1\xED\xA0\x80,2\n",
+         notValid,
+         {"--output-encoding", "utf-8"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"twd97", "wgs84", "--columns", "2,3"};
+        args.insert(args.end(), c.More.begin(), c.More.end());
+        const Result r = Run(args, c.Input);
+        EXPECT_EQ(r.Out, c.Out) << c.Name;
+        EXPECT_EQ(r.Err, c.Err) << c.Name;
+        EXPECT_EQ(r.Status, c.Err.empty() ? 0 : 1) << c.Name;
+    }
 }
 
 // Angles in plain mode: a value with a degree mark or colon is read as degrees-minutes-
