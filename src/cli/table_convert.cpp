@@ -208,11 +208,18 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
             const std::vector<std::string> first = FirstRecordValues(text, delimiter, working);
             layout.Delimiter = delimiter;
             layout.Append = t.Append;
-            layout.AppendZone = t.Append && t.AutoZone;
+            const PointCodec runCodec(format_);
+            // A zone column's zone is written back only beside TM2 results.
+            layout.AppendZone =
+                t.Append && (t.AutoZone || (!t.ZoneColumn.empty() && runCodec.WritesGrid()));
+            if (!t.ZoneColumn.empty()) layout.ZoneName = runCodec.ZoneName();
+            // The coordinate columns, then the zone column.
+            std::vector<std::string> specs = t.Columns;
+            if (!t.ZoneColumn.empty()) specs.push_back(t.ZoneColumn);
             bool named = false;
-            size_t positions[3] = {0, 0, 0};
-            for (size_t i = 0; i < t.Columns.size(); ++i) {
-                const std::string& spec = t.Columns[i];
+            size_t positions[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < specs.size(); ++i) {
+                const std::string& spec = specs[i];
                 if (AllDigits(spec) && spec.size() < 6 && std::stoul(spec) >= 1) {
                     positions[i] = std::stoul(spec) - 1;
                     continue;
@@ -232,25 +239,30 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
                 }
                 positions[i] = k;
             }
-            for (size_t i = 1; i < t.Columns.size(); ++i)
+            for (size_t i = 1; i < specs.size(); ++i)
                 for (size_t j = 0; j < i; ++j)
                     if (positions[i] == positions[j])
-                        return fatal("--columns: '" + t.Columns[j] + "' and '" + t.Columns[i] +
-                                     "' are the same column of file " + name);
+                        return fatal(i < t.Columns.size()
+                                         ? "--columns: '" + specs[j] + "' and '" + specs[i] +
+                                               "' are the same column of file " + name
+                                         : "--zone-column: '" + specs[i] +
+                                               "' is also the coordinate column '" + specs[j] +
+                                               "' of file " + name);
             layout.First = positions[0];
             layout.Second = positions[1];
             if (t.Columns.size() > 2) layout.Height = positions[2];
+            if (!t.ZoneColumn.empty()) layout.Zone = positions[t.Columns.size()];
             header = t.Header.value_or(named);
             if (!t.Header && !named && layout.First < first.size() &&
                 layout.Second < first.size()) {
                 const std::string_view coordinates[] = {first[layout.First], first[layout.Second]};
-                header = IsHeaderRow(coordinates, PointCodec(format_).ReadsLongitudeLatitude());
+                header = IsHeaderRow(coordinates, runCodec.ReadsLongitudeLatitude());
             }
             if (header && t.Append) {
                 // A file written with --append already: its results would come twice.
                 const PointCodec codec(formatFor(working));
                 std::vector<std::string> added{codec.FirstName(), codec.SecondName()};
-                if (layout.AppendZone) added.push_back("Zone");
+                if (layout.AppendZone) added.push_back(layout.ZoneName);
                 std::string twice;
                 for (const std::string& a : added)
                     for (const std::string& field : first)

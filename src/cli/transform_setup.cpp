@@ -7,7 +7,7 @@
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "geodesy/shift_sets.h"
-#include "geodesy/tm2.h"
+#include "table/plane_points.h"
 #include "text/number_text.h"
 
 namespace kestrome::cli {
@@ -24,24 +24,12 @@ PlaneConversion::PlaneConversion(const PlaneTransformation& plane, Datum source,
 GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::string& out,
                                          std::string& warning) const {
     const bool forward = source_ == Datum::Grs67;
-    const GridPoint p =
-        forward ? ApplyPlane(plane_, first, second) : ApplyPlaneInverse(plane_, first, second);
-    // The result must mean a place on its own ellipsoid, or the line fails.
-    const GeographicPoint result =
-        forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_)
-                : Grs67Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_);
-    if (mainIslandOnly_) {
-        const Extended longitude = forward ? Grs67Tm2ToLongitude(first, second, centralMeridian_)
-                                           : Grs80Tm2ToLongitude(first, second, centralMeridian_);
-        if (longitude < 119.9L)
-            warning = "longitude " + FloatToStrF(longitude, 7) +
-                      " is west of 119.9E, outside the main island, where the plane formula "
-                      "does not hold";
-    }
-    out += FloatToStrF(NarrowToDouble(p.Easting), precision_.First, '.');
+    const PlanePoint p = ConvertOnPlane(plane_, forward, centralMeridian_, first, second);
+    if (mainIslandOnly_) warning = MainIslandWarning(forward, centralMeridian_, first, second);
+    out += FloatToStrF(NarrowToDouble(p.Grid.Easting), precision_.First, '.');
     out += ' ';
-    out += FloatToStrF(NarrowToDouble(p.Northing), precision_.Second, '.');
-    return result;
+    out += FloatToStrF(NarrowToDouble(p.Grid.Northing), precision_.Second, '.');
+    return p.Target;
 }
 
 namespace {
@@ -64,7 +52,8 @@ void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& 
         throw UsageError(what + " converts between grs67 and twd97 only, not wgs84");
     if (o.Input != InputFormat::Tm2 || !o.GridOutput)
         throw UsageError(what + " works on TM2 coordinates: leave out -i lonlat and -t lonlat");
-    if (o.CentralMeridian != centralMeridian)
+    // With a zone column, rows of the other zone fail on their own.
+    if (o.Table.ZoneColumn.empty() && o.CentralMeridian != centralMeridian)
         throw UsageError(what + " holds on central meridian " + FloatToStr(centralMeridian) +
                          " (give -m " + FloatToStr(centralMeridian) + ")");
     if (o.Stages) throw UsageError(what + " has no chain stages to write (leave out --stages)");

@@ -26,8 +26,8 @@ std::string ColumnName(size_t position) { return "column " + std::to_string(posi
 
 struct TableRows::Scratch {
     std::vector<FieldSpan> Fields;
-    std::string Quoted[3];
-    std::string Utf8[3];
+    std::string Quoted[4];
+    std::string Utf8[4];
     std::string Record;
     ConvertedPoint Point;
     std::unique_ptr<Recoder> ToUtf8;  // from Big5, for checking bytes and reading values
@@ -104,7 +104,7 @@ void TableRows::WriteHeader(std::string_view record, std::string& out) const {
     out += codec_.SecondName();
     if (layout_.AppendZone) {
         out += d;
-        out += "Zone";
+        out += layout_.ZoneName;
     }
 }
 
@@ -154,11 +154,13 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
         }
     }
     SplitFields(record, layout_.Delimiter, s.Fields);
-    const size_t positions[3] = {layout_.First, layout_.Second,
-                                 layout_.Height.value_or(layout_.First)};
-    std::string_view values[3];
-    const int count = layout_.Height ? 3 : 2;
-    for (int i = 0; i < count; ++i) {
+    // The coordinates, the height and the zone, each where the layout has it.
+    const size_t positions[4] = {layout_.First, layout_.Second,
+                                 layout_.Height.value_or(layout_.First),
+                                 layout_.Zone.value_or(layout_.First)};
+    std::string_view values[4];
+    for (int i = 0; i < 4; ++i) {
+        if ((i == 2 && !layout_.Height) || (i == 3 && !layout_.Zone)) continue;
         const size_t p = positions[i];
         if (p >= s.Fields.size()) {
             if (i == 2) continue;  // no height field: height 0
@@ -171,7 +173,7 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
             values[i].remove_prefix(1);
         while (!values[i].empty() && (values[i].back() == ' ' || values[i].back() == '\t'))
             values[i].remove_suffix(1);
-        if (values[i].empty() && i < 2) return fail("no value in " + ColumnName(p));
+        if (values[i].empty() && i != 2) return fail("no value in " + ColumnName(p));
         if (working_ == Charset::Big5 && HasHighBytes(values[i])) {
             s.Utf8[i].clear();
             s.ToUtf8->Convert(values[i], s.Utf8[i]);
@@ -179,11 +181,13 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
         }
     }
     try {
-        codec_.Convert(values[0], values[1], values[2], s.Point);
+        codec_.Convert(values[0], values[1], values[2], s.Point, values[3]);
     } catch (const Error& e) {
         return fail(e.what());
     }
     rows.Checks.Note(s.Point.Check, line);
+    if (!s.Point.Warning.empty())
+        rows.Errors.push_back({line, "warning: " + s.Point.Warning, true});
 
     auto appendValue = [&](const std::string& value, bool insideQuotes) {
         if (insideQuotes) {

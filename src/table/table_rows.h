@@ -25,8 +25,10 @@ struct TableLayout {
     char Delimiter = ',';          // ',', ';', '\t' or kBlankRuns
     size_t First = 0, Second = 1;  // field positions from 0, in the order of the file
     std::optional<size_t> Height;
-    bool Append = false;      // results as new fields at the end instead of in place
-    bool AppendZone = false;  // with Append: the central meridian used, as one more field
+    std::optional<size_t> Zone;     // each row's TM2 zone, 119 or 121 (a zone column)
+    bool Append = false;            // results as new fields at the end instead of in place
+    bool AppendZone = false;        // with Append: the central meridian used, as one more field
+    std::string ZoneName = "Zone";  // that field's name in the header
 };
 
 // What a chunk of rows gives.

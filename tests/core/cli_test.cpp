@@ -651,9 +651,34 @@ const UsageCase kUsageCases[] = {
      "--delimiter: '|' is not ',', ';', tab or space"},
     {"StagesInTable", {"wgs84", "twd97", "--columns", "2,3", "--stages"},
      "--stages is for plain mode only"},
-    {"Plane4InTable", {"grs67", "twd97", "--method", "plane4", "--columns", "2,3"},
-     "--method plane4 and --transform work on TM2 lines of plain mode: no --columns, -m auto, "
-     "--angle or --lat-first"},
+    {"Plane4LatitudeFirst",
+     {"grs67", "twd97", "--method", "plane4", "--columns", "2,3", "--lat-first"},
+     "--method plane4 and --transform work on TM2 coordinates: no -m auto, --angle or "
+     "--lat-first"},
+    // A zone column gives each row its central meridian: nothing else may give one, and
+    // longitude/latitude has none.
+    {"ZoneColumnAndMeridian",
+     {"twd97", "grs67", "--columns", "2,3", "--zone-column", "Zone", "-m", "119"},
+     "--zone-column Zone and -m 119 both give the central meridian; leave out one"},
+    {"ZoneColumnAndAutoZone",
+     {"wgs84", "twd97", "--columns", "2,3", "--zone-column", "4", "-m", "auto"},
+     "--zone-column 4 and -m auto both give the central meridian; leave out one"},
+    {"ZoneColumnAndEpsgZone",
+     {"twd67", "EPSG:3825", "--columns", "2,3", "--zone-column", "4"},
+     "--zone-column 4 contradicts EPSG:3825 (TWD97 / TM2 zone 119), which fixes the central "
+     "meridian"},
+    {"ZoneColumnOnLonLat",
+     {"twd97", "grs67", "-i", "lonlat", "--columns", "2,3", "--zone-column", "4"},
+     "--zone-column is for TM2 input; longitude/latitude values have no zone"},
+    {"ZoneColumnOnWgs84",
+     {"EPSG:4326", "grs67", "--columns", "2,3", "--zone-column", "4"},
+     "--zone-column is for TM2 input; longitude/latitude values have no zone"},
+    {"ZoneColumnAlone",
+     {"twd97", "grs67", "--zone-column", "Zone"},
+     "--zone-column needs --columns (table mode)"},
+    {"ZoneColumnEmpty",
+     {"twd97", "grs67", "--columns", "2,3", "--zone-column="},
+     "--zone-column needs a column number or name, such as 4 or Zone"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CliUsageTest, ::testing::ValuesIn(kUsageCases),
@@ -1056,6 +1081,11 @@ TEST_P(CliTableTest, WritesTheFileBack) {
     EXPECT_EQ(r.Status, c.Status);
 }
 
+const std::string kZoneColumnErrors =
+    "FILE:6: zone '120' is neither 119 nor 121\n"
+    "FILE:7: no value in column 4\n"
+    "FILE:8: the row has 3 fields; column 4 is missing\n";
+
 const TableCase kTableCases[] = {
     // Big5 with a Chinese header named in UTF-8 on the command line; written back in Big5
     // with CR LF, the quoted note, the blank line and the empty fields kept.
@@ -1094,6 +1124,40 @@ const TableCase kTableCases[] = {
      "islands.csv", "islands.auto.out", "", 0},
     // UTF-16 with its byte order mark, written back as UTF-16.
     {"Utf16", {"twd97", "grs67", "--columns", "E,N"}, "utf16.txt", "utf16.grs67.out", "", 0},
+    // Taiwan (121) and Penghu (119) in one file: each row on the zone its column names; a
+    // zone that is neither fails its row. With --append the zone written is that of the TM2
+    // results, and a longitude/latitude result has none.
+    {"ZoneColumn",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "Zone"},
+     "mixed_zones.csv",
+     "mixed_zones.grs67.out",
+     kZoneColumnErrors,
+     1},
+    {"ZoneColumnAppend",
+     {"twd97", "grs67", "--columns", "2,3", "--zone-column", "4", "--append"},
+     "mixed_zones.csv",
+     "mixed_zones.append.out",
+     kZoneColumnErrors,
+     1},
+    {"ZoneColumnToLonLat",
+     {"twd97", "EPSG:4326", "--columns", "E,N", "--zone-column", "zone", "--append"},
+     "mixed_zones.csv",
+     "mixed_zones.wgs84.out",
+     kZoneColumnErrors,
+     1},
+    {"ZoneColumnMissing",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "Zone"},
+     "quoted.csv",
+     "empty.out",
+     "kestrome-convert: file FILE has no header field named 'Zone'; its fields are 'ID', "
+     "'Note', 'E', 'N'\n",
+     2},
+    {"ZoneColumnIsACoordinate",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "4"},
+     "quoted.csv",
+     "empty.out",
+     "kestrome-convert: --zone-column: '4' is also the coordinate column 'N' of file FILE\n",
+     2},
     {"MissingName", {"twd97", "grs67", "--columns", "E,North"}, "quoted.csv", "empty.out",
      "kestrome-convert: file FILE has no header field named 'North'; its fields are 'ID', "
      "'Note', 'E', 'N'\n",
@@ -1802,6 +1866,161 @@ TEST_F(CliTest, Plane4FormulaBothWaysAndItsWarning) {
     Result back = Run({"twd97", "grs67", "--method", "plane4", "-p", "12"}, exact);
     EXPECT_EQ(back.Status, 0);
     EXPECT_EQ(back.Out, "249158.643248 2544489.37301\n");
+}
+
+// Splits plain mode's output into its lines.
+std::vector<std::string> OutputLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A table "ID,E,N,note" of the points given and what table mode must write for it: each row
+// with the numbers of the plain line of its point, or unchanged where that line failed.
+struct PlainAsTable {
+    std::string Table, Expected;
+};
+PlainAsTable TableOfPlainLines(const std::vector<std::string>& points,
+                               const std::vector<std::string>& plainLines) {
+    PlainAsTable t;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::string id = "P" + std::to_string(i + 1);
+        const std::string& p = points[i];
+        const std::string row = id + "," + p.substr(0, p.find(' ')) + "," +
+                                p.substr(p.find(' ') + 1) + ",note " + id + "\n";
+        t.Table += row;
+        const std::string& numbers = i < plainLines.size() ? plainLines[i] : "";
+        t.Expected += numbers.empty()
+                          ? row
+                          : id + "," + numbers.substr(0, numbers.find(' ')) + "," +
+                                numbers.substr(numbers.find(' ') + 1) + ",note " + id + "\n";
+    }
+    return t;
+}
+
+// --method plane4 and every model of a PARAMS file give table rows the digits of plain lines,
+// both ways, with the same failures (a result beyond the TM2 bounds, a value that is not a
+// number) and warnings on the same lines.
+TEST_F(CliTest, TransformationsGiveTableRowsThePlainDigits) {
+    struct Params {
+        const char* File;
+        Model Kind;
+        std::vector<double> Values;
+        double Meridian;
+    };
+    const Params params[] = {
+        {"shift3.txt", Model::Shift3, {-700.5, -420.25, -200.125}, 121},
+        {"helmert7.txt", Model::Helmert7, {-760.1, -330.2, -185.3, 1.2, -2.1, 1.6, 2.5}, 121},
+        {"plane4.txt", Model::Plane4, {807.8, -248.6, 1.549e-5, 6.521e-6}, 121},
+        {"affine6.txt", Model::Affine6, {807.8, -248.6, 1.549e-5, 6.521e-6, 6.4e-6, 1.5e-5}, 121},
+        {"plane4_119.txt", Model::Plane4, {810.1, -250.3, 1.1e-5, 5e-6}, 119},
+    };
+    for (const Params& p : params)
+        WriteFile(dir_ + p.File, WriteTransformationText(
+                                     FromParameterValues(p.Kind, p.Values.data(), p.Meridian), ""));
+    const std::vector<std::vector<std::string>> runs = {
+        {"grs67", "twd97", "--method", "plane4"},
+        {"twd97", "grs67", "--method", "plane4", "-p", "12"},
+        {"grs67", "twd97", "--transform", dir_ + "shift3.txt"},
+        {"grs67", "wgs84", "--transform", dir_ + "shift3.txt"},
+        {"grs67", "twd97", "--transform", dir_ + "helmert7.txt"},
+        {"twd97", "grs67", "--transform", dir_ + "helmert7.txt"},
+        {"grs67", "twd97", "--transform", dir_ + "helmert7.txt", "-t", "lonlat"},
+        {"grs67", "twd97", "--transform", dir_ + "plane4.txt"},
+        {"twd97", "grs67", "--transform", dir_ + "affine6.txt"},
+        {"grs67", "twd97", "--transform", dir_ + "plane4_119.txt", "-m", "119"},
+    };
+    const std::vector<std::string> points = {
+        "249158.6432479 2544489.3730125",
+        "302468.112 2771426.870",
+        "100000 2544489",        // west of the main island: plane4 warns
+        "1e300 2600000",         // beyond the TM2 bounds
+        "250000 x",              // not a number
+        "181046.47 2702814.99",  // Kinmen, on 121 outside its zone
+        "308184.44 2607518.93"};
+    std::string plainInput;
+    for (const std::string& point : points) plainInput += point + "\n";
+    for (const std::vector<std::string>& run : runs) {
+        std::string name;
+        for (const std::string& a : run) name += a + " ";
+        const Result plain = Run(run, plainInput);
+        ASSERT_EQ(plain.Status, 1) << name << plain.Err;
+        const PlainAsTable t = TableOfPlainLines(points, OutputLines(plain.Out));
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--columns", "2,3", "--header", "no"});
+        const Result table = Run(args, t.Table);
+        EXPECT_EQ(table.Out, t.Expected) << name;
+        EXPECT_EQ(table.Err, plain.Err) << name;
+        EXPECT_EQ(table.Status, 1) << name;
+    }
+}
+
+// Each row of a table with a zone column converts as a plain line does with -m of its zone;
+// on one meridian for the whole file its Penghu rows would be metres off. A plane
+// transformation holds on its own zone only: the other zone's rows fail.
+TEST_F(CliTest, ZoneColumnRowsConvertAsPlainLinesOfTheirZone) {
+    WriteFile(dir_ + "helmert7.txt",
+              WriteTransformationText(
+                  FromParameterValues(
+                      Model::Helmert7,
+                      std::vector<double>{-760.1, -330.2, -185.3, 1.2, -2.1, 1.6, 2.5}.data(), 121),
+                  ""));
+    struct Row {
+        const char* Point;
+        const char* Zone;
+    };
+    const Row rows[] = {{"300458.159 2769193.594", "121"}, {"308184.440 2607518.933", "119"},
+                        {"178030.444 2500160.038", "121"}, {"311209.694 2616391.093", "119"},
+                        {"181046.470 2702814.990", "119"},  // Kinmen
+                        {"302468.112 2771426.870", "121"}};
+    const std::vector<std::vector<std::string>> runs = {
+        {"twd97", "grs67"},
+        {"grs67", "twd97", "-s", "garmin-penghu"},
+        {"twd97", "wgs84"},
+        {"grs67", "twd97", "-t", "lonlat"},
+        {"twd97", "grs67", "-p", "12"},
+        {"grs67", "twd97", "--transform", dir_ + "helmert7.txt"},
+        {"grs67", "twd97", "--method", "plane4"},
+    };
+    // The fault a zone column mends: Magong converted on 121.
+    EXPECT_NE(Run({"twd97", "grs67", "-m", "121"}, "308184.440 2607518.933\n").Out,
+              Run({"twd97", "grs67", "-m", "119"}, "308184.440 2607518.933\n").Out);
+    for (const std::vector<std::string>& run : runs) {
+        std::string name;
+        for (const std::string& a : run) name += a + " ";
+        std::string table = "ID;Zone;E;N\n", expected = table, err;
+        int status = 0;
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const std::string point = rows[i].Point;
+            const std::string row = "P" + std::to_string(i) + ";" + rows[i].Zone + ";" +
+                                    point.substr(0, point.find(' ')) + ";" +
+                                    point.substr(point.find(' ') + 1) + "\n";
+            table += row;
+            const bool plane = run.size() > 2 && run[2] == "--method";
+            if (plane && std::string(rows[i].Zone) == "119") {
+                expected += row;
+                err += "-:" + std::to_string(i + 2) +
+                       ": the plane transformation holds on central meridian 121, not on this "
+                       "row's zone 119\n";
+                status = 1;
+                continue;
+            }
+            std::vector<std::string> args = run;
+            args.insert(args.end(), {"-m", rows[i].Zone});
+            const Result plain = Run(args, point + "\n");
+            ASSERT_EQ(plain.Status, 0) << name << plain.Err;
+            std::string numbers = plain.Out.substr(0, plain.Out.find('\n'));
+            numbers[numbers.find(' ')] = ';';
+            expected += "P" + std::to_string(i) + ";" + rows[i].Zone + ";" + numbers + "\n";
+        }
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--columns", "E,N", "--zone-column", "Zone"});
+        const Result r = Run(args, table);
+        EXPECT_EQ(r.Out, expected) << name;
+        EXPECT_EQ(r.Err, err) << name;
+        EXPECT_EQ(r.Status, status) << name;
+    }
 }
 
 // fit --output writes parameters that --transform applies: the common points' own TWD97
