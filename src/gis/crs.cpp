@@ -156,9 +156,9 @@ std::optional<DatumTransformation> DeclaredTransformation(const OGRSpatialRefere
         t.Shift = {v[0], v[1], v[2]};
     } else {
         t.Kind = TransformationKind::Frame;
-        t.Frame = {
-            v[0],           v[1], v[2], -v[3] * kArcSecond, -v[4] * kArcSecond, -v[5] * kArcSecond,
-            1 + v[6] * 1e-6};
+        const double rx = -v[3], ry = -v[4], rz = -v[5];  // coordinate-frame, arc-seconds
+        t.Frame = {v[0],           v[1], v[2], rx * kArcSecond, ry * kArcSecond, rz * kArcSecond,
+                   1 + v[6] * 1e-6};
     }
     return t;
 }
