@@ -6,8 +6,9 @@
 
 #include "geodesy/errors.h"
 #include "geodesy/estimates.h"
-#include "table/plane_points.h"
+#include "geodesy/plane_formula.h"
 #include "table/zones.h"
+#include "text/batch_line.h"
 #include "text/number_text.h"
 
 namespace kestrome {
@@ -56,8 +57,9 @@ void PointCodec::WritePlanePoint(const BatchSettings& batch, Extended a, Extende
                     FloatToStrF(t.PlaneMeridian, 15) + ", not on this row's zone " +
                     FloatToStrF(meridian, 15));
     const bool forward = batch.Chain->Source == Datum::Grs67;
-    const PlanePoint p = ConvertOnPlane(t.Plane, forward, meridian, a, b);
-    if (format_.PlaneWarnsOffMainIsland) point.Warning = MainIslandWarning(forward, meridian, a, b);
+    const PlaneResult p = ConvertOnPlane(t.Plane, forward, a, b, meridian);
+    if (format_.PlaneWarnsOffMainIsland)
+        point.Warning = PlaneMainIslandWarning(forward, a, b, meridian);
     const OutputPrecision precision = BatchPrecision(batch);
     WriteCoordinate(NarrowToDouble(p.Grid.Easting), precision.First, AngleAxis::Longitude,
                     point.First);
@@ -65,8 +67,8 @@ void PointCodec::WritePlanePoint(const BatchSettings& batch, Extended a, Extende
                     point.Second);
     point.CentralMeridian = meridian;
     point.OutsideZone = false;
-    point.Check = CheckPoint(input, static_cast<double>(p.Target.Longitude),
-                             static_cast<double>(p.Target.Latitude), false);
+    point.Check = CheckPoint(input, static_cast<double>(p.Place.Longitude),
+                             static_cast<double>(p.Place.Latitude), false);
 }
 
 Extended PointCodec::ReadCoordinate(std::string_view text, AngleAxis axis) const {
@@ -80,8 +82,8 @@ void PointCodec::WriteCoordinate(Extended value, int precision, AngleAxis axis,
     out.clear();
     if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals >= 0) {
         char text[128];  // a value of at most 10^9 with 15 decimals
-        const std::to_chars_result r = std::to_chars(
-            text, text + sizeof text, value, std::chars_format::fixed, format_.Decimals);
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text, value,
+                                                     std::chars_format::fixed, format_.Decimals);
         out.append(text, r.ptr);
     } else if (writesGrid_ || format_.Angles == AngleStyle::Degrees) {
         char text[kMaxFloatTextLength];
