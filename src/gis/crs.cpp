@@ -145,12 +145,13 @@ constexpr double kArcSecond = 3.14159265358979323846 / (180.0 * 3600.0);  // rad
 
 }  // namespace
 
-std::optional<DatumTransformation> DeclaredTransformation(const OGRSpatialReference& srs) {
+std::optional<DeclaredLink> DeclaredTransformation(const OGRSpatialReference& srs) {
     const std::optional<CrsSpec> spec = Recognize(srs);
     double v[7];
     if (!spec || spec->Frame != Datum::Grs67 || srs.GetTOWGS84(v, 7) != OGRERR_NONE)
         return std::nullopt;
-    DatumTransformation t;
+    DeclaredLink link;
+    DatumTransformation& t = link.Value;
     if (v[3] == 0 && v[4] == 0 && v[5] == 0 && v[6] == 0) {
         t.Kind = TransformationKind::Shift;
         t.Shift = {v[0], v[1], v[2]};
@@ -160,13 +161,14 @@ std::optional<DatumTransformation> DeclaredTransformation(const OGRSpatialRefere
         t.Frame = {v[0],           v[1], v[2], rx * kArcSecond, ry * kArcSecond, rz * kArcSecond,
                    1 + v[6] * 1e-6};
     }
-    return t;
-}
-
-std::string Towgs84Text(const DatumTransformation& t) {
-    const std::string wkt = Grs67Wkt1(DescribedSystem{Datum::Grs67, false, 0}, "", LinkOf(t));
-    const size_t at = wkt.find("TOWGS84[");
-    return at == std::string::npos ? "no TOWGS84" : wkt.substr(at, wkt.find(']', at) - at + 1);
+    // GDAL hands rotations back through radians: 12 digits drop its rounding.
+    link.Text = "TOWGS84[";
+    for (int i = 0; i < 7; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.12g", v[i]);
+        link.Text += number + std::string(i < 6 ? "," : "]");
+    }
+    return link;
 }
 
 namespace {

@@ -33,10 +33,11 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs);
 // WKT2 BoundCRS), as the engine's transformation: the shift, or for rotations or a scale the
 // frame transformation, turned from TOWGS84's position-vector convention (arc-seconds, ppm)
 // into the engine's coordinate-frame one (radians, a factor). nullopt for any other CRS.
-std::optional<DatumTransformation> DeclaredTransformation(const OGRSpatialReference& srs);
-
-// "TOWGS84[-752,-358,-179,0,0,0,0]", as a transformation is declared.
-std::string Towgs84Text(const DatumTransformation& t);
+struct DeclaredLink {
+    DatumTransformation Value;
+    std::string Text;  // "TOWGS84[-685,-470,-237,0,0,0,0]", for messages
+};
+std::optional<DeclaredLink> DeclaredTransformation(const OGRSpatialReference& srs);
 
 // The CRS written for a target. GRS67 carries the shift or frame transformation in use as
 // TOWGS84 on the 1/298.25 ellipsoid of the engine's Cartesian step and meridian arc, under a

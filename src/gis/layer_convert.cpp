@@ -156,19 +156,19 @@ std::string Where(const LayerJob& job, OGRLayer& layer) {
 // The source of a layer: FROM and the options, checked against the CRS the layer declares;
 // `link` is set to the TOWGS84 that CRS carries, if any.
 CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing,
-                 std::optional<DatumTransformation>& link) {
+                 std::optional<DeclaredLink>& link) {
     const std::string where = Where(job, layer);
     std::optional<CrsSpec> declared;
     OGRFeatureDefn* defn = layer.GetLayerDefn();
     for (int i = 0; i < defn->GetGeomFieldCount() && missing.Why.empty(); ++i) {
         const OGRSpatialReference* srs = defn->GetGeomFieldDefn(i)->GetSpatialRef();
         if (!srs) continue;
-        const std::optional<DatumTransformation> fieldLink = DeclaredTransformation(*srs);
+        const std::optional<DeclaredLink> fieldLink = DeclaredTransformation(*srs);
         if (declared && fieldLink.has_value() != link.has_value())
             throw LayerUsageError(where + " has geometries with and without TOWGS84");
-        if (fieldLink && link && Towgs84Text(*fieldLink) != Towgs84Text(*link))
-            throw LayerUsageError(where + " has geometries with " + Towgs84Text(*link) + " and " +
-                                  Towgs84Text(*fieldLink));
+        if (fieldLink && link && fieldLink->Text != link->Text)
+            throw LayerUsageError(where + " has geometries with " + link->Text + " and " +
+                                  fieldLink->Text);
         link = fieldLink;
         const std::optional<CrsSpec> spec = Recognize(*srs);
         if (!spec) {
@@ -264,7 +264,7 @@ void CheckGiven(const LayerJob& job, const LayerPlan& plan, const std::string& w
 // --transform) must then agree with it, and the usage error names both. Otherwise what the
 // command line gives, or the default shift.
 DatumTransformation TransformationOf(const LayerJob& job, const LayerPlan& plan,
-                                     const std::optional<DatumTransformation>& declared,
+                                     const std::optional<DeclaredLink>& declared,
                                      const std::string& where) {
     DatumTransformation given;
     given.Shift = {job.DX, job.DY, job.DZ};
@@ -273,14 +273,14 @@ DatumTransformation TransformationOf(const LayerJob& job, const LayerPlan& plan,
         given = *job.Given;
     }
     if (!declared || plan.Source.Frame != Datum::Grs67) return given;
-    if (!job.Given && !job.ShiftGiven) return *declared;
-    if (!SameLink(*declared, given)) {
+    if (!job.Given && !job.ShiftGiven) return declared->Value;
+    if (!SameLink(declared->Value, given)) {
         const std::string option = job.Given
                                        ? job.GivenName
                                        : "-s " + ShortestNumber(job.DX) + "," +
                                              ShortestNumber(job.DY) + "," + ShortestNumber(job.DZ);
         throw LayerUsageError(where + " is in " + Describe(plan.Source) + " with " +
-                              Towgs84Text(*declared) + " in its CRS, which contradicts " + option +
+                              declared->Text + " in its CRS, which contradicts " + option +
                               " (leave it out to convert with the layer's own)");
     }
     return given;
@@ -740,7 +740,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     for (int i = 0; i < input->GetLayerCount(); ++i) {
         LayerPlan plan;
         plan.Layer = input->GetLayer(i);
-        std::optional<DatumTransformation> declared;
+        std::optional<DeclaredLink> declared;
         plan.Source =
             SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input), declared);
         if (plan.Source.Frame == job.To)

@@ -166,9 +166,11 @@ const std::vector<FeatureText> kLonLatFeatures = {
     {"MULTILINESTRING Z ((119.5 23.5 1,119.6 23.6 2.5),(121.9 25.1 -7,121.8 25 8))", "road", 4, 0},
 };
 
-// Writes the features as one layer "parcels" in a new data set.
+// Writes the features as one layer "parcels" in a new data set, in the CRS of `epsg` or else
+// of `wkt`.
 void WriteFixture(const std::string& path, const char* driverName, int epsg,
-                  const std::vector<FeatureText>& features, char** layerOptions = nullptr) {
+                  const std::vector<FeatureText>& features, char** layerOptions = nullptr,
+                  const std::string& wkt = "") {
     GDALAllRegister();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName);
     ASSERT_NE(driver, nullptr);
@@ -176,6 +178,8 @@ void WriteFixture(const std::string& path, const char* driverName, int epsg,
     ASSERT_TRUE(ds);
     OGRSpatialReference srs;
     if (epsg) srs.importFromEPSG(epsg);
+    if (!wkt.empty()) EXPECT_EQ(srs.importFromWkt(wkt.c_str()), OGRERR_NONE);
+    const bool hasCrs = epsg || !wkt.empty();
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     const bool dxf = std::string(driverName) == "DXF";
     // A shapefile holds one kind of geometry: its fixture is the polygons, with Z.
@@ -185,7 +189,8 @@ void WriteFixture(const std::string& path, const char* driverName, int epsg,
         options.SetNameValue("SHPT", "POLYGONZ");
         options.SetNameValue("ENCODING", "BIG5");  // as Taiwan's older shapefiles are
     }
-    OGRLayer* layer = ds->CreateLayer("parcels", epsg ? &srs : nullptr, wkbUnknown, options.List());
+    OGRLayer* layer =
+        ds->CreateLayer("parcels", hasCrs ? &srs : nullptr, wkbUnknown, options.List());
     ASSERT_NE(layer, nullptr);
     if (!dxf) {
         OGRFieldDefn name("name", OFTString), count("count", OFTInteger), area("area", OFTReal),
@@ -901,4 +906,288 @@ TEST_F(LayerTest, KeptFeatureWithoutFiniteCoordinatesLeavesTheExtentAlone) {
         ds.reset();
         std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
     }
+}
+
+namespace {
+
+// Transformations as fit writes them, and TWD67 TM2 zone 121 as other programs write it with
+// a TOWGS84: the garmin-taiwan shift, and the fitted helmert7 in TOWGS84's position-vector
+// convention (its rotations of the other sign). The datum is not named as EPSG's TWD67, whose
+// definition GDAL would put in its place, dropping the TOWGS84.
+const char* const kHelmert7 =
+    "model helmert7\ntx -752.5\nty -358.25\ntz -179.75\nrx 0.1\nry -0.2\nrz 0.15\nds 0.5\n";
+const char* const kShift3 = "model shift3\ndx -685\ndy -470\ndz -237\n";
+const char* const kAffine6On119 =
+    "model affine6\ncentral-meridian 119\nte 807.5\ntn -248.25\na 1.5e-5\nb 6.5e-6\nc -6e-6\n"
+    "d 1.25e-5\n";
+std::string Twd67Tm2Wkt(const std::string& towgs84) {
+    return "PROJCS[\"TWD67 / TM2 zone 121\",GEOGCS[\"TWD67\",DATUM[\"TWD67_with_shift\","
+           "SPHEROID[\"GRS 1967 Modified\",6378160,298.25],TOWGS84[" +
+           towgs84 +
+           "]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],"
+           "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
+           "PARAMETER[\"central_meridian\",121],PARAMETER[\"scale_factor\",0.9999],"
+           "PARAMETER[\"false_easting\",250000],PARAMETER[\"false_northing\",0],"
+           "UNIT[\"metre\",1]]";
+}
+const std::string kGarminTaiwanWkt = Twd67Tm2Wkt("-685,-470,-237,0,0,0,0");
+const std::string kHelmert7Wkt = Twd67Tm2Wkt("-752.5,-358.25,-179.75,-0.1,0.2,-0.15,0.5");
+
+class TransformationTest : public LayerTest {
+  protected:
+    void SetUp() override {
+        LayerTest::SetUp();
+        std::ofstream(dir_ + "h7.txt") << kHelmert7;
+        std::ofstream(dir_ + "s3.txt") << kShift3;
+        std::ofstream(dir_ + "a6.txt") << kAffine6On119;
+    }
+    // The arguments with DIR replaced by the test's folder.
+    std::vector<std::string> InDir(std::vector<std::string> args) const {
+        for (std::string& a : args)
+            if (a.rfind("DIR", 0) == 0) a = dir_ + a.substr(3);
+        return args;
+    }
+    // Every vertex of each feature of `a` within `metres` of that of the same FID in `b`.
+    void ExpectSameVertices(const std::string& a, const std::string& b, double metres) {
+        Dataset da = Open(a), db = Open(b);
+        ASSERT_TRUE(da && db);
+        OGRLayer* la = da->GetLayer(0);
+        size_t features = 0;
+        for (OGRFeatureUniquePtr fa(la->GetNextFeature()); fa; fa.reset(la->GetNextFeature())) {
+            OGRFeatureUniquePtr fb(db->GetLayer(0)->GetFeature(fa->GetFID()));
+            ASSERT_TRUE(fb) << "FID " << fa->GetFID();
+            const std::vector<Vertex> va = VerticesOf(*fa->GetGeometryRef());
+            const std::vector<Vertex> vb = VerticesOf(*fb->GetGeometryRef());
+            ASSERT_EQ(va.size(), vb.size());
+            for (size_t i = 0; i < va.size(); ++i) {
+                EXPECT_NEAR(va[i].X, vb[i].X, metres) << "FID " << fa->GetFID();
+                EXPECT_NEAR(va[i].Y, vb[i].Y, metres) << "FID " << fa->GetFID();
+            }
+            ++features;
+        }
+        EXPECT_GT(features, 0u);
+    }
+};
+
+}  // namespace
+
+// --method plane4, --transform and the layer's own TOWGS84: every vertex is plain mode's -p 17
+// value with the options that say the same, and the CRS written for a GRS67 target carries what
+// was used (no TOWGS84 after a plane transformation, which links no frame to WGS84).
+TEST_F(TransformationTest, EveryVertexIsThePlainModesValueWithTheSameTransformation) {
+    const struct {
+        const char* Name;
+        int Epsg;  // of the fixture; 0: Wkt
+        std::string Wkt;
+        std::vector<std::string> Args;       // FROM TO and options
+        std::vector<std::string> PlainArgs;  // the same conversion for point lines; empty: Args
+        int OutputEpsg;                      // 0: GRS67 with Towgs84
+        std::vector<double> Towgs84;         // expected; empty: none
+    } cases[] = {
+        {"plane4", 3828, "", {"grs67", "twd97", "--method", "plane4"}, {}, 3826, {}},
+        {"plane4 inverse", 3826, "", {"twd97", "grs67", "--method", "plane4"}, {}, 3828, {}},
+        {"fitted affine6 on 119",
+         3827,
+         "",
+         {"grs67", "twd97", "--transform", "DIRa6.txt"},
+         {"grs67", "twd97", "--transform", "DIRa6.txt", "-m", "119"},
+         3825,
+         {}},
+        {"helmert7", 3828, "", {"grs67", "twd97", "--transform", "DIRh7.txt"}, {}, 3826, {}},
+        {"helmert7 inverse from longitude/latitude",
+         3824,
+         "",
+         {"twd97", "grs67", "--transform", "DIRh7.txt"},
+         {"twd97", "grs67", "--transform", "DIRh7.txt", "-i", "lonlat"},
+         0,
+         {-752.5, -358.25, -179.75, -0.1, 0.2, -0.15, 0.5}},
+        {"helmert7 from auto to wgs84",
+         3828,
+         "",
+         {"auto", "wgs84", "--transform", "DIRh7.txt"},
+         {"grs67", "wgs84", "--transform", "DIRh7.txt"},
+         4326,
+         {}},
+        {"shift3 file", 3828, "", {"grs67", "twd97", "--transform", "DIRs3.txt"}, {}, 3826, {}},
+        {"shift3 file to grs67",
+         3826,
+         "",
+         {"twd97", "grs67", "--transform", "DIRs3.txt"},
+         {},
+         0,
+         {-685, -470, -237, 0, 0, 0, 0}},
+        {"-s on a layer without TOWGS84",
+         3828,
+         "",
+         {"grs67", "twd97", "-s", "garmin-taiwan"},
+         {},
+         3826,
+         {}},
+        {"the layer's shift",
+         0,
+         kGarminTaiwanWkt,
+         {"grs67", "twd97"},
+         {"grs67", "twd97", "-s", "garmin-taiwan"},
+         3826,
+         {}},
+        {"the layer's shift, and -s the same",
+         0,
+         kGarminTaiwanWkt,
+         {"grs67", "twd97", "-s", "-685,-470,-237"},
+         {},
+         3826,
+         {}},
+        {"the layer's shift from auto",
+         0,
+         kGarminTaiwanWkt,
+         {"auto", "wgs84"},
+         {"grs67", "wgs84", "-s", "garmin-taiwan"},
+         4326,
+         {}},
+        {"the layer's helmert7",
+         0,
+         kHelmert7Wkt,
+         {"grs67", "twd97"},
+         {"grs67", "twd97", "--transform", "DIRh7.txt"},
+         3826,
+         {}},
+        {"the layer's helmert7, and --transform the same",
+         0,
+         kHelmert7Wkt,
+         {"grs67", "twd97", "--transform", "DIRh7.txt"},
+         {},
+         3826,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+        WriteFixture(in, "GPKG", c.Epsg, c.Epsg == 3824 ? kLonLatFeatures : kGridFeatures, nullptr,
+                     c.Wkt);
+        std::vector<std::string> args = InDir(c.Args);
+        args.insert(args.end(), {in, "-o", out});
+        const Result r = RunConvert(dir_, args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        ExpectConverted(in, out, InDir(c.PlainArgs.empty() ? c.Args : c.PlainArgs), true);
+
+        Dataset ds = Open(out);
+        const OGRSpatialReference* srs = ds->GetLayer(0)->GetSpatialRef();
+        ASSERT_NE(srs, nullptr);
+        if (c.OutputEpsg) {
+            EXPECT_STREQ(srs->GetAuthorityCode(nullptr), std::to_string(c.OutputEpsg).c_str());
+        }
+        double towgs84[7];
+        const bool hasTowgs84 = srs->GetTOWGS84(towgs84, 7) == OGRERR_NONE;
+        EXPECT_EQ(hasTowgs84, !c.Towgs84.empty());
+        // The scale as ppm from the engine's factor 1 + 0.5e-6, whose double is 7e-11 ppm off.
+        for (size_t i = 0; hasTowgs84 && i < c.Towgs84.size(); ++i)
+            EXPECT_NEAR(towgs84[i], c.Towgs84[i], 1e-9) << "TOWGS84 parameter " << i;
+        ds.reset();
+        std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
+
+// A transformation the layer cannot take, or one that contradicts the layer's own TOWGS84: a
+// usage error naming what contradicts what, before anything is written.
+TEST_F(TransformationTest, UnsuitedOrContradictingTransformationIsRefused) {
+    const struct {
+        int Epsg;  // of the fixture; 0: Wkt
+        std::string Wkt;
+        std::vector<std::string> Args;
+        std::vector<std::string> Message;  // parts the message holds
+    } cases[] = {
+        {3825,
+         "",
+         {"twd97", "grs67", "--method", "plane4"},
+         {"--method plane4 holds on central meridian 121", "EPSG:3825", "'parcels'"}},
+        {3828,
+         "",
+         {"grs67", "twd97", "--method", "plane4", "-t", "lonlat"},
+         {"--method plane4 works on TM2", "EPSG:3824"}},
+        {3821,
+         "",
+         {"grs67", "twd97", "--method", "plane4"},
+         {"--method plane4 works on TM2", "EPSG:3821"}},
+        {4326, "", {"auto", "twd97", "--method", "plane4"}, {"not wgs84", "EPSG:4326"}},
+        {3828,
+         "",
+         {"grs67", "twd97", "--transform", "DIRa6.txt"},
+         {"a6.txt (affine6) holds on central meridian 119", "EPSG:3828"}},
+        {3826,
+         "",
+         {"twd97", "wgs84", "--transform", "DIRh7.txt"},
+         {"h7.txt (helmert7) links grs67 with wgs84 or twd97", "EPSG:3826"}},
+        {3828, "", {"grs67", "twd97", "--transform", "DIRmissing.txt"}, {"missing.txt"}},
+        {0,
+         kGarminTaiwanWkt,
+         {"grs67", "twd97", "-s", "default"},
+         {"TOWGS84[-685,-470,-237,0,0,0,0]", "contradicts -s -752,-358,-179"}},
+        {0,
+         kGarminTaiwanWkt,
+         {"grs67", "wgs84", "--transform", "DIRh7.txt"},
+         {"TOWGS84[-685,-470,-237,0,0,0,0]", "contradicts", "h7.txt (helmert7)"}},
+        {0,
+         kGarminTaiwanWkt,
+         {"grs67", "twd97", "--method", "plane4"},
+         {"TOWGS84[-685,-470,-237,0,0,0,0]", "contradicts --method plane4"}},
+        {0,
+         kHelmert7Wkt,
+         {"grs67", "twd97", "-s", "-752.5,-358.25,-179.75"},
+         {"TOWGS84[-752.5,-358.25,-179.75,-0.1,0.2,-0.15,0.5]", "-s -752.5,-358.25,-179.75"}},
+        {0,
+         kHelmert7Wkt,
+         {"grs67", "twd97", "--transform", "DIRs3.txt"},
+         {"TOWGS84[-752.5,-358.25,-179.75,-0.1,0.2,-0.15,0.5]", "s3.txt (shift3)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message.front());
+        const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+        const bool lonLat = c.Epsg == 3821 || c.Epsg == 4326;
+        WriteFixture(in, "GPKG", c.Epsg, lonLat ? kLonLatFeatures : kGridFeatures, nullptr, c.Wkt);
+        std::vector<std::string> args = InDir(c.Args);
+        args.insert(args.end(), {in, "-o", out});
+        const Result r = RunConvert(dir_, args);
+        EXPECT_EQ(r.Status, 2);
+        for (const std::string& part : c.Message) {
+            EXPECT_NE(r.Err.find(part), std::string::npos) << r.Err;
+        }
+        EXPECT_FALSE(Exists(out));
+        std::system(("rm -f '" + dir_ + "'in.*").c_str());
+    }
+}
+
+// What a GRS67 target's CRS carries is what reading it back takes: the fitted frame
+// transformation agrees with --transform (to the rounding of its decimal TOWGS84), and a plane
+// transformation's output, with no TOWGS84, takes --method plane4 back to where it started. The
+// published formula warns about a feature west of the main island, where it does not hold.
+TEST_F(TransformationTest, Grs67TargetsReadBackWithTheirTransformation) {
+    const std::string in = dir_ + "in.gpkg", h7 = dir_ + "h7.txt";
+    std::vector<FeatureText> features = kGridFeatures;
+    features.push_back({"POINT (110000 2600000)", "penghu", 6, 0});
+    WriteFixture(in, "GPKG", 3826, features);
+    ASSERT_EQ(
+        RunConvert(dir_, {"twd97", "grs67", "--transform", h7, in, "-o", dir_ + "67.gpkg"}).Status,
+        0);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--transform", h7}}) {
+        SCOPED_TRACE(options.empty() ? "the layer's TOWGS84" : "--transform");
+        std::vector<std::string> args = {
+            "grs67", "twd97", dir_ + "67.gpkg", "-o", dir_ + "back.gpkg", "--overwrite"};
+        args.insert(args.end(), options.begin(), options.end());
+        const Result r = RunConvert(dir_, args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        // There and back drops the GRS67 height: millimetres, where a wrong sign gives metres.
+        ExpectSameVertices(in, dir_ + "back.gpkg", 0.01);
+    }
+
+    const Result there =
+        RunConvert(dir_, {"twd97", "grs67", "--method", "plane4", in, "-o", dir_ + "plane67.gpkg"});
+    ASSERT_EQ(there.Status, 0) << there.Err;
+    EXPECT_EQ(there.Err.rfind(in + ":parcels:6: warning: longitude 119.", 0), 0u) << there.Err;
+    EXPECT_NE(there.Err.find("is west of 119.9E"), std::string::npos) << there.Err;
+    const Result back = RunConvert(dir_, {"grs67", "twd97", "--method", "plane4",
+                                          dir_ + "plane67.gpkg", "-o", dir_ + "plane97.gpkg"});
+    ASSERT_EQ(back.Status, 0) << back.Err;
+    ExpectSameVertices(in, dir_ + "plane97.gpkg", 1e-6);
 }
