@@ -626,6 +626,16 @@ QStringList TablePage::CommandArguments() const {
     QStringList args{TableFromCombo->currentData().toString(),
                      TableToCombo->currentData().toString()};
     const bool layers = IsLayerInput();
+    // A zone column gives each row its central meridian, which a TM2 code would fix: those
+    // systems go by their datum's name (TM2 both ways by default).
+    if (!layers && TableZoneColumnCombo->currentData().toInt() >= 0) {
+        for (QString& system : args) {
+            const std::optional<EpsgSystem> s = FindEpsgSystem(system.toStdString());
+            if (s && s->Grid)
+                system =
+                    s->Datum == Datum::Grs67 ? QStringLiteral("twd67") : QStringLiteral("twd97");
+        }
+    }
     if (!layers && model_->columnCount() > 0) {
         // Columns by header name, which reads best, unless a name would not find its column.
         auto spec = [&](const QComboBox* combo) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 #include "gui_test_support.h"
@@ -243,6 +245,75 @@ class TableSheetTest : public QObject {
                     ->text(0, face->textInterface()->characterCount())
                     .contains(QStringLiteral("第 3 行")));
         QCOMPARE(Control<QProgressBar>(page, "TableProgress")->value(), 100);
+    }
+
+    // Choices for options the command line is gaining: the page builds their arguments; until
+    // the command takes them, the run is skipped with the command's reason.
+    void writesWhatItsCommandWritesWithNewOptions_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("combo");  // COMBO=DATA
+        QTest::addColumn<QString>("inCommand");
+        const QByteArray zones = "ID,E,N,Zone\nA,250000,2544283.14,121\nB,250000,2544283.14,119\n";
+        QTest::newRow("zone column") << zones << "EPSG:3828"
+                                     << "EPSG:3824"
+                                     << "TableZoneColumnCombo=3"
+                                     << "twd67 EPSG:3824 --columns E,N --zone-column Zone";
+        QTest::newRow("plane formula in a table") << zones << "EPSG:3828"
+                                                  << "EPSG:3826"
+                                                  << "TableTransformCombo=plane4"
+                                                  << "--method plane4";
+        QTest::newRow("same datum, TM2 to longitude/latitude") << zones << "EPSG:3826"
+                                                               << "EPSG:3824"
+                                                               << ""
+                                                               << "EPSG:3826 EPSG:3824";
+    }
+    void writesWhatItsCommandWritesWithNewOptions() {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, combo);
+        QFETCH(QString, inCommand);
+        const QString input = Path("new_options.csv");
+        WriteAll(input, table);
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", from);
+        Choose("TableToCombo", to);
+        if (!combo.isEmpty())
+            Choose(combo.section(u'=', 0, 0).toLatin1().constData(), combo.section(u'=', 1));
+        const QString command = Edit(page, "TableCommandEdit")->text();
+        QVERIFY2(command.contains(inCommand), qPrintable(command));
+        const QString output = Edit(page, "TableOutputEdit")->text();
+        QFile::remove(output);
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+        QVERIFY(shell.waitForFinished(60000));
+        if (shell.exitCode() == 2)
+            QSKIP(qPrintable(QStringLiteral("the command line does not take this yet: ") +
+                             QString::fromUtf8(shell.readAllStandardError()).trimmed()));
+        const QByteArray expected = ReadAll(output);
+        QVERIFY(QFile::remove(output));
+        QVERIFY(Run());
+        QCOMPARE(ReadAll(output), expected);
+    }
+
+    // A file dropped on the page is its input.
+    void takesADroppedFile() {
+        const QString input = Path("dropped.csv");
+        WriteAll(input, "ID;E;N\nA;250000;2544283.14\n");
+        TablePage& page = Page();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(input)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page, &drop);
+        QCOMPARE(Edit(page, "TableFileEdit")->text(), input);
+        QCOMPARE(Combo("TableDelimiterCombo")->currentData().toString(), QStringLiteral(";"));
+        QCOMPARE(Edit(page, "TableOutputEdit")->text(), Path("dropped_EPSG3826.csv"));
     }
 
     // A Big5 CSV with point numbers and a header: decoded captions and rows, what was detected.
