@@ -19,6 +19,7 @@
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "pages/batch.h"
+#include "pages/table_sheet.h"
 
 using namespace kestrome;
 
@@ -143,6 +144,8 @@ void TForm1::SetupPages() {
         PageControl1->addTab(sheet, QString::fromUtf8(page.caption));
         this->*page.member = sheet;
     }
+    TableSheet = new TablePage;
+    PageControl1->addTab(TableSheet, QStringLiteral("表格與圖層"));
 }
 
 void TForm1::SetupAboutPage() {

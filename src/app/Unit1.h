@@ -1,6 +1,7 @@
 #pragma once
 // TForm1: Kestrome's one window. The parameter bar (GroupBox13) on top, the thirteen pages of
-// PageControl1 below it. Every control carries its layout name as objectName.
+// PageControl1 below it, then the pages added after them (TableSheet). Every control carries its
+// layout name as objectName.
 //
 // Helpers for page code:
 //  - Guard: every event handler body runs through kestrome::Guarded (app/error_report.h), or
@@ -22,6 +23,7 @@ class QPushButton;
 class QTabWidget;
 
 struct BatchPages;  // the six batch pages' controls and state (pages/batch.h)
+class TablePage;    // 表格與圖層 (pages/table_sheet.h)
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -58,6 +60,8 @@ class TForm1 : public QWidget {
     QWidget* TabSheet8 = nullptr;   // 批次 TWD97 轉 GRS67
     QWidget* TabSheet13 = nullptr;  // 批次TWD97轉WGS84
     QWidget* TabSheet9 = nullptr;   // 關於
+    // Pages after the thirteen of the layout.
+    TablePage* TableSheet = nullptr;  // 表格與圖層: tables and GIS layers (pages/table_sheet.h)
 
     // TabSheet1: WGS84 to GRS67.
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;

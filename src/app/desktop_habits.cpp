@@ -15,6 +15,7 @@
 #include "app/window_settings.h"
 #include "pages/batch.h"
 #include "pages/single_point.h"
+#include "pages/table_sheet.h"
 
 using namespace kestrome;
 
@@ -38,6 +39,7 @@ void TForm1::AddDesktopHabits() {
                                  page.ComputeButton, page.ResultGroup});
     }
     chain += InReadingOrder({TabSheet9});
+    chain += InReadingOrder({TableSheet});
     SetTabChain(chain);
 
     RememberDialogFolder(batchPages_->OpenDialog1, QStringLiteral("open"));

@@ -23,10 +23,10 @@ int UsageFailure(const std::string& message) {
 }
 
 #ifdef KESTROME_LAYERS_MODULE
-// The layers module's entry point, loaded by absolute path (never through the current directory
-// or the library search path) from this program's own directory, as in the build tree, or else
-// from the private directory an installed program keeps it in; nullptr with the reason.
-KestromeRunLayers LoadLayersModule(std::string& error) {
+// An entry point of the layers module, loaded by absolute path (never through the current
+// directory or the library search path) from this program's own directory, as in the build tree,
+// or else from the private directory an installed program keeps it in; nullptr with the reason.
+void* LoadLayersEntry(const char* symbol, std::string& error) {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
     if (length <= 0 || length == static_cast<ssize_t>(sizeof self)) {
@@ -53,17 +53,31 @@ KestromeRunLayers LoadLayersModule(std::string& error) {
         }
     }
 #endif
-    void* entry = module ? ::dlsym(module, KESTROME_LAYERS_ENTRY) : nullptr;
+    void* entry = module ? ::dlsym(module, symbol) : nullptr;
     if (!entry) {
         const char* reason = ::dlerror();
         error = reason ? reason : path + ": cannot be loaded";
         return nullptr;
     }
-    return reinterpret_cast<KestromeRunLayers>(entry);
+    return entry;
+}
+
+KestromeRunLayers LoadLayersModule(std::string& error) {
+    return reinterpret_cast<KestromeRunLayers>(LoadLayersEntry(KESTROME_LAYERS_ENTRY, error));
 }
 #endif
 
 }  // namespace
+
+void* LayersModuleEntry(const char* symbol, std::string& error) {
+#ifdef KESTROME_LAYERS_MODULE
+    return LoadLayersEntry(symbol, error);
+#else
+    (void)symbol;
+    error = "this kestrome-convert was built without GDAL";
+    return nullptr;
+#endif
+}
 
 bool ParseLayerOption(const std::string& name, LayerOptions& options,
                       const std::function<void()>& flag,

@@ -32,4 +32,7 @@ bool IsLayerJob(const Options& options);
 // Runs it; returns the exit status.
 int RunLayerJob(const Options& options);
 
+// The address of `symbol` in the layers module; nullptr with the reason in `error`.
+void* LayersModuleEntry(const char* symbol, std::string& error);
+
 }  // namespace kestrome::cli

@@ -18,6 +18,7 @@
 
 #include "cli/describe.h"
 #include "cli/fit_command.h"
+#include "cli/layer_list.h"
 #include "cli/options.h"
 #include "cli/stream_convert.h"
 #include "cli/table_convert.h"
@@ -178,11 +179,31 @@ int Run(cli::Options options) {
     unsigned jobs = options.Jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
 
+    // --progress counts bytes read of the inputs' sizes, so only inputs with a size take part.
+    uint64_t progressTotal = 0;
+    if (options.Progress) {
+        for (const Input& in : inputs) {
+            struct stat info;
+            if (::fstat(in.Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                progressTotal = 0;
+                break;
+            }
+            progressTotal += static_cast<uint64_t>(info.st_size);
+        }
+    }
+
     std::string fatal;
     bool lineErrors = false;
     {
         cli::StreamConverter stream(jobs, out, outName);
+        stream.ReportProgress(progressTotal);
+        uint64_t bytesBefore = 0;
         for (Input& in : inputs) {
+            if (progressTotal != 0) {
+                struct stat info;
+                stream.InputStarts(in.Fd, bytesBefore);
+                if (::fstat(in.Fd, &info) == 0) bytesBefore += static_cast<uint64_t>(info.st_size);
+            }
             const bool ok = tableMode
                                 ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back(),
                                                      std::move(in.ReadAhead))
@@ -218,6 +239,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "fit") return cli::RunFit({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "describe")
         return cli::RunDescribe({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "layers")
+        return cli::RunLayerList({args.begin() + 1, args.end()});
     cli::Options options;
     try {
         options = cli::ParseOptions(args);

@@ -79,6 +79,8 @@ const char* PlainUsageText() {
            "       kestrome-convert fit COMMON_FILE [options]   (see fit --help)\n"
            "       kestrome-convert describe FROM TO [options]   (the conversion for PROJ,\n"
            "                                    proj4js or WKT2; see describe --help)\n"
+           "       kestrome-convert layers FILE   (a GIS layer file's layers, CRS and feature\n"
+           "                                    counts)\n"
            "  FROM, TO                   wgs84 | grs67 | twd97 (twd67 is accepted for grs67)\n"
            "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
            "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
@@ -97,6 +99,9 @@ const char* PlainUsageText() {
            "  -j, --jobs N               worker threads (default: all cores); output order is\n"
            "                             input order\n"
            "  -o, --output FILE          default standard output\n"
+           "      --progress             report on stderr, as lines \"progress DONE TOTAL "
+           "bytes\",\n"
+           "                             the input read (files only, once per percent)\n"
            "  -h, --help, --version\n"
            "Each line holds two values and optionally the height in metres, separated by\n"
            "blanks or commas, with \".\" as decimal point; each gives one output line.\n"
@@ -169,6 +174,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--stages") {
             flag();
             o.Stages = true;
+        } else if (name == "--progress") {
+            flag();
+            o.Progress = true;
         } else if (name == "-i" || name == "--input") {
             inputTm2 = ParseFormat(name, value());
         } else if (name == "-t" || name == "--target") {

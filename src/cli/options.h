@@ -25,6 +25,7 @@ struct Options {
     int Precision = 0;          // 0: the batch pages' precision per value (15 with --stages)
     bool Stages = false;
     unsigned Jobs = 0;               // 0: all cores
+    bool Progress = false;           // --progress: how much is done, on stderr
     std::string Output;              // empty: standard output
     std::vector<std::string> Files;  // empty: standard input; "-" also names it
     TableOptions Table;

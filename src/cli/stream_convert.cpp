@@ -237,8 +237,9 @@ struct Chunk {
     std::shared_ptr<const ChunkWork> Work;
     std::string Input;
     ConvertedRows Result;
-    size_t NulLine = 0;  // within the chunk: a NUL there cut text off
-    uint64_t Seq = 0;    // its place in the output
+    size_t NulLine = 0;     // within the chunk: a NUL there cut text off
+    uint64_t Seq = 0;       // its place in the output
+    uint64_t InputEnd = 0;  // --progress: the inputs' bytes read when it was submitted
     bool Ready = false;
 };
 
@@ -297,6 +298,28 @@ struct StreamConverter::State {
     bool TableSaid = false;
     FileChecks Checks;  // of the current file, warned about once it is done
     std::string ZoneFile;
+
+    // --progress
+    uint64_t ProgressTotal = 0;  // 0: none reported
+    int ProgressFd = -1;
+    uint64_t ProgressBase = 0;
+    uint64_t ProgressShown = UINT64_MAX;  // the percentage last reported
+
+    void NoteInputEnd(Chunk& c) const {
+        if (ProgressTotal == 0 || ProgressFd < 0) return;
+        const off_t at = ::lseek(ProgressFd, 0, SEEK_CUR);
+        c.InputEnd = ProgressBase + (at > 0 ? static_cast<uint64_t>(at) : 0);
+    }
+
+    void ShowProgress(const Chunk& c) {
+        if (ProgressTotal == 0) return;
+        const uint64_t done = std::min(c.InputEnd, ProgressTotal);
+        const uint64_t percent = done * 100 / ProgressTotal;
+        if (percent == ProgressShown) return;
+        ProgressShown = percent;
+        std::fprintf(stderr, "progress %llu %llu bytes\n", static_cast<unsigned long long>(done),
+                     static_cast<unsigned long long>(ProgressTotal));
+    }
 
     State(unsigned jobs, std::FILE* out, std::string outName)
         : Out(out),
@@ -415,6 +438,7 @@ struct StreamConverter::State {
         }
         Checks.Add(r.Checks, LineBase);
         LineBase += r.Lines;
+        ShowProgress(c);
         errno = writeError;
         return ok;
     }
@@ -504,7 +528,15 @@ bool StreamConverter::Submit(size_t file, std::string input, bool fileStart,
     chunk->File = file;
     chunk->FileStart = fileStart;
     chunk->Work = std::move(work);
+    state_->NoteInputEnd(*chunk);
     return state_->Submit(std::move(chunk));
+}
+
+void StreamConverter::ReportProgress(uint64_t total) { state_->ProgressTotal = total; }
+
+void StreamConverter::InputStarts(int fd, uint64_t bytesBefore) {
+    state_->ProgressFd = fd;
+    state_->ProgressBase = bytesBefore;
 }
 
 void StreamConverter::SetFatalError(const std::string& message) {
@@ -582,6 +614,7 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
         chunk->FileStart = fileStart;
         chunk->Work = work;
         fileStart = false;
+        s.NoteInputEnd(*chunk);
         if (!s.Submit(std::move(chunk))) return false;
     }
     return true;

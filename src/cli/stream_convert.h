@@ -2,6 +2,7 @@
 // Converting point files line by line: the streaming pipeline of kestrome-convert.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -129,6 +130,14 @@ class StreamConverter {
     bool Submit(size_t file, std::string input, bool fileStart,
                 std::shared_ptr<const ChunkWork> work, size_t nulLine = 0);
     void SetFatalError(const std::string& message);
+
+    // --progress: after each chunk written, a line "progress DONE TOTAL bytes" on stderr when
+    // the whole percentage changed; DONE counts the bytes of the inputs read up to the chunk.
+    // `total` is the inputs' size (0: unknown, nothing is reported). Each input's descriptor
+    // is named by InputStarts before its chunks are submitted, with the bytes of the inputs
+    // before it.
+    void ReportProgress(uint64_t total);
+    void InputStarts(int fd, uint64_t bytesBefore);
 
     // Waits for every chunk to be written. False when a write failed.
     bool Finish();

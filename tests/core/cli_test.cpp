@@ -2181,5 +2181,57 @@ TEST_F(CliTest, FitFirstLineIsAHeaderOnlyWhenItHoldsNames) {
     }
 }
 
+// --progress reports the bytes read of the inputs' total, rising to the total, once per percent
+// at most, between the row messages; the output and the messages are those of a run without it.
+TEST_F(CliTest, ProgressCountsTheInputsBytesUpToTheirTotal) {
+    std::string plain, table = "ID,E,N\n";
+    for (int i = 0; i < 6000; ++i) {
+        const std::string e = std::to_string(250000 + i);
+        plain += i == 3000 ? "x 2544283.14\n" : e + " 2544283.14\n";
+        table += "P" + std::to_string(i) + "," + (i == 5999 ? "x" : e) + ",2544283.14\n";
+    }
+    const std::string a = dir_ + "a.txt", b = dir_ + "b.csv";
+    WriteFile(a, plain);
+    WriteFile(b, table);
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        uint64_t Total;
+    };
+    const Case cases[] = {
+        {"PlainOneJob", {"twd97", "wgs84", "-j", "1", a}, plain.size()},
+        {"PlainWorkers", {"twd97", "wgs84", "-j", "3", a, a}, 2 * plain.size()},
+        {"Table", {"twd97", "wgs84", "--columns", "E,N", "-j", "2", b, b}, 2 * table.size()},
+    };
+    for (const Case& c : cases) {
+        const Result quiet = Run(c.Args);
+        std::vector<std::string> args = c.Args;
+        args.insert(args.begin() + 2, "--progress");
+        const Result r = Run(args);
+        EXPECT_EQ(r.Out, quiet.Out) << c.Name;
+        EXPECT_EQ(r.Status, quiet.Status) << c.Name;
+        std::istringstream err(r.Err);
+        std::string others, line;
+        uint64_t last = 0, lines = 0;
+        while (std::getline(err, line)) {
+            unsigned long long done = 0, total = 0;
+            char unit[8] = {};
+            if (std::sscanf(line.c_str(), "progress %llu %llu %7s", &done, &total, unit) != 3) {
+                others += line + "\n";
+                continue;
+            }
+            ++lines;
+            EXPECT_EQ(std::string(unit), "bytes") << c.Name;
+            EXPECT_EQ(total, c.Total) << c.Name;
+            EXPECT_GE(done, last) << c.Name << ": " << line;
+            last = done;
+        }
+        EXPECT_EQ(last, c.Total) << c.Name;
+        EXPECT_GE(lines, 2u) << c.Name;
+        EXPECT_LE(lines, 101u) << c.Name;
+        EXPECT_EQ(others, quiet.Err) << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace kestrome

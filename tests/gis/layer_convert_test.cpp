@@ -1190,4 +1190,39 @@ TEST_F(TransformationTest, Grs67TargetsReadBackWithTheirTransformation) {
                                           dir_ + "plane67.gpkg", "-o", dir_ + "plane97.gpkg"});
     ASSERT_EQ(back.Status, 0) << back.Err;
     ExpectSameVertices(in, dir_ + "plane97.gpkg", 1e-6);
+
+// `layers FILE` lists each layer with its CRS as FROM auto reads it and its feature count.
+TEST(LayerListTest, NamesEachLayersCrsAndFeatureCount) {
+    std::string dir = ::testing::TempDir() + "kestrome_list_XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    dir += '/';
+    const struct {
+        const char* File;
+        const char* Driver;
+        int Epsg;
+        std::string Out;
+    } cases[] = {
+        {"a.gpkg", "GPKG", 3828,
+         "parcels\tEPSG:3828 (TWD67 / TM2 zone 121)\t" + std::to_string(kGridFeatures.size()) +
+             "\n"},
+        // GeoPackage's own undefined CRS, by its name.
+        {"b.gpkg", "GPKG", 0,
+         "parcels\tUndefined geographic SRS\t" + std::to_string(kGridFeatures.size()) + "\n"},
+        {"c.shp", "ESRI Shapefile", 3825, "c\tEPSG:3825 (TWD97 / TM2 zone 119)\t2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        WriteFixture(dir + c.File, c.Driver, c.Epsg, kGridFeatures);
+        const Result r = RunConvert(dir, {"layers", dir + c.File});
+        EXPECT_EQ(r.Out, c.Out);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(r.Status, 0);
+    }
+    std::ofstream(dir + "points.gpkg") << "not a data set";
+    const Result bad = RunConvert(dir, {"layers", dir + "points.gpkg"});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find(dir + "points.gpkg is not a GIS layer file"), std::string::npos)
+        << bad.Err;
+    EXPECT_EQ(bad.Out, "");
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

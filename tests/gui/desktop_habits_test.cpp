@@ -200,8 +200,9 @@ class DesktopHabitsTest : public QObject {
         QTest::addColumn<int>("to");
         const int ctrl = Qt::ControlModifier;
         const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        const int last = -1;  // the last page
         QTest::newRow("Ctrl+Tab in the parameter bar wraps to the first page")
-            << int(Qt::Key_Tab) << ctrl << 12 << "LabeledEdit2" << 0;
+            << int(Qt::Key_Tab) << ctrl << last << "LabeledEdit2" << 0;
         QTest::newRow("Ctrl+Tab in an input edit") << int(Qt::Key_Tab) << ctrl << 0 << "Edit2" << 1;
         QTest::newRow("Ctrl+PageDown in a grid")
             << int(Qt::Key_PageDown) << ctrl << 7 << "StringGrid5" << 8;
@@ -210,7 +211,7 @@ class DesktopHabitsTest : public QObject {
         QTest::newRow("Ctrl+Shift+Tab as Tab with Shift")
             << int(Qt::Key_Tab) << ctrlShift << 3 << "Edit19" << 2;
         QTest::newRow("Ctrl+PageUp wraps to the last page")
-            << int(Qt::Key_PageUp) << ctrl << 0 << "Edit1" << 12;
+            << int(Qt::Key_PageUp) << ctrl << 0 << "Edit1" << last;
         QTest::newRow("Ctrl+PageUp on the tab rows")
             << int(Qt::Key_PageUp) << ctrl << 9 << "PageControl1Tabs" << 8;
     }
@@ -221,6 +222,8 @@ class DesktopHabitsTest : public QObject {
         QFETCH(QString, focus);
         QFETCH(int, to);
         TForm1& window = ShownWindow();
+        if (from < 0) from = Pages()->count() - 1;
+        if (to < 0) to = Pages()->count() - 1;
         Pages()->setCurrentIndex(from);
         QWidget* target = Control(window, focus);
         target->setFocus();
@@ -241,9 +244,10 @@ class DesktopHabitsTest : public QObject {
             Qt::Key key;
             int index;
         };
-        const Step steps[] = {{Qt::Key_Right, 12}, {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
+        const int last = Pages()->count() - 1;
+        const Step steps[] = {{Qt::Key_Right, 13}, {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
                               {Qt::Key_Right, 1},  {Qt::Key_Right, 2}, {Qt::Key_Left, 1},
-                              {Qt::Key_End, 12}};
+                              {Qt::Key_End, last}};
         for (const Step& step : steps) {
             QTest::keyClick(Tabs(), step.key);
             QCOMPARE(Pages()->currentIndex(), step.index);
@@ -268,8 +272,8 @@ class DesktopHabitsTest : public QObject {
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Tabs());
         QVERIFY(list);
         QCOMPARE(list->role(), QAccessible::PageTabList);
-        QCOMPARE(list->childCount(), 13);
-        for (int i = 0; i < 13; ++i) {
+        QCOMPARE(list->childCount(), Pages()->count());
+        for (int i = 0; i < Pages()->count(); ++i) {
             QAccessibleInterface* tab = list->child(i);
             QVERIFY(tab && tab->isValid());
             QCOMPARE(tab->role(), QAccessible::PageTab);

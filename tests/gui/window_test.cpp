@@ -68,13 +68,15 @@ class WindowTest : public QObject {
         };
         for (int i = 0; i < 13; ++i)
             QTest::newRow(pages[i][0]) << i << QString::fromUtf8(pages[i][1]);
+        // The pages added after the thirteen of the layout.
+        QTest::newRow("TableSheet") << 13 << QStringLiteral("表格與圖層");
     }
     void pagesInTabOrder() {
         QFETCH(int, index);
         QFETCH(QString, caption);
         TForm1 window;
         auto* pages = Control<QTabWidget>(window, "PageControl1");
-        QCOMPARE(pages->count(), 13);
+        QCOMPARE(pages->count(), 14);
         QCOMPARE(pages->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(pages->tabText(index), caption);
     }

@@ -1,0 +1,983 @@
+#include "pages/table_sheet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <charconv>
+#include <stdexcept>
+
+#include "app/error_report.h"
+#include "app/window_settings.h"
+#include "geodesy/ellipsoid.h"
+#include "geodesy/shift_sets.h"
+#include "gis/layer_formats.h"
+#include "table/epsg.h"
+#include "table/fields.h"
+#include "table/table_preview.h"
+#include "table/table_rows.h"
+
+using namespace kestrome;
+
+namespace {
+
+constexpr int kPreviewRows = 200;
+constexpr int kShownMessages = 10000;  // beyond these the summary counts them
+const char kConverter[] = "kestrome-convert";
+
+// The transformation choices after the named sets.
+enum TransformChoice { kParameterBar = 0 };
+const char kPlaneChoice[] = "plane4";
+const char kParamsChoice[] = "params";
+
+QString NumberText(double value) {
+    char buf[32];
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, int(end - buf));
+}
+
+// An argument as a POSIX shell reads it back: bare when it holds nothing the shell treats
+// specially, otherwise in single quotes.
+QString ShellQuoted(const QString& arg) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(arg).hasMatch()) return arg;
+    QString quoted = arg;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QComboBox* Combo(QWidget* parent, const char* name, const QString& tip) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setToolTip(tip);
+    return combo;
+}
+
+QLabel* Caption(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// Selects the item whose data is `value`; false when there is none.
+bool SelectData(QComboBox* combo, const QVariant& value) {
+    const int i = combo->findData(value);
+    if (i >= 0) combo->setCurrentIndex(i);
+    return i >= 0;
+}
+
+// Pasted rows live in a temporary folder that goes with the window: their output goes to the
+// folder last saved to, else the documents folder, else home.
+QString PastedRowsFolder() {
+    if (const auto settings = ApplicationSettings()) {
+        const QString saved = settings->value(QStringLiteral("folders/table-save")).toString();
+        if (!saved.isEmpty() && QDir(saved).exists()) return saved;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+QString Plural(qint64 n, const char* what) { return QString::number(n) + QString::fromUtf8(what); }
+
+}  // namespace
+
+template <class F>
+bool TablePage::Guarded(F&& body) {
+    return kestrome::Guarded(this, std::forward<F>(body));
+}
+
+TablePage::TablePage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TableSheet"));
+    program_ = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kConverter);
+    BuildControls();
+    setAcceptDrops(true);
+    UpdateCommand();
+}
+
+TablePage::~TablePage() {
+    // A run still going ends with the window; its output stays as it was.
+    for (QProcess* p : {process_, lister_}) {
+        if (p && p->state() != QProcess::NotRunning) {
+            p->disconnect(this);
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+}
+
+void TablePage::BuildControls() {
+    updating_ = true;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+
+    // Input.
+    auto* inputRow = new QHBoxLayout;
+    TableFileEdit = new QLineEdit(this);
+    TableFileEdit->setObjectName(QStringLiteral("TableFileEdit"));
+    TableFileEdit->setToolTip(
+        QStringLiteral("要轉換的表格 (CSV、TSV、文字檔) 或圖層檔 (.shp .gpkg .geojson …)；"
+                       "也可把檔案拖到本頁，或在本頁按 Ctrl+V 貼上試算表的列"));
+    TableFileEdit->setAcceptDrops(false);  // a dropped file goes to the page
+    TableOpenButton = new QPushButton(QStringLiteral("開啟(&O)…"), this);
+    TableOpenButton->setObjectName(QStringLiteral("TableOpenButton"));
+    TableOpenButton->setToolTip(QStringLiteral("選擇要轉換的檔案"));
+    inputRow->addWidget(Caption(QStringLiteral("輸入檔(&I):"), TableFileEdit));
+    inputRow->addWidget(TableFileEdit, 1);
+    inputRow->addWidget(TableOpenButton);
+    layout->addLayout(inputRow);
+
+    // How the table is read: detected, and changeable.
+    auto* readRow = new QHBoxLayout;
+    TableDelimiterCombo =
+        Combo(this, "TableDelimiterCombo", QStringLiteral("欄位的分隔字元 (預設為偵測所得)"));
+    TableDelimiterCombo->addItem(QStringLiteral(","), QStringLiteral(","));
+    TableDelimiterCombo->addItem(QStringLiteral(";"), QStringLiteral(";"));
+    TableDelimiterCombo->addItem(QStringLiteral("Tab"), QStringLiteral("tab"));
+    TableDelimiterCombo->addItem(QStringLiteral("空白"), QStringLiteral("space"));
+    TableHeaderCombo =
+        Combo(this, "TableHeaderCombo", QStringLiteral("第一列是否為欄位名稱 (預設為偵測所得)"));
+    TableHeaderCombo->addItem(QStringLiteral("有標題列"), QStringLiteral("yes"));
+    TableHeaderCombo->addItem(QStringLiteral("無標題列"), QStringLiteral("no"));
+    TableEncodingCombo =
+        Combo(this, "TableEncodingCombo", QStringLiteral("檔案的文字編碼 (預設為偵測所得)"));
+    TableEncodingCombo->addItem(QStringLiteral("UTF-8"), QStringLiteral("utf-8"));
+    TableEncodingCombo->addItem(QStringLiteral("Big5"), QStringLiteral("big5"));
+    TableEncodingCombo->addItem(QStringLiteral("UTF-16"), QStringLiteral("utf-16"));
+    readRow->addWidget(Caption(QStringLiteral("分隔(&D):"), TableDelimiterCombo));
+    readRow->addWidget(TableDelimiterCombo);
+    readRow->addWidget(Caption(QStringLiteral("標題(&H):"), TableHeaderCombo));
+    readRow->addWidget(TableHeaderCombo);
+    readRow->addWidget(Caption(QStringLiteral("編碼(&E):"), TableEncodingCombo));
+    readRow->addWidget(TableEncodingCombo);
+    TableFirstColumnCombo =
+        Combo(this, "TableFirstColumnCombo", QStringLiteral("第一個坐標 (E、經度) 所在的欄"));
+    TableSecondColumnCombo =
+        Combo(this, "TableSecondColumnCombo", QStringLiteral("第二個坐標 (N、緯度) 所在的欄"));
+    TableHeightColumnCombo =
+        Combo(this, "TableHeightColumnCombo", QStringLiteral("高程所在的欄 (可不選)"));
+    readRow->addSpacing(12);
+    readRow->addWidget(Caption(QStringLiteral("坐標欄(&C):"), TableFirstColumnCombo));
+    readRow->addWidget(TableFirstColumnCombo);
+    readRow->addWidget(TableSecondColumnCombo);
+    readRow->addWidget(Caption(QStringLiteral("高程:"), TableHeightColumnCombo));
+    readRow->addWidget(TableHeightColumnCombo);
+    readRow->addStretch(1);
+    layout->addLayout(readRow);
+
+    // Preview beside the conversion's settings.
+    auto* middle = new QHBoxLayout;
+    model_ = new QStandardItemModel(this);
+    TableView = new QTableView(this);
+    TableView->setObjectName(QStringLiteral("TableView"));
+    TableView->setToolTip(QStringLiteral("檔案開頭的幾列，坐標欄以粗體標題表示"));
+    TableView->setModel(model_);
+    TableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableView->setTabKeyNavigation(false);
+    TableView->setAcceptDrops(false);
+    TableView->viewport()->setAcceptDrops(false);
+    TableView->verticalHeader()->setDefaultSectionSize(20);
+    middle->addWidget(TableView, 1);
+
+    auto* form = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const QString& caption, QWidget* control, QWidget* extra = nullptr) {
+        form->addWidget(Caption(caption, control), row, 0);
+        if (extra) {
+            auto* pair = new QHBoxLayout;
+            pair->addWidget(control, 1);
+            pair->addWidget(extra);
+            form->addLayout(pair, row, 1);
+        } else {
+            form->addWidget(control, row, 1);
+        }
+        ++row;
+    };
+    TableFromCombo = Combo(this, "TableFromCombo", QStringLiteral("檔案中坐標的坐標系統"));
+    TableToCombo = Combo(this, "TableToCombo", QStringLiteral("要轉換成的坐標系統"));
+    for (const EpsgSystem& s : EpsgSystems()) {
+        const QString code = QStringLiteral("EPSG:%1").arg(s.Code);
+        const QString text = code + u' ' + QString::fromUtf8(s.Name);
+        TableFromCombo->addItem(text, code);
+        TableToCombo->addItem(text, code);
+    }
+    TableFromCombo->addItem(QStringLiteral("auto (依各圖層的坐標系統)"), QStringLiteral("auto"));
+    SelectData(TableFromCombo, QStringLiteral("EPSG:3828"));
+    SelectData(TableToCombo, QStringLiteral("EPSG:3826"));
+    addRow(QStringLiteral("從(&F):"), TableFromCombo);
+    addRow(QStringLiteral("到(&T):"), TableToCombo);
+
+    TableTransformCombo = Combo(this, "TableTransformCombo",
+                                QStringLiteral("GRS67 (TWD67) 與其他基準之間的轉換方式"));
+    TableTransformCombo->addItem(QStringLiteral("參數列的三參數 (預設)"), QString());
+    for (const ShiftSet& set : ShiftSets())
+        TableTransformCombo->addItem(QStringLiteral("三參數 %1 (%2)")
+                                         .arg(QLatin1String(set.Name), QString::fromUtf8(set.Use)),
+                                     QString::fromLatin1(set.Name));
+    TableTransformCombo->addItem(QStringLiteral("平面轉換公式 (plane4)"),
+                                 QLatin1String(kPlaneChoice));
+    TableTransformCombo->addItem(QStringLiteral("參數檔 (PARAMS)"), QLatin1String(kParamsChoice));
+    addRow(QStringLiteral("轉換(&R):"), TableTransformCombo);
+    TableParamsEdit = new QLineEdit(this);
+    TableParamsEdit->setObjectName(QStringLiteral("TableParamsEdit"));
+    TableParamsEdit->setToolTip(QStringLiteral("kestrome-convert fit 所寫的參數檔"));
+    TableParamsEdit->setAcceptDrops(false);
+    TableParamsButton = new QPushButton(QStringLiteral("…"), this);
+    TableParamsButton->setObjectName(QStringLiteral("TableParamsButton"));
+    TableParamsButton->setToolTip(QStringLiteral("選擇參數檔"));
+    TableParamsButton->setMaximumWidth(32);
+    addRow(QStringLiteral("參數檔(&P):"), TableParamsEdit, TableParamsButton);
+
+    TableZoneColumnCombo = Combo(this, "TableZoneColumnCombo",
+                                 QStringLiteral("各列 TM2 坐標的中央經線 (119 或 121) 所在的欄"));
+    addRow(QStringLiteral("分帶欄(&Z):"), TableZoneColumnCombo);
+    TableAngleCombo = Combo(this, "TableAngleCombo", QStringLiteral("經緯度的寫法"));
+    TableAngleCombo->addItem(QStringLiteral("度 (121.5)"), QStringLiteral("deg"));
+    TableAngleCombo->addItem(QStringLiteral("度分 (121°30′)"), QStringLiteral("dm"));
+    TableAngleCombo->addItem(QStringLiteral("度分秒 (121°30′0″)"), QStringLiteral("dms"));
+    addRow(QStringLiteral("角度(&A):"), TableAngleCombo);
+    TableLatFirstCheck = new QCheckBox(QStringLiteral("緯度在前 (讀與寫)"), this);
+    TableLatFirstCheck->setObjectName(QStringLiteral("TableLatFirstCheck"));
+    TableLatFirstCheck->setToolTip(
+        QStringLiteral("經緯度的欄位順序是緯度、經度；預設依標題列的欄名"));
+    form->addWidget(TableLatFirstCheck, row++, 1);
+    TableAppendCheck = new QCheckBox(QStringLiteral("結果加在列尾 (保留原坐標)"), this);
+    TableAppendCheck->setObjectName(QStringLiteral("TableAppendCheck"));
+    TableAppendCheck->setToolTip(
+        QStringLiteral("勾選：轉換結果成為新的欄位；不勾：以結果取代原坐標"));
+    form->addWidget(TableAppendCheck, row++, 1);
+    TableOutputEncodingCombo =
+        Combo(this, "TableOutputEncodingCombo", QStringLiteral("輸出檔的文字編碼"));
+    TableOutputEncodingCombo->addItem(QStringLiteral("與輸入相同"), QString());
+    TableOutputEncodingCombo->addItem(QStringLiteral("UTF-8"), QStringLiteral("utf-8"));
+    TableOutputEncodingCombo->addItem(QStringLiteral("UTF-8 含 BOM (Excel)"),
+                                      QStringLiteral("utf-8-bom"));
+    TableOutputEncodingCombo->addItem(QStringLiteral("Big5"), QStringLiteral("big5"));
+    addRow(QStringLiteral("輸出編碼(&U):"), TableOutputEncodingCombo);
+    form->setRowStretch(row, 1);
+    middle->addLayout(form);
+    layout->addLayout(middle, 1);
+
+    // Output and running.
+    auto* runRow = new QHBoxLayout;
+    TableOutputEdit = new QLineEdit(this);
+    TableOutputEdit->setObjectName(QStringLiteral("TableOutputEdit"));
+    TableOutputEdit->setToolTip(QStringLiteral("轉換結果寫入的檔案 (預設在輸入檔旁)"));
+    TableOutputEdit->setAcceptDrops(false);
+    TableSaveButton = new QPushButton(QStringLiteral("另存(&S)…"), this);
+    TableSaveButton->setObjectName(QStringLiteral("TableSaveButton"));
+    TableSaveButton->setToolTip(QStringLiteral("選擇輸出檔"));
+    TableRunButton = new QPushButton(QStringLiteral("轉換(&G)"), this);
+    TableRunButton->setObjectName(QStringLiteral("TableRunButton"));
+    TableRunButton->setToolTip(QStringLiteral("在背景執行下方的指令"));
+    TableCancelButton = new QPushButton(QStringLiteral("取消(&X)"), this);
+    TableCancelButton->setObjectName(QStringLiteral("TableCancelButton"));
+    TableCancelButton->setToolTip(QStringLiteral("停止轉換；原有的輸出檔保持原樣"));
+    TableCancelButton->setEnabled(false);
+    TableProgress = new QProgressBar(this);
+    TableProgress->setObjectName(QStringLiteral("TableProgress"));
+    TableProgress->setToolTip(QStringLiteral("已讀取的輸入"));
+    TableProgress->setRange(0, 100);
+    TableProgress->setValue(0);
+    TableProgress->setMaximumWidth(160);
+    runRow->addWidget(Caption(QStringLiteral("輸出檔(&W):"), TableOutputEdit));
+    runRow->addWidget(TableOutputEdit, 1);
+    runRow->addWidget(TableSaveButton);
+    runRow->addWidget(TableRunButton);
+    runRow->addWidget(TableCancelButton);
+    runRow->addWidget(TableProgress);
+    layout->addLayout(runRow);
+
+    TableSummary = new QLabel(this);
+    TableSummary->setObjectName(QStringLiteral("TableSummary"));
+    TableSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(TableSummary);
+    TableMessages = new QPlainTextEdit(this);
+    TableMessages->setObjectName(QStringLiteral("TableMessages"));
+    TableMessages->setToolTip(QStringLiteral("無法轉換的列或圖徵，及其行號或 FID"));
+    TableMessages->setReadOnly(true);
+    TableMessages->setAcceptDrops(false);
+    TableMessages->setMaximumHeight(90);
+    TableMessages->setTabChangesFocus(true);
+    layout->addWidget(TableMessages);
+
+    auto* commandRow = new QHBoxLayout;
+    TableCommandEdit = new QLineEdit(this);
+    TableCommandEdit->setObjectName(QStringLiteral("TableCommandEdit"));
+    TableCommandEdit->setReadOnly(true);
+    TableCommandEdit->setAcceptDrops(false);
+    TableCommandEdit->setToolTip(
+        QStringLiteral("本頁執行的指令；可選取複製，在終端機執行得到相同的輸出"));
+    commandRow->addWidget(Caption(QStringLiteral("指令(&M):"), TableCommandEdit));
+    commandRow->addWidget(TableCommandEdit, 1);
+    layout->addLayout(commandRow);
+
+    connect(TableOpenButton, &QPushButton::clicked, this, &TablePage::TableOpenButtonClick);
+    connect(TableParamsButton, &QPushButton::clicked, this, &TablePage::TableParamsButtonClick);
+    connect(TableSaveButton, &QPushButton::clicked, this, &TablePage::TableSaveButtonClick);
+    connect(TableRunButton, &QPushButton::clicked, this, &TablePage::TableRunButtonClick);
+    connect(TableCancelButton, &QPushButton::clicked, this, &TablePage::TableCancelButtonClick);
+    connect(TableFileEdit, &QLineEdit::editingFinished, this, [this] {
+        Guarded([&] {
+            if (TableFileEdit->text() != TableFileEdit->property("shown").toString())
+                InputChanged();
+        });
+    });
+    // How the file is read: the preview again, then the command.
+    // A combo the user changed keeps its choice; the others show what is detected.
+    for (QComboBox* combo : {TableDelimiterCombo, TableHeaderCombo, TableEncodingCombo})
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            Guarded([&] {
+                combo->setProperty("chosen", combo->currentData());
+                Preview();
+            });
+        });
+    for (QComboBox* combo : {TableFirstColumnCombo, TableSecondColumnCombo, TableHeightColumnCombo,
+                             TableZoneColumnCombo})
+        connect(combo, &QComboBox::activated, this, [this] { columnsChosen_ = true; });
+    connect(TableFromCombo, &QComboBox::currentIndexChanged, this, [this] {
+        Guarded([&] {
+            if (!IsLayerInput()) Preview();  // angles read change what a header is
+            SettingsChanged();
+        });
+    });
+    for (QComboBox* combo :
+         {TableToCombo, TableFirstColumnCombo, TableSecondColumnCombo, TableHeightColumnCombo,
+          TableZoneColumnCombo, TableAngleCombo, TableOutputEncodingCombo, TableTransformCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [this] { Guarded([&] { SettingsChanged(); }); });
+    for (QCheckBox* check : {TableAppendCheck, TableLatFirstCheck})
+        connect(check, &QCheckBox::toggled, this, [this] { Guarded([&] { SettingsChanged(); }); });
+    connect(TableParamsEdit, &QLineEdit::textChanged, this, [this] {
+        Guarded([&] {
+            if (!TableParamsEdit->text().isEmpty())
+                SelectData(TableTransformCombo, QLatin1String(kParamsChoice));
+            UpdateCommand();
+        });
+    });
+    connect(TableOutputEdit, &QLineEdit::textEdited, this, [this] {
+        Guarded([&] {
+            outputChosen_ = !TableOutputEdit->text().isEmpty();
+            UpdateCommand();
+        });
+    });
+
+    // Ctrl+V on the page, unless an edit takes it for itself.
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    paste->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QShortcut::activated, this, &TablePage::PasteRows);
+    updating_ = false;
+    SettingsChanged();
+}
+
+bool TablePage::IsLayerInput() const {
+    return gis::DriverForExtension(TableFileEdit->text().toStdString()) != nullptr;
+}
+
+bool TablePage::Running() const { return process_ && process_->state() != QProcess::NotRunning; }
+
+void TablePage::SetConverterProgram(const QString& program) {
+    program_ = program;
+    UpdateCommand();
+}
+
+void TablePage::UseTransformationFile(const QString& paramsPath) {
+    Guarded([&] {
+        TableParamsEdit->setText(paramsPath);
+        SelectData(TableTransformCombo, QLatin1String(kParamsChoice));
+        UpdateCommand();
+    });
+}
+
+void TablePage::SetInput(const QString& path) {
+    TableFileEdit->setText(path);
+    InputChanged();
+}
+
+void TablePage::InputChanged() {
+    TableFileEdit->setProperty("shown", TableFileEdit->text());
+    const QString input = TableFileEdit->text();
+    if (!outputChosen_ || TableOutputEdit->text().isEmpty()) outputChosen_ = false;
+    // A new file is read as detected: the choices of the last one do not carry over.
+    TableDelimiterCombo->setProperty("chosen", QVariant());
+    TableHeaderCombo->setProperty("chosen", QVariant());
+    TableEncodingCombo->setProperty("chosen", QVariant());
+    columnsChosen_ = false;
+    const bool layers = IsLayerInput();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             TableDelimiterCombo, TableHeaderCombo, TableEncodingCombo, TableFirstColumnCombo,
+             TableSecondColumnCombo, TableHeightColumnCombo, TableZoneColumnCombo, TableAngleCombo,
+             TableLatFirstCheck, TableAppendCheck, TableOutputEncodingCombo})
+        w->setEnabled(!layers);
+    if (!layers && TableFromCombo->currentData().toString() == QLatin1String("auto"))
+        SelectData(TableFromCombo, QStringLiteral("EPSG:3828"));
+    if (layers)
+        PreviewLayers();
+    else
+        Preview();
+    SettingsChanged();
+}
+
+// The first rows, read as table mode reads them: the detection runs on the same first block.
+void TablePage::Preview() {
+    const QString path = TableFileEdit->text();
+    model_->clear();
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot open file " + path.toStdString());
+    const QByteArray head = file.read(kPreviewBlock);
+    const bool whole = file.atEnd();
+
+    PreviewChoices choices;
+    if (const QVariant v = TableDelimiterCombo->property("chosen"); v.isValid()) {
+        const QString d = v.toString();
+        choices.Delimiter = d == QLatin1String("tab")     ? '\t'
+                            : d == QLatin1String("space") ? kBlankRuns
+                                                          : d.at(0).toLatin1();
+    }
+    if (const QVariant v = TableHeaderCombo->property("chosen"); v.isValid())
+        choices.Header = v.toString() == QLatin1String("yes");
+    if (const QVariant v = TableEncodingCombo->property("chosen"); v.isValid()) {
+        if (v.toString() == QLatin1String("big5")) choices.Encoding = Charset::Big5;
+        if (v.toString() == QLatin1String("utf-8")) choices.Encoding = Charset::Utf8;
+    }
+    const std::optional<EpsgSystem> from =
+        FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
+    choices.Angles = from && !from->Grid;
+    const TablePreview p = PreviewTable(std::string_view(head.constData(), size_t(head.size())),
+                                        whole, choices, kPreviewRows);
+
+    updating_ = true;
+    auto delimiterName = [](char d) {
+        return d == '\t'         ? QStringLiteral("tab")
+               : d == kBlankRuns ? QStringLiteral("space")
+                                 : QString(QLatin1Char(d));
+    };
+    SelectData(TableDelimiterCombo, delimiterName(p.Delimiter));
+    TableDelimiterCombo->setProperty("detected", delimiterName(p.DetectedDelimiter));
+    SelectData(TableHeaderCombo, p.Header ? QStringLiteral("yes") : QStringLiteral("no"));
+    TableHeaderCombo->setProperty("detected",
+                                  p.DetectedHeader ? QStringLiteral("yes") : QStringLiteral("no"));
+    auto encodingName = [](Charset c) {
+        return c == Charset::Big5   ? QStringLiteral("big5")
+               : c == Charset::Utf8 ? QStringLiteral("utf-8")
+                                    : QStringLiteral("utf-16");
+    };
+    SelectData(TableEncodingCombo, encodingName(p.Encoding));
+    TableEncodingCombo->setProperty("detected", encodingName(p.DetectedEncoding));
+    TableEncodingCombo->setEnabled(p.Encoding != Charset::Utf16Le &&
+                                   p.Encoding != Charset::Utf16Be);
+
+    header_ = p.Header;
+    firstRow_.clear();
+    if (!p.Rows.empty())
+        for (const std::string& v : p.Rows[0]) firstRow_ << QString::fromStdString(v);
+    QStringList captions;
+    for (size_t c = 0; c < p.Columns; ++c) {
+        const bool named = p.Header && c < p.Rows[0].size() && !p.Rows[0][c].empty();
+        captions << (named ? QString::fromStdString(p.Rows[0][c])
+                           : QStringLiteral("第 %1 欄").arg(c + 1));
+    }
+    model_->setColumnCount(int(p.Columns));
+    model_->setHorizontalHeaderLabels(captions);
+    for (size_t r = p.Header ? 1 : 0; r < p.Rows.size(); ++r) {
+        QList<QStandardItem*> items;
+        for (const std::string& v : p.Rows[r]) {
+            auto* item = new QStandardItem(QString::fromStdString(v));
+            if (p.Undecodable[r]) item->setForeground(Qt::red);
+            items << item;
+        }
+        model_->appendRow(items);
+    }
+    // The coordinate columns: the user's choice while the columns stay, else the default.
+    const QStringList old = columnCaptions_;
+    const int first = TableFirstColumnCombo->currentIndex(),
+              second = TableSecondColumnCombo->currentIndex(),
+              height = TableHeightColumnCombo->currentIndex(),
+              zone = TableZoneColumnCombo->currentIndex();
+    columnCaptions_ = captions;
+    for (QComboBox* combo : {TableFirstColumnCombo, TableSecondColumnCombo, TableHeightColumnCombo,
+                             TableZoneColumnCombo}) {
+        combo->clear();
+        if (combo == TableHeightColumnCombo || combo == TableZoneColumnCombo)
+            combo->addItem(QStringLiteral("(無)"), -1);
+        for (int c = 0; c < captions.size(); ++c) combo->addItem(captions[c], c);
+    }
+    if (columnsChosen_ && old == captions && first >= 0) {
+        TableFirstColumnCombo->setCurrentIndex(first);
+        TableSecondColumnCombo->setCurrentIndex(second);
+        TableHeightColumnCombo->setCurrentIndex(height);
+        TableZoneColumnCombo->setCurrentIndex(zone);
+    } else {
+        SelectData(TableFirstColumnCombo, int(p.First));
+        SelectData(TableSecondColumnCombo, int(p.Second));
+        // Latitude first when the header says so.
+        const QString firstName = p.Header ? captions.value(int(p.First)).trimmed() : QString();
+        TableLatFirstCheck->setChecked(
+            firstName.startsWith(QLatin1String("lat"), Qt::CaseInsensitive) ||
+            firstName.startsWith(QStringLiteral("緯")));
+    }
+    updating_ = false;
+    SettingsChanged();
+}
+
+// A layer file: its layers, their CRS and feature counts, as kestrome-convert lists them.
+void TablePage::PreviewLayers() {
+    model_->clear();
+    header_ = false;
+    columnCaptions_.clear();
+    firstRow_.clear();
+    model_->setHorizontalHeaderLabels(
+        {QStringLiteral("圖層"), QStringLiteral("坐標系統"), QStringLiteral("圖徵數")});
+    if (lister_) {
+        lister_->disconnect(this);
+        lister_->kill();
+        lister_->waitForFinished(1000);
+        lister_->deleteLater();
+    }
+    lister_ = new QProcess(this);
+    lister_->setObjectName(QStringLiteral("TableLayerLister"));
+    connect(lister_, &QProcess::finished, this, [this, lister = lister_](int code) {
+        Guarded([&] {
+            if (lister != lister_) return;
+            const QStringList lines =
+                QString::fromUtf8(lister->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            for (const QString& line : lines) {
+                QList<QStandardItem*> items;
+                for (const QString& field : line.split(u'\t')) items << new QStandardItem(field);
+                model_->appendRow(items);
+            }
+            if (code != 0)
+                TableSummary->setText(QString::fromUtf8(lister->readAllStandardError()).trimmed());
+        });
+    });
+    connect(lister_, &QProcess::errorOccurred, this,
+            [this, lister = lister_](QProcess::ProcessError e) {
+                if (lister == lister_ && e == QProcess::FailedToStart)
+                    TableSummary->setText(QStringLiteral("找不到 %1，無法列出圖層").arg(program_));
+            });
+    lister_->start(program_, {QStringLiteral("layers"), TableFileEdit->text()});
+}
+
+void TablePage::SettingsChanged() {
+    if (updating_) return;
+    const bool layers = IsLayerInput();
+    const std::optional<EpsgSystem> to =
+        FindEpsgSystem(TableToCombo->currentData().toString().toStdString());
+    TableAngleCombo->setEnabled(!layers && to && !to->Grid);
+    const bool params =
+        TableTransformCombo->currentData().toString() == QLatin1String(kParamsChoice);
+    TableParamsEdit->setEnabled(params);
+    TableParamsButton->setEnabled(params);
+    // FROM auto is for layers, whose CRS decides.
+    if (auto* items = qobject_cast<QStandardItemModel*>(TableFromCombo->model()))
+        if (QStandardItem* autoItem = items->item(TableFromCombo->findData(QStringLiteral("auto"))))
+            autoItem->setEnabled(layers);
+    // The default output lies beside the input, named after the target system.
+    const QString input = TableFileEdit->text();
+    if (!outputChosen_) {
+        QString output;
+        if (!input.isEmpty()) {
+            const QFileInfo info(input);
+            const QString code = TableToCombo->currentData().toString().remove(u':');
+            const QString folder = input == pastedFile_ ? PastedRowsFolder() : info.path();
+            QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+            // GeoJSON and KML hold WGS84 only: another target goes into a GeoPackage.
+            const char* driver = gis::DriverForExtension(input.toStdString());
+            const bool wgs84Only =
+                driver && (qstrcmp(driver, "GeoJSON") == 0 || qstrcmp(driver, "KML") == 0);
+            if (wgs84Only && code != QLatin1String("EPSG4326")) suffix = QStringLiteral(".gpkg");
+            output = QDir(folder).filePath(info.completeBaseName() + u'_' + code + suffix);
+        }
+        TableOutputEdit->setText(output);
+    }
+    UpdateCommand();
+}
+
+QStringList TablePage::CommandArguments() const {
+    QStringList args{TableFromCombo->currentData().toString(),
+                     TableToCombo->currentData().toString()};
+    const bool layers = IsLayerInput();
+    // A zone column gives each row its central meridian, which a TM2 code would fix: those
+    // systems go by their datum's name (TM2 both ways by default).
+    if (!layers && TableZoneColumnCombo->currentData().toInt() >= 0) {
+        for (QString& system : args) {
+            const std::optional<EpsgSystem> s = FindEpsgSystem(system.toStdString());
+            if (s && s->Grid)
+                system =
+                    s->Datum == Datum::Grs67 ? QStringLiteral("twd67") : QStringLiteral("twd97");
+        }
+    }
+    if (!layers && model_->columnCount() > 0) {
+        // Columns by header name, which reads best, unless a name would not find its column.
+        auto spec = [&](const QComboBox* combo) {
+            const int c = combo->currentData().toInt();
+            const QString name = c < columnCaptions_.size() ? columnCaptions_[c] : QString();
+            bool unique = true;
+            for (int k = 0; k < columnCaptions_.size(); ++k)
+                unique = unique && (k == c || !SameColumnName(columnCaptions_[k].toStdString(),
+                                                              name.toStdString()));
+            static const QRegularExpression digits(QStringLiteral("^\\s*[0-9]+\\s*$"));
+            const bool byName = header_ && unique && !name.trimmed().isEmpty() &&
+                                !name.contains(u',') && !digits.match(name).hasMatch();
+            return byName ? name.trimmed() : QString::number(c + 1);
+        };
+        QStringList columns{spec(TableFirstColumnCombo), spec(TableSecondColumnCombo)};
+        if (TableHeightColumnCombo->currentData().toInt() >= 0)
+            columns << spec(TableHeightColumnCombo);
+        args << QStringLiteral("--columns") << columns.join(u',');
+        auto chosen = [](const QComboBox* combo) {
+            return combo->currentData().toString() != combo->property("detected").toString();
+        };
+        if (chosen(TableDelimiterCombo))
+            args << QStringLiteral("--delimiter") << TableDelimiterCombo->currentData().toString();
+        // By number, table mode takes a first row for a header by the chosen columns' fields.
+        bool headerSaid = chosen(TableHeaderCombo);
+        if (!header_ && !headerSaid) {
+            const int a = TableFirstColumnCombo->currentData().toInt(),
+                      b = TableSecondColumnCombo->currentData().toInt();
+            if (a < firstRow_.size() && b < firstRow_.size()) {
+                const std::string fa = firstRow_[a].toStdString(), fb = firstRow_[b].toStdString();
+                const std::string_view pair[] = {fa, fb};
+                const std::optional<EpsgSystem> from =
+                    FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
+                headerSaid = IsHeaderRow(pair, from && !from->Grid);
+            }
+        }
+        if (headerSaid)
+            args << QStringLiteral("--header") << TableHeaderCombo->currentData().toString();
+        if (chosen(TableEncodingCombo) && TableEncodingCombo->isEnabled())
+            args << QStringLiteral("--encoding") << TableEncodingCombo->currentData().toString();
+        if (const int zone = TableZoneColumnCombo->currentData().toInt(); zone >= 0) {
+            const QString name = zone < columnCaptions_.size() ? columnCaptions_[zone] : QString();
+            args << QStringLiteral("--zone-column")
+                 << (header_ ? name.trimmed() : QString::number(zone + 1));
+        }
+        if (TableAngleCombo->isEnabled() && TableAngleCombo->currentIndex() > 0)
+            args << QStringLiteral("--angle") << TableAngleCombo->currentData().toString();
+        if (TableLatFirstCheck->isChecked()) args << QStringLiteral("--lat-first");
+        if (TableAppendCheck->isChecked()) args << QStringLiteral("--append");
+        if (const QString e = TableOutputEncodingCombo->currentData().toString(); !e.isEmpty())
+            args << QStringLiteral("--output-encoding") << e;
+    }
+    const QString transform = TableTransformCombo->currentData().toString();
+    if (transform.isEmpty()) {
+        // The parameter bar's shift, said only when it is not the default one.
+        const ConversionParametersRecord defaults{};
+        const ConversionParametersRecord& bar = ConversionParameters;
+        if (bar.DX != defaults.DX || bar.DY != defaults.DY || bar.DZ != defaults.DZ)
+            args << QStringLiteral("-s")
+                 << NumberText(bar.DX) + u',' + NumberText(bar.DY) + u',' + NumberText(bar.DZ);
+    } else if (transform == QLatin1String(kPlaneChoice)) {
+        args << QStringLiteral("--method") << QStringLiteral("plane4");
+    } else if (transform == QLatin1String(kParamsChoice)) {
+        args << QStringLiteral("--transform") << TableParamsEdit->text();
+    } else {
+        args << QStringLiteral("-s") << transform;
+    }
+    const QString output = TableOutputEdit->text();
+    // A layer file is replaced only when told so; the page asks before it runs.
+    if (layers && !output.isEmpty() && QFileInfo::exists(output))
+        args << QStringLiteral("--overwrite");
+    args << TableFileEdit->text() << QStringLiteral("-o") << output;
+    return args;
+}
+
+void TablePage::UpdateCommand() {
+    if (updating_) return;
+    // The bare name when it is the one the shell finds; otherwise the full path.
+    const QString found = QStandardPaths::findExecutable(QLatin1String(kConverter));
+    QStringList words{!found.isEmpty() && QFileInfo(found).canonicalFilePath() ==
+                                              QFileInfo(program_).canonicalFilePath()
+                          ? QLatin1String(kConverter)
+                          : ShellQuoted(program_)};
+    for (const QString& arg : CommandArguments()) words << ShellQuoted(arg);
+    TableCommandEdit->setText(words.join(u' '));
+    TableCommandEdit->setCursorPosition(0);
+    TableRunButton->setEnabled(!Running() && !TableFileEdit->text().isEmpty() &&
+                               !TableOutputEdit->text().isEmpty());
+}
+
+void TablePage::TableOpenButtonClick() {
+    Guarded([&] {
+        QFileDialog dialog(this, QStringLiteral("開啟表格或圖層檔"));
+        dialog.setObjectName(QStringLiteral("TableOpenDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(
+            {QStringLiteral("表格 (*.csv *.txt *.tsv *.dat)"),
+             QStringLiteral(
+                 "圖層 (*.shp *.gpkg *.geojson *.json *.kml *.dxf *.gml *.fgb *.sqlite)"),
+             QStringLiteral("所有檔案 (*)")});
+        RememberDialogFolder(&dialog, QStringLiteral("table-open"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            SetInput(dialog.selectedFiles().first());
+    });
+}
+
+void TablePage::TableParamsButtonClick() {
+    Guarded([&] {
+        QFileDialog dialog(this, QStringLiteral("選擇參數檔"));
+        dialog.setObjectName(QStringLiteral("TableParamsDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        RememberDialogFolder(&dialog, QStringLiteral("table-params"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            UseTransformationFile(dialog.selectedFiles().first());
+    });
+}
+
+void TablePage::TableSaveButtonClick() {
+    Guarded([&] {
+        QFileDialog dialog(this, QStringLiteral("輸出檔"));
+        dialog.setObjectName(QStringLiteral("TableSaveDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The page asks before replacing, once, when it runs.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        RememberDialogFolder(&dialog, QStringLiteral("table-save"));
+        if (!TableOutputEdit->text().isEmpty()) dialog.selectFile(TableOutputEdit->text());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            TableOutputEdit->setText(dialog.selectedFiles().first());
+            outputChosen_ = true;
+            UpdateCommand();
+        }
+    });
+}
+
+void TablePage::TableRunButtonClick() {
+    Guarded([&] {
+        if (Running()) return;
+        const QString input = TableFileEdit->text(), output = TableOutputEdit->text();
+        if (input.isEmpty()) throw Error("Choose the file to convert first");
+        if (output.isEmpty()) throw Error("Choose the output file first");
+        const QFileInfo in(input), out(output);
+        if (out.exists() && in.exists() && in.canonicalFilePath() == out.canonicalFilePath())
+            throw Error("The output file " + output.toStdString() +
+                        " is the input itself; choose another");
+        if (!QFileInfo(program_).isExecutable()) {
+            TableSummary->setText(QStringLiteral("找不到 %1").arg(program_));
+            throw Error(
+                "kestrome-convert, which converts tables and layers, is not installed "
+                "beside this program: " +
+                program_.toStdString() + " is missing");
+        }
+        if (out.exists()) {
+            QMessageBox ask(QMessageBox::Question, QCoreApplication::applicationName(),
+                            QStringLiteral("輸出檔 %1 已存在，要取代它嗎？").arg(output),
+                            QMessageBox::Ok | QMessageBox::Cancel, this);
+            ask.setObjectName(QStringLiteral("TableReplaceQuestion"));
+            ask.setDefaultButton(QMessageBox::Cancel);
+            if (ask.exec() != QMessageBox::Ok) return;
+        }
+        UpdateCommand();
+        QStringList args = CommandArguments();
+        // Only for the progress bar: the bytes written are the shown command's.
+        args << QStringLiteral("--progress");
+
+        TableMessages->clear();
+        otherMessages_.clear();
+        errorTail_.clear();
+        failed_ = warnings_ = shownMessages_ = 0;
+        cancelled_ = false;
+        runInput_ = input;
+        TableProgress->setRange(0, IsLayerInput() ? 0 : 100);  // layers: busy, no count
+        TableProgress->setValue(0);
+        TableSummary->setText(QStringLiteral("轉換中…"));
+
+        if (process_) process_->deleteLater();
+        process_ = new QProcess(this);
+        process_->setObjectName(QStringLiteral("TableProcess"));
+        process_->setStandardOutputFile(QProcess::nullDevice());
+        connect(process_, &QProcess::readyReadStandardError, this,
+                [this] { Guarded([&] { ReadErrors(); }); });
+        connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+            Guarded([&] { RunFinished(code, status == QProcess::CrashExit); });
+        });
+        connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e != QProcess::FailedToStart) return;
+            Guarded([&] {
+                SetRunning(false);
+                TableSummary->setText(QStringLiteral("無法執行 %1").arg(program_));
+                emit RunEnded();
+                throw Error("Cannot run " + program_.toStdString() + ": " +
+                            process_->errorString().toStdString());
+            });
+        });
+        SetRunning(true);
+        process_->start(program_, args);
+    });
+}
+
+void TablePage::TableCancelButtonClick() {
+    Guarded([&] {
+        if (!Running()) return;
+        cancelled_ = true;
+        // SIGTERM lets the command remove its temporary output; a kill follows if it lingers.
+        process_->terminate();
+        QTimer::singleShot(3000, process_, [p = process_] {
+            if (p->state() != QProcess::NotRunning) p->kill();
+        });
+    });
+}
+
+void TablePage::SetRunning(bool running) {
+    TableCancelButton->setEnabled(running);
+    TableRunButton->setEnabled(!running);
+    TableOpenButton->setEnabled(!running);
+}
+
+void TablePage::ReadErrors() {
+    errorTail_ += process_->readAllStandardError();
+    qsizetype start = 0;
+    for (qsizetype end; (end = errorTail_.indexOf('\n', start)) >= 0; start = end + 1)
+        TakeErrorLine(QString::fromUtf8(errorTail_.constData() + start, end - start));
+    errorTail_.remove(0, start);
+}
+
+// One line of the command's stderr: progress, a failed row or feature, or anything else.
+void TablePage::TakeErrorLine(const QString& line) {
+    static const QRegularExpression progress(QStringLiteral("^progress (\\d+) (\\d+) (\\w+)$"));
+    if (const auto m = progress.match(line); m.hasMatch()) {
+        const double done = m.captured(1).toDouble(), total = m.captured(2).toDouble();
+        if (total > 0) TableProgress->setValue(int(done * 100 / total));
+        return;
+    }
+    QString text = line;
+    const QString prefix = runInput_ + u':';
+    if (line.startsWith(prefix)) {
+        static const QRegularExpression row(QStringLiteral("^(\\d+): (.*)$"));
+        static const QRegularExpression feature(QStringLiteral("^(.*):(\\d+): (.*)$"));
+        const QString rest = line.mid(prefix.size());
+        if (const auto m = row.match(rest); m.hasMatch()) {
+            const bool warning = m.captured(2).startsWith(QLatin1String("warning:"));
+            (warning ? warnings_ : failed_) += 1;
+            text = QStringLiteral("第 %1 行: %2").arg(m.captured(1), m.captured(2));
+        } else if (const auto f = feature.match(rest); f.hasMatch()) {
+            ++failed_;
+            text = QStringLiteral("圖層 %1 FID %2: %3")
+                       .arg(f.captured(1), f.captured(2), f.captured(3));
+        } else {
+            if (rest.startsWith(QLatin1String(" warning:"))) ++warnings_;
+            text = rest.trimmed();
+        }
+    } else {
+        otherMessages_ << line;
+    }
+    if (shownMessages_++ < kShownMessages) TableMessages->appendPlainText(text);
+}
+
+void TablePage::RunFinished(int exitCode, bool crashed) {
+    if (!errorTail_.isEmpty()) {
+        TakeErrorLine(QString::fromUtf8(errorTail_));
+        errorTail_.clear();
+    }
+    SetRunning(false);
+    TableProgress->setRange(0, 100);
+    if (cancelled_) {
+        TableProgress->setValue(0);
+        TableSummary->setText(QStringLiteral("已取消：原有的輸出檔保持原樣"));
+    } else if (crashed) {
+        TableSummary->setText(QStringLiteral("kestrome-convert 意外結束，輸出檔未寫入"));
+    } else {
+        if (exitCode != 2) TableProgress->setValue(100);
+        ShowSummary(exitCode);
+    }
+    if (shownMessages_ > kShownMessages)
+        TableMessages->appendPlainText(
+            QStringLiteral("… 另有 %1 則訊息未列出").arg(shownMessages_ - kShownMessages));
+    UpdateCommand();  // an output that now exists asks before it is replaced
+    emit RunEnded();
+}
+
+// The one line above the messages: rows converted and failed, and the exit status.
+void TablePage::ShowSummary(int exitCode) {
+    QString summary;
+    if (exitCode == 2) {
+        summary = QStringLiteral("未轉換 (結束狀態 2)：") +
+                  (otherMessages_.isEmpty() ? QString() : otherMessages_.first());
+        TableSummary->setText(summary);
+        return;
+    }
+    if (!IsLayerInput()) {
+        // Rows written: the output's lines, less the header.
+        QFile out(TableOutputEdit->text());
+        qint64 lines = 0;
+        char last = '\n';
+        if (out.open(QIODevice::ReadOnly)) {
+            while (!out.atEnd()) {
+                const QByteArray block = out.read(1 << 20);
+                lines += block.count('\n');
+                if (!block.isEmpty()) last = block.back();
+            }
+        }
+        if (last != '\n') ++lines;
+        const qint64 converted = std::max<qint64>(0, lines - (header_ ? 1 : 0) - failed_);
+        summary = Plural(converted, " 列已轉換，") + Plural(failed_, " 列失敗");
+    } else {
+        summary = failed_ ? Plural(failed_, " 個圖徵失敗") : QStringLiteral("圖層已轉換");
+    }
+    if (warnings_) summary += u'，' + Plural(warnings_, " 則警告");
+    summary += QStringLiteral("，結束狀態 %1").arg(exitCode);
+    TableSummary->setText(summary);
+}
+
+void TablePage::PasteRows() {
+    Guarded([&] {
+        const QString text = QApplication::clipboard()->text();
+        if (text.trimmed().isEmpty()) return;
+        if (!pasteDir_ || !pasteDir_->isValid()) pasteDir_ = std::make_unique<QTemporaryDir>();
+        if (!pasteDir_->isValid())
+            throw Error("Cannot make a temporary folder for the pasted rows");
+        // A new name for each paste: a run may still read the last one.
+        static int pasted = 0;
+        pastedFile_ = pasteDir_->filePath(QStringLiteral("pasted%1.txt").arg(++pasted));
+        QFile file(pastedFile_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            throw Error("Cannot write the pasted rows to " + pastedFile_.toStdString());
+        file.close();
+        outputChosen_ = false;
+        SetInput(pastedFile_);
+    });
+}
+
+void TablePage::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TablePage::dropEvent(QDropEvent* event) {
+    Guarded([&] {
+        const QList<QUrl> urls = event->mimeData()->urls();
+        if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+        event->acceptProposedAction();
+        outputChosen_ = false;
+        SetInput(urls.first().toLocalFile());
+    });
+}

@@ -1,0 +1,119 @@
+#pragma once
+// 表格與圖層: tables and GIS layer files converted by kestrome-convert, run in the background
+// with the very command the page shows, so that the page writes what the command line writes.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProcess;
+class QProgressBar;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTemporaryDir;
+
+class TablePage : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TablePage(QWidget* parent = nullptr);
+    ~TablePage() override;
+
+    // Selects the transformation "PARAMS file" with this file (the fit page's FitUseButton).
+    void UseTransformationFile(const QString& paramsPath);
+
+    // The kestrome-convert this page runs: by default the one beside the running program.
+    void SetConverterProgram(const QString& program);
+    QString ConverterProgram() const { return program_; }
+
+    // The command's arguments for the current settings, without the program (as shown by
+    // TableCommandEdit).
+    QStringList CommandArguments() const;
+    bool Running() const;
+
+    QLineEdit* TableFileEdit = nullptr;
+    QPushButton* TableOpenButton = nullptr;
+    QComboBox* TableDelimiterCombo = nullptr;
+    QComboBox* TableHeaderCombo = nullptr;
+    QComboBox* TableEncodingCombo = nullptr;
+    QTableView* TableView = nullptr;
+    QComboBox* TableFirstColumnCombo = nullptr;
+    QComboBox* TableSecondColumnCombo = nullptr;
+    QComboBox* TableHeightColumnCombo = nullptr;
+    QComboBox* TableFromCombo = nullptr;
+    QComboBox* TableToCombo = nullptr;
+    QComboBox* TableZoneColumnCombo = nullptr;
+    QComboBox* TableAngleCombo = nullptr;
+    QCheckBox* TableLatFirstCheck = nullptr;
+    QCheckBox* TableAppendCheck = nullptr;
+    QComboBox* TableOutputEncodingCombo = nullptr;
+    QComboBox* TableTransformCombo = nullptr;
+    QLineEdit* TableParamsEdit = nullptr;
+    QPushButton* TableParamsButton = nullptr;
+    QLineEdit* TableOutputEdit = nullptr;
+    QPushButton* TableSaveButton = nullptr;
+    QPushButton* TableRunButton = nullptr;
+    QPushButton* TableCancelButton = nullptr;
+    QProgressBar* TableProgress = nullptr;
+    QLabel* TableSummary = nullptr;
+    QPlainTextEdit* TableMessages = nullptr;
+    QLineEdit* TableCommandEdit = nullptr;
+
+  public slots:
+    void TableOpenButtonClick();
+    void TableParamsButtonClick();
+    void TableSaveButtonClick();
+    void TableRunButtonClick();
+    void TableCancelButtonClick();
+    // Ctrl+V on the page: copied spreadsheet rows become the input.
+    void PasteRows();
+
+  signals:
+    // A run ended (finished, failed or cancelled).
+    void RunEnded();
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    template <class F>
+    bool Guarded(F&& body);
+    void BuildControls();
+    void SetInput(const QString& path);
+    void InputChanged();
+    void Preview();
+    void PreviewLayers();
+    void SettingsChanged();
+    void UpdateCommand();
+    bool IsLayerInput() const;
+    void ReadErrors();
+    void TakeErrorLine(const QString& line);
+    void RunFinished(int exitCode, bool crashed);
+    void ShowSummary(int exitCode);
+    void SetRunning(bool running);
+
+    QString program_;
+    QStandardItemModel* model_ = nullptr;
+    QProcess* process_ = nullptr;
+    QProcess* lister_ = nullptr;  // lists a layer file's layers
+    std::unique_ptr<QTemporaryDir> pasteDir_;
+    QString pastedFile_;
+    bool updating_ = false;       // the controls are being filled: no preview or command yet
+    bool columnsChosen_ = false;  // the coordinate columns were chosen by the user
+    bool outputChosen_ = false;   // TableOutputEdit was set by the user, not from the input
+    bool cancelled_ = false;
+    bool header_ = false;         // the preview's header
+    QStringList columnCaptions_;  // the preview's column captions
+    QStringList firstRow_;        // the fields of the file's first row
+    QByteArray errorTail_;        // a line of stderr not ended yet
+    QString runInput_;            // the input the running command reads (for its messages)
+    qint64 failed_ = 0, warnings_ = 0, shownMessages_ = 0;
+    QStringList otherMessages_;
+};

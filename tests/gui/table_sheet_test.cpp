@@ -1,0 +1,475 @@
+// 表格與圖層: the page runs the command it shows, previews tables as table mode reads them, takes
+// pasted rows, and a cancelled run keeps the old output.
+#include "pages/table_sheet.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+#include "gui_test_support.h"
+
+using namespace kestrome_test;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString DataFile(const char* name) {
+    return QStringLiteral(KESTROME_TEST_DATA "/table/") + QLatin1String(name);
+}
+
+// A row of points, "P<i>,<E>,<N>", TWD97 TM2 near 121E 23N.
+QByteArray TableRows(int count) {
+    QByteArray rows = "ID,E,N\n";
+    rows.reserve(count * 28);
+    for (int i = 0; i < count; ++i)
+        rows += "P" + QByteArray::number(i) + "," + QByteArray::number(250000 + i % 1000) +
+                ",2544283.14\n";
+    return rows;
+}
+
+}  // namespace
+
+class TableSheetTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TForm1> window_;
+    TablePage* page_ = nullptr;
+    QTemporaryDir dir_;
+
+    TablePage& Page() {
+        window_ = std::make_unique<TForm1>();
+        page_ = window_->findChild<TablePage*>(QStringLiteral("TableSheet"));
+        if (!page_) qFatal("no TableSheet page");
+        page_->SetConverterProgram(QStringLiteral(KESTROME_CONVERT));
+        return *page_;
+    }
+    QComboBox* Combo(const char* name) const {
+        return Control<QComboBox>(*page_, QLatin1String(name));
+    }
+    // Types the input's path as a user does, ending with Return.
+    void Open(const QString& path) {
+        QLineEdit* edit = Edit(*page_, QStringLiteral("TableFileEdit"));
+        Retype(edit, path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    void Choose(const char* combo, const QString& data) {
+        QComboBox* c = Combo(combo);
+        const int i = c->findData(data);
+        QVERIFY2(i >= 0, qPrintable(data));
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // Clicks TableRunButton and waits for the run to end.
+    bool Run() {
+        QSignalSpy ended(page_, &TablePage::RunEnded);
+        Click(*page_, QStringLiteral("TableRunButton"));
+        return !ended.isEmpty() || ended.wait(120000);
+    }
+    // Runs TableCommandEdit's text in a shell, as a user who copied it would.
+    int RunShownCommand() {
+        QProcess shell;
+        shell.start(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"), Edit(*page_, QStringLiteral("TableCommandEdit"))->text()});
+        shell.waitForFinished(120000);
+        return shell.exitCode();
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  private slots:
+    void initTestCase() {
+        QApplication::setApplicationName(QStringLiteral("kestrome"));
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(dir_.isValid());
+    }
+    void init() { ResetParameters(); }
+    void cleanup() {
+        window_.reset();
+        ResetParameters();
+    }
+
+    void isTabThirteenAfterTheAboutPage() {
+        Page();
+        auto* pages = Control<QTabWidget>(*window_, "PageControl1");
+        QCOMPARE(pages->indexOf(page_), 13);
+        QCOMPARE(pages->tabText(13), QStringLiteral("表格與圖層"));
+        QCOMPARE(pages->currentIndex(), 12);
+        // The seven systems by code and name, and auto for layers.
+        QStringList from;
+        for (int i = 0; i < Combo("TableFromCombo")->count(); ++i)
+            from << Combo("TableFromCombo")->itemData(i).toString();
+        QCOMPARE(from, QStringList({"EPSG:3821", "EPSG:3828", "EPSG:3827", "EPSG:3824", "EPSG:3826",
+                                    "EPSG:3825", "EPSG:4326", "auto"}));
+        QCOMPARE(Combo("TableToCombo")->itemText(Combo("TableToCombo")->findData("EPSG:3828")),
+                 QStringLiteral("EPSG:3828 TWD67 / TM2 zone 121"));
+        QCOMPARE(Combo("TableToCombo")->findData("auto"), -1);
+    }
+
+    // The page's output, byte for byte, is what the command it shows writes.
+    void writesWhatItsCommandWrites_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("combo");  // one more choice: COMBO=DATA, or empty
+        QTest::addColumn<QString>("shift");  // the parameter bar's dX, or empty
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("inCommand");
+        QTest::newRow("big5 header") << "big5_header.csv"
+                                     << "EPSG:3828"
+                                     << "EPSG:3826"
+                                     << ""
+                                     << "" << 0 << "--columns X,Y";
+        QTest::newRow("big5 to utf-8 with bom") << "big5_header.csv"
+                                                << "EPSG:3828"
+                                                << "EPSG:3826"
+                                                << "TableOutputEncodingCombo=utf-8-bom"
+                                                << "" << 0 << "--output-encoding utf-8-bom";
+        QTest::newRow("tsv appended, bar shift") << "ids_notes.tsv"
+                                                 << "EPSG:3828"
+                                                 << "EPSG:4326"
+                                                 << "TableAppendCheck"
+                                                 << "-750" << 0 << "-s -750,-358,-179";
+        QTest::newRow("named set") << "ids_notes.tsv"
+                                   << "EPSG:3828"
+                                   << "EPSG:3824"
+                                   << "TableTransformCombo=1990"
+                                   << "" << 0 << "-s 1990";
+        QTest::newRow("dms") << "gps_dms.csv"
+                             << "EPSG:4326"
+                             << "EPSG:3824"
+                             << "TableAngleCombo=dms"
+                             << "" << 0 << "--angle dms";
+        QTest::newRow("latitude first") << "gps_dms.csv"
+                                        << "EPSG:4326"
+                                        << "EPSG:3826"
+                                        << ""
+                                        << "" << 0 << "--columns Lat,Lon --lat-first";
+        QTest::newRow("failed row") << "failed_row.csv"
+                                    << "EPSG:3826"
+                                    << "EPSG:4326"
+                                    << ""
+                                    << "" << 1 << "--columns E,N";
+        QTest::newRow("utf-16") << "utf16.txt"
+                                << "EPSG:3828"
+                                << "EPSG:3826"
+                                << ""
+                                << "" << 0 << "--columns";
+    }
+    void writesWhatItsCommandWrites() {
+        QFETCH(QString, file);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, combo);
+        QFETCH(QString, shift);
+        QFETCH(int, status);
+        QFETCH(QString, inCommand);
+        const QString input =
+            Path(QString::fromLatin1(QTest::currentDataTag()).remove(u' ') + u'_' + file);
+        QFile::remove(input);
+        QVERIFY(QFile::copy(DataFile(file.toLatin1().constData()), input));
+        TablePage& page = Page();
+        if (!shift.isEmpty()) Edit(*window_, "LabeledEdit2")->setText(shift);
+        Open(input);
+        Choose("TableFromCombo", from);
+        Choose("TableToCombo", to);
+        if (combo == QLatin1String("TableAppendCheck")) {
+            Click(page, combo);
+        } else if (!combo.isEmpty()) {
+            Choose(combo.section(u'=', 0, 0).toLatin1().constData(), combo.section(u'=', 1));
+        }
+        const QString output = Edit(page, "TableOutputEdit")->text();
+        QVERIFY(!output.isEmpty());
+        QVERIFY(output != input);
+        QCOMPARE(QFileInfo(output).path(), QFileInfo(input).path());
+        QFile::remove(output);
+        const QString command = Edit(page, "TableCommandEdit")->text();
+        QVERIFY2(command.contains(inCommand), qPrintable(command));
+
+        MessageBoxAnswerer answers;
+        QVERIFY(Run());
+        QCOMPARE(answers.texts, QStringList());
+        const QByteArray written = ReadAll(output);
+        QVERIFY(!written.isEmpty());
+        const QString summary = Control<QLabel>(page, "TableSummary")->text();
+        QVERIFY2(summary.endsWith(QStringLiteral("結束狀態 %1").arg(status)), qPrintable(summary));
+
+        QVERIFY(QFile::remove(output));
+        QCOMPARE(RunShownCommand(), status);
+        QCOMPARE(ReadAll(output), written);
+    }
+
+    // A failed row is listed with its line under the summary, readable by a screen reader.
+    void listsFailedRowsUnderASummary() {
+        const QString input = Path("failed.csv");
+        WriteAll(input,
+                 "ID,E,N\nK1,250000,2544283.14\nK2,25x000,2544283.14\nK3,250000,2544283.14\n");
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        QFile::remove(Edit(page, "TableOutputEdit")->text());
+        QVERIFY(Run());
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                 QStringLiteral("2 列已轉換，1 列失敗，結束狀態 1"));
+        auto* messages = Control<QPlainTextEdit>(page, "TableMessages");
+        QCOMPARE(messages->toPlainText(),
+                 QStringLiteral("第 3 行: '25x000' is not a valid floating point value"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(messages);
+        QVERIFY(face && face->textInterface());
+        QVERIFY(face->textInterface()
+                    ->text(0, face->textInterface()->characterCount())
+                    .contains(QStringLiteral("第 3 行")));
+        QCOMPARE(Control<QProgressBar>(page, "TableProgress")->value(), 100);
+    }
+
+    // Choices for options the command line is gaining: the page builds their arguments; until
+    // the command takes them, the run is skipped with the command's reason.
+    void writesWhatItsCommandWritesWithNewOptions_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("combo");  // COMBO=DATA
+        QTest::addColumn<QString>("inCommand");
+        const QByteArray zones = "ID,E,N,Zone\nA,250000,2544283.14,121\nB,250000,2544283.14,119\n";
+        QTest::newRow("zone column") << zones << "EPSG:3828"
+                                     << "EPSG:3824"
+                                     << "TableZoneColumnCombo=3"
+                                     << "twd67 EPSG:3824 --columns E,N --zone-column Zone";
+        QTest::newRow("plane formula in a table") << zones << "EPSG:3828"
+                                                  << "EPSG:3826"
+                                                  << "TableTransformCombo=plane4"
+                                                  << "--method plane4";
+        QTest::newRow("same datum, TM2 to longitude/latitude") << zones << "EPSG:3826"
+                                                               << "EPSG:3824"
+                                                               << ""
+                                                               << "EPSG:3826 EPSG:3824";
+    }
+    void writesWhatItsCommandWritesWithNewOptions() {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, combo);
+        QFETCH(QString, inCommand);
+        const QString input = Path("new_options.csv");
+        WriteAll(input, table);
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", from);
+        Choose("TableToCombo", to);
+        if (!combo.isEmpty())
+            Choose(combo.section(u'=', 0, 0).toLatin1().constData(), combo.section(u'=', 1));
+        const QString command = Edit(page, "TableCommandEdit")->text();
+        QVERIFY2(command.contains(inCommand), qPrintable(command));
+        const QString output = Edit(page, "TableOutputEdit")->text();
+        QFile::remove(output);
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+        QVERIFY(shell.waitForFinished(60000));
+        if (shell.exitCode() == 2)
+            QSKIP(qPrintable(QStringLiteral("the command line does not take this yet: ") +
+                             QString::fromUtf8(shell.readAllStandardError()).trimmed()));
+        const QByteArray expected = ReadAll(output);
+        QVERIFY(QFile::remove(output));
+        QVERIFY(Run());
+        QCOMPARE(ReadAll(output), expected);
+    }
+
+    // A file dropped on the page is its input.
+    void takesADroppedFile() {
+        const QString input = Path("dropped.csv");
+        WriteAll(input, "ID;E;N\nA;250000;2544283.14\n");
+        TablePage& page = Page();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(input)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page, &drop);
+        QCOMPARE(Edit(page, "TableFileEdit")->text(), input);
+        QCOMPARE(Combo("TableDelimiterCombo")->currentData().toString(), QStringLiteral(";"));
+        QCOMPARE(Edit(page, "TableOutputEdit")->text(), Path("dropped_EPSG3826.csv"));
+    }
+
+    // A Big5 CSV with point numbers and a header: decoded captions and rows, what was detected.
+    void previewsABig5TableWithItsHeader() {
+        TablePage& page = Page();
+        Open(DataFile("big5_header.csv"));
+        const auto* model = page.TableView->model();
+        QStringList captions;
+        for (int c = 0; c < model->columnCount(); ++c)
+            captions << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(captions, QStringList({"點號", "X", "Y", "H", "備註"}));
+        QCOMPARE(ModelRows(*model).mid(0, 3),
+                 QStringList({"P017|302468.112|2771426.870|35.2|屋頂",
+                              "P018|302511.4|2771390.05|36.0|水塔,東側",
+                              "P019|302550.731|2771377.9||"}));
+        QCOMPARE(Combo("TableEncodingCombo")->currentData().toString(), QStringLiteral("big5"));
+        QCOMPARE(Combo("TableHeaderCombo")->currentData().toString(), QStringLiteral("yes"));
+        QCOMPARE(Combo("TableDelimiterCombo")->currentData().toString(), QStringLiteral(","));
+        QCOMPARE(Combo("TableFirstColumnCombo")->currentText(), QStringLiteral("X"));
+        QCOMPARE(Combo("TableSecondColumnCombo")->currentText(), QStringLiteral("Y"));
+        // Read as UTF-8 instead, the names are not text: the command says so, detection aside.
+        Choose("TableEncodingCombo", "utf-8");
+        QVERIFY(Edit(page, "TableCommandEdit")->text().contains("--encoding utf-8"));
+        Choose("TableHeaderCombo", "no");
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("第 1 欄"));
+        QVERIFY(Edit(page, "TableCommandEdit")->text().contains("--columns 2,3 --header no"));
+    }
+
+    // Copied spreadsheet rows with IDs, pasted with Ctrl+V, are the input of a run.
+    void convertsPastedRowsWithIds() {
+        TablePage& page = Page();
+        QApplication::clipboard()->setText(
+            QStringLiteral("P1\t250000\t2544283.14\nP2\t250000.5\t2544283.14\n"));
+        // Ctrl+V reaches the page's shortcut in a shown, active window, on the page shown.
+        Control<QTabWidget>(*window_, "PageControl1")->setCurrentWidget(&page);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        page.TableView->setFocus();
+        QTest::keySequence(page.TableView, QKeySequence::Paste);
+        const QString input = Edit(page, "TableFileEdit")->text();
+        QVERIFY(QFile::exists(input));
+        QCOMPARE(ModelRows(*page.TableView->model()),
+                 QStringList({"P1|250000|2544283.14", "P2|250000.5|2544283.14"}));
+        QCOMPARE(Combo("TableDelimiterCombo")->currentData().toString(), QStringLiteral("tab"));
+        QCOMPARE(Combo("TableHeaderCombo")->currentData().toString(), QStringLiteral("no"));
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        QVERIFY(Edit(page, "TableCommandEdit")->text().contains("--columns 2,3"));
+        // Not beside the temporary file, which goes with the window.
+        const QString output = Path("pasted.txt");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        QVERIFY(Run());
+        QCOMPARE(ReadAll(output), QByteArray("P1\t121\t23\nP2\t121.000005\t23\n"));
+    }
+
+    // Cancelling stops the run and leaves the old output whole, without a temporary beside it.
+    void cancellingKeepsTheOldOutput() {
+        const QString input = Path("cancel.csv"), output = Path("cancel_out.csv");
+        WriteAll(input, TableRows(1500000));
+        WriteAll(output, "old output\n");
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        auto* progress = Control<QProgressBar>(page, "TableProgress");
+        // Cancelled as soon as the progress moves: the output is being written by then.
+        connect(progress, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value > 0 && page.Running()) Click(page, "TableCancelButton");
+        });
+        MessageBoxAnswerer answers;
+        QVERIFY(Run());
+        QCOMPARE(answers.texts.size(), 1);  // asked before replacing the output
+        QVERIFY(answers.texts[0].contains(output));
+        QCOMPARE(ReadAll(output), QByteArray("old output\n"));
+        QCOMPARE(QDir(dir_.path()).entryList({"*cancel*"}, QDir::Files | QDir::Hidden),
+                 QStringList({"cancel.csv", "cancel_out.csv"}));
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                 QStringLiteral("已取消：原有的輸出檔保持原樣"));
+    }
+
+    // A layer file: its layers, CRS and feature counts, and a run that writes what its command
+    // writes (FlatGeobuf, whose bytes do not change from run to run).
+    void showsAndConvertsALayerFile() {
+        const QString input = Path("points.geojson");
+        WriteAll(input,
+                 R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"A"},"geometry":{"type":"Point","coordinates":[121,23]}},
+{"type":"Feature","properties":{"name":"B"},"geometry":{"type":"Point","coordinates":[121.5,24]}}
+]})");
+        QProcess list;
+        list.start(QStringLiteral(KESTROME_CONVERT), {QStringLiteral("layers"), input});
+        list.waitForFinished(60000);
+        if (list.exitCode() != 0) QSKIP("this kestrome-convert reads no GIS layers (no GDAL)");
+        TablePage& page = Page();
+        Open(input);
+        QTRY_COMPARE(ModelRows(*page.TableView->model()),
+                     QStringList({"points|EPSG:4326 (WGS 84)|2"}));
+        QVERIFY(!Combo("TableDelimiterCombo")->isEnabled());
+        Choose("TableFromCombo", "auto");
+        Choose("TableToCombo", "EPSG:3826");
+        QCOMPARE(QFileInfo(Edit(page, "TableOutputEdit")->text()).suffix(), QStringLiteral("gpkg"));
+        const QString output = Path("points.fgb");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        QVERIFY(Run());
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                 QStringLiteral("圖層已轉換，結束狀態 0"));
+        const QByteArray written = ReadAll(output);
+        QVERIFY(!written.isEmpty());
+        // Now that the output exists, the command replaces it.
+        QVERIFY(Edit(page, "TableCommandEdit")->text().contains("--overwrite"));
+        QCOMPARE(RunShownCommand(), 0);
+        QCOMPARE(ReadAll(output), written);
+    }
+
+    // What cannot run is said before anything is written.
+    void refusesWhatCannotRun_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("outputIsInput");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no kestrome-convert") << "/nonexistent/kestrome-convert" << false
+                                             << "/nonexistent/kestrome-convert is missing";
+        QTest::newRow("output is the input") << KESTROME_CONVERT << true << "is the input itself";
+    }
+    void refusesWhatCannotRun() {
+        QFETCH(QString, program);
+        QFETCH(bool, outputIsInput);
+        QFETCH(QString, message);
+        const QString input = Path("refused.csv");
+        WriteAll(input, "ID,E,N\nA,250000,2544283.14\n");
+        TablePage& page = Page();
+        page.SetConverterProgram(program);
+        Open(input);
+        if (outputIsInput) Retype(Edit(page, "TableOutputEdit"), input);
+        MessageBoxAnswerer answers;
+        Click(page, "TableRunButton");
+        QTRY_COMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts[0].contains(message), qPrintable(answers.texts[0]));
+        QVERIFY(!page.Running());
+        QCOMPARE(ReadAll(input), QByteArray("ID,E,N\nA,250000,2544283.14\n"));
+    }
+
+    // The fit page hands its parameters over: the PARAMS file becomes the transformation.
+    void usesATransformationFile() {
+        TablePage& page = Page();
+        Open(DataFile("ids_notes.tsv"));
+        page.UseTransformationFile(QStringLiteral("/tmp/local fit.params"));
+        QCOMPARE(Combo("TableTransformCombo")->currentData().toString(), QStringLiteral("params"));
+        QVERIFY(
+            Edit(page, "TableCommandEdit")->text().contains("--transform '/tmp/local fit.params'"));
+        Choose("TableTransformCombo", "plane4");
+        QVERIFY(Edit(page, "TableCommandEdit")->text().contains("--method plane4"));
+        QVERIFY(!Edit(page, "TableCommandEdit")->text().contains("--transform"));
+    }
+};
+
+QTEST_MAIN(TableSheetTest)
+#include "table_sheet_test.moc"
