@@ -19,6 +19,7 @@
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "pages/batch.h"
+#include "pages/fit_sheet.h"
 
 using namespace kestrome;
 
@@ -143,6 +144,9 @@ void TForm1::SetupPages() {
         PageControl1->addTab(sheet, QString::fromUtf8(page.caption));
         this->*page.member = sheet;
     }
+    // Added pages come after the thirteen; 關於 keeps its place and stays the page shown first.
+    FitPage = new FitSheet;
+    PageControl1->addTab(FitPage, QStringLiteral("共同點擬合"));
 }
 
 void TForm1::SetupAboutPage() {

@@ -22,6 +22,9 @@ class QPushButton;
 class QTabWidget;
 
 struct BatchPages;  // the six batch pages' controls and state (pages/batch.h)
+namespace kestrome {
+class FitSheet;
+}  // namespace kestrome
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -58,6 +61,9 @@ class TForm1 : public QWidget {
     QWidget* TabSheet8 = nullptr;   // 批次 TWD97 轉 GRS67
     QWidget* TabSheet13 = nullptr;  // 批次TWD97轉WGS84
     QWidget* TabSheet9 = nullptr;   // 關於
+
+    // Added pages, after the thirteen: 共同點擬合 (objectName FitSheet).
+    kestrome::FitSheet* FitPage = nullptr;
 
     // TabSheet1: WGS84 to GRS67.
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;

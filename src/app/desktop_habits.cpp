@@ -14,6 +14,7 @@
 #include "app/multi_row_tabs.h"
 #include "app/window_settings.h"
 #include "pages/batch.h"
+#include "pages/fit_sheet.h"
 #include "pages/single_point.h"
 
 using namespace kestrome;
@@ -38,6 +39,7 @@ void TForm1::AddDesktopHabits() {
                                  page.ComputeButton, page.ResultGroup});
     }
     chain += InReadingOrder({TabSheet9});
+    chain += FitPage->TabOrder();
     SetTabChain(chain);
 
     RememberDialogFolder(batchPages_->OpenDialog1, QStringLiteral("open"));

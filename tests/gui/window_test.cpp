@@ -74,7 +74,7 @@ class WindowTest : public QObject {
         QFETCH(QString, caption);
         TForm1 window;
         auto* pages = Control<QTabWidget>(window, "PageControl1");
-        QCOMPARE(pages->count(), 13);
+        QCOMPARE(pages->count(), 14);  // the thirteen, then 共同點擬合
         QCOMPARE(pages->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(pages->tabText(index), caption);
     }
