@@ -3,6 +3,7 @@
 // residuals by number, takes dropped files and pasted rows, and hands the saved file on.
 #include "pages/fit_sheet.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QWheelEvent>
@@ -66,6 +69,12 @@ class FitSheetTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    QTemporaryDir settingsDir_;
+
+    static QSettings Settings() {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope,
+                         QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    }
 
     // The window on the fit page with `file` chosen and `model` selected.
     struct Page {
@@ -83,6 +92,15 @@ class FitSheetTest : public QObject {
     };
 
   private slots:
+    // Settings go to a temporary store, never the user's.
+    void initTestCase() {
+        QVERIFY(settingsDir_.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        QApplication::setApplicationName(QStringLiteral("kestrome"));
+        QApplication::setOrganizationName(QStringLiteral("KestromeTest"));
+    }
+    void init() { Settings().clear(); }
     void cleanup() { ResetParameters(); }
 
     // The added page comes after the thirteen, and the window still opens on 關於.
@@ -344,6 +362,65 @@ class FitSheetTest : public QObject {
         QCOMPARE(answer.Messages.last(),
                  "The parameters would replace the common-point file " + common + ".");
         QCOMPARE(ReadFile(common), bytes);
+    }
+
+    // The open and save dialogs each start in the folder of their last file, also in a later
+    // run.
+    void dialogsRememberTheirFolders_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("open") << "FitOpenButton"
+                              << "folders/fit";
+        QTest::newRow("save") << "FitSaveButton"
+                              << "folders/params";
+    }
+    void dialogsRememberTheirFolders() {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        QTemporaryDir folder;
+        const QString file =
+            WriteFile(folder, QStringLiteral("common.txt"), FixtureBytes("taiwan9.txt"));
+        {
+            Page page;
+            page.Choose(Fixture("taiwan9.txt"), "shift3");
+            page.Run();
+            FileAnswerer answer(button == "FitSaveButton" ? folder.filePath("params.txt") : file);
+            Click(page.window, button);
+        }
+        QCOMPARE(Settings().value(key).toString(), QDir(folder.path()).absolutePath());
+        Page later;
+        later.Choose(Fixture("taiwan9.txt"), "shift3");
+        later.Run();
+        Edit(later.window, "FitFileEdit")->clear();
+        QString shownFolder;
+        {
+            DialogAnswerer cancel([&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                    shownFolder = dialog->directory().absolutePath();
+                    dialog->reject();
+                }
+            });
+            Click(later.window, button);
+        }
+        QCOMPARE(shownFolder, QDir(folder.path()).absolutePath());
+    }
+
+    // Screen readers read the tables cell by cell; the plot's description names the outliers.
+    void viewsAreReadable() {
+        Page page;
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        QAccessibleInterface* table =
+            QAccessible::queryAccessibleInterface(page.View("FitResidualView"));
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(4, 1);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("M05"));
+        QAccessibleInterface* plot =
+            QAccessible::queryAccessibleInterface(Control(page.window, "FitPlot"));
+        QCOMPARE(plot->text(QAccessible::Name), QStringLiteral("Residual plot"));
+        QVERIFY2(plot->text(QAccessible::Description).contains("Outlier: M05."),
+                 qPrintable(plot->text(QAccessible::Description)));
     }
 };
 

@@ -121,11 +121,15 @@ class FileAnswerer : public DialogAnswerer {
                   answered_ = true;
                   DialogStart = dialog->selectedFiles().value(0);
                   if (file.isEmpty()) return dialog->reject();
-                  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
                   // Queued: a question the dialog asks in accept() runs its own event loop,
                   // where this timer, still inside its slot, would not fire again.
                   QMetaObject::invokeMethod(
-                      dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); },
+                      dialog,
+                      [dialog, file] {
+                          dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                              ->setText(file);
+                          static_cast<QDialog*>(dialog)->accept();
+                      },
                       Qt::QueuedConnection);
               } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                   Messages << box->text();
