@@ -339,4 +339,8 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
     return result;
 }
 
+bool IsUndetermined(Model model, size_t index, double standardError) {
+    return !(standardError < ParameterBound(model, index) / 20);
+}
+
 }  // namespace kestrome

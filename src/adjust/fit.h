@@ -57,4 +57,10 @@ size_t MinimumPoints(Model model);
 FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
                             double centralMeridian);
 
+// Whether a fitted parameter's standard error says the points do not determine it, only its
+// combination with others (as helmert7's translations, rotations and scale over an area as
+// small as Taiwan): a twentieth of its bounds (ParameterBound) or more, e.g. 500 m for a
+// translation.
+bool IsUndetermined(Model model, size_t index, double standardError);
+
 }  // namespace kestrome

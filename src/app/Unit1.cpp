@@ -20,6 +20,7 @@
 #include "geodesy/ellipsoid.h"
 #include "pages/batch.h"
 #include "pages/table_sheet.h"
+#include "pages/fit_sheet.h"
 
 using namespace kestrome;
 
@@ -146,6 +147,13 @@ void TForm1::SetupPages() {
     }
     TableSheet = new TablePage;
     PageControl1->addTab(TableSheet, QStringLiteral("表格與圖層"));
+    FitPage = new FitSheet;
+    PageControl1->addTab(FitPage, QStringLiteral("共同點擬合"));
+    // A fitted transformation becomes the table page's, and that page is shown.
+    FitPage->SetTransformationUser([this](const QString& paramsPath) {
+        TableSheet->UseTransformationFile(paramsPath);
+        PageControl1->setCurrentWidget(TableSheet);
+    });
 }
 
 void TForm1::SetupAboutPage() {

@@ -24,6 +24,9 @@ class QTabWidget;
 
 struct BatchPages;  // the six batch pages' controls and state (pages/batch.h)
 class TablePage;    // 表格與圖層 (pages/table_sheet.h)
+namespace kestrome {
+class FitSheet;
+}  // namespace kestrome
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -62,6 +65,7 @@ class TForm1 : public QWidget {
     QWidget* TabSheet9 = nullptr;   // 關於
     // Pages after the thirteen of the layout.
     TablePage* TableSheet = nullptr;  // 表格與圖層: tables and GIS layers (pages/table_sheet.h)
+    kestrome::FitSheet* FitPage = nullptr;  // 共同點擬合 (objectName FitSheet; pages/fit_sheet.h)
 
     // TabSheet1: WGS84 to GRS67.
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;

@@ -14,6 +14,7 @@
 #include "app/multi_row_tabs.h"
 #include "app/window_settings.h"
 #include "pages/batch.h"
+#include "pages/fit_sheet.h"
 #include "pages/single_point.h"
 #include "pages/table_sheet.h"
 
@@ -40,6 +41,7 @@ void TForm1::AddDesktopHabits() {
     }
     chain += InReadingOrder({TabSheet9});
     chain += InReadingOrder({TableSheet});
+    chain += FitPage->TabOrder();
     SetTabChain(chain);
 
     RememberDialogFolder(batchPages_->OpenDialog1, QStringLiteral("open"));

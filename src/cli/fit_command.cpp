@@ -6,21 +6,19 @@
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <span>
 #include <stdexcept>
 
+#include "adjust/common_points.h"
 #include "adjust/fit.h"
-#include "cli/stream_convert.h"
 #include "cli/options.h"
+#include "cli/stream_convert.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
-#include "table/table_rows.h"
 #include "text/atomic_output.h"
 #include "text/number_text.h"
-#include "text/point_file.h"
 #include "text/text_encoding.h"
 
 namespace kestrome::cli {
@@ -77,42 +75,6 @@ FitOptions ParseFitOptions(const std::vector<std::string>& args) {
     }
     if (o.File.empty()) throw FitUsageError("COMMON_FILE is needed");
     return o;
-}
-
-// Lines "name first second first second": TWD67 then TWD97. Blank lines and lines starting
-// with # are skipped; a first line is a header when its coordinate items read as names, as a
-// table's first row is (a typo in a first point's number is an error, not a header). UTF-16
-// files come decoded, a UTF-8 byte order mark is skipped.
-std::vector<CommonPoint> ReadCommonPoints(const std::string& text, const FitOptions& o) {
-    std::vector<CommonPoint> points;
-    size_t lineNumber = 0;
-    bool first = true;
-    std::string_view body = text;
-    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-    for (const std::string& line : SplitLines(body)) {
-        ++lineNumber;
-        const std::vector<std::string> items = SplitItems(line);
-        if (items.empty() || (items.size() == 1 && items[0].empty())) continue;
-        if (!items[0].empty() && items[0][0] == '#') continue;
-        if (first) {
-            first = false;
-            std::vector<std::string_view> coordinates(
-                items.begin() + 1, items.begin() + std::min<size_t>(items.size(), 5));
-            if (IsHeaderRow(coordinates, false)) continue;
-        }
-        try {
-            if (items.size() < 5)
-                throw Error("expected a name and four coordinates, found " +
-                            std::to_string(items.size()) + " items");
-            Extended v[4];
-            for (int k = 0; k < 4; ++k) v[k] = StrToFloat(items[k + 1], '.');
-            points.push_back(
-                MakeCommonPoint(items[0], v[0], v[1], v[2], v[3], o.Format, o.CentralMeridian));
-        } catch (const Error& e) {
-            throw Error(o.File + ":" + std::to_string(lineNumber) + ": " + e.what());
-        }
-    }
-    return points;
 }
 
 std::string Fixed(double v, int decimals = 4) {
@@ -199,39 +161,6 @@ std::string Report(const FitOptions& o, std::span<const CommonPoint> points, con
     return s;
 }
 
-// Writes the whole of `text` to `name`: under a temporary name moved into place when complete,
-// or directly to a device or FIFO. False when it cannot, with the old file left as it was.
-bool WriteParameters(const std::string& name, const std::string& text) {
-    std::optional<AtomicFile> replacement;
-    int fd;
-    if (WritesInPlace(name)) {
-        fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-    } else {
-        std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write instead
-        try {
-            replacement.emplace(name);
-            fd = replacement->Descriptor();
-        } catch (const std::runtime_error&) {
-            return false;
-        }
-    }
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || done < text.size()) return false;
-    try {
-        if (replacement) replacement->Commit();
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const char* FitUsageText() {
@@ -293,17 +222,14 @@ int RunFit(const std::vector<std::string>& args) {
     std::vector<CommonPoint> points;
     FitResult result;
     try {
-        points = ReadCommonPoints(TextOfFile(text), o);
+        points = ReadCommonPoints(TextOfFile(text), o.File, o.Format, o.CentralMeridian);
         result = FitTransformation(o.Kind, points, o.CentralMeridian);
     } catch (const Error& e) {
         std::fprintf(stderr, "kestrome-convert fit: %s\n", e.what());
         return 1;
     }
     if (!o.Output.empty() &&
-        !WriteParameters(
-            o.Output,
-            WriteTransformationText(result.Fitted, "fitted from " + std::to_string(points.size()) +
-                                                       " common points in " + o.File))) {
+        !WriteParametersFile(o.Output, FittedParametersText(result, points.size(), o.File))) {
         std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s\n", o.Output.c_str());
         return 2;
     }

@@ -6,19 +6,16 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QTableView>
-#include <QUrl>
 
+#include "app/file_drop.h"
 #include "app/result_box.h"
 #include "app/window_settings.h"
 #include "geodesy/errors.h"
@@ -28,68 +25,6 @@
 namespace {
 
 using kestrome::Error;
-
-// Takes file drops for one batch page on its sheet and on everything on it, including the
-// scroll areas' viewports and widgets added later (the result box's editor).
-class PointFileDrop : public QObject {
-  public:
-    PointFileDrop(QWidget* sheet, std::function<void(const QList<QUrl>&)> load)
-        : QObject(sheet), load_(std::move(load)) {
-        sheet->setAcceptDrops(true);
-        Watch(sheet);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::ChildAdded:
-                if (QObject* child = static_cast<QChildEvent*>(event)->child();
-                    child->isWidgetType())
-                    Watch(static_cast<QWidget*>(child));
-                return false;
-            case QEvent::DragEnter:
-            case QEvent::DragMove: {
-                auto* drag = static_cast<QDragMoveEvent*>(event);
-                if (!drag->mimeData()->hasUrls()) return false;
-                drag->acceptProposedAction();
-                return true;
-            }
-            case QEvent::Drop: {
-                auto* drop = static_cast<QDropEvent*>(event);
-                if (!drop->mimeData()->hasUrls()) return false;
-                drop->acceptProposedAction();
-                // Loaded once the drop has returned, so the program the file came from is not
-                // held up by a long load or a message box.
-                QMetaObject::invokeMethod(
-                    this, [this, urls = drop->mimeData()->urls()] { load_(urls); },
-                    Qt::QueuedConnection);
-                return true;
-            }
-            default:
-                return false;
-        }
-        Q_UNUSED(watched);
-    }
-
-  private:
-    void Watch(QWidget* widget) {
-        widget->installEventFilter(this);
-        for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
-    }
-
-    std::function<void(const QList<QUrl>&)> load_;
-};
-
-// The one file a drop may carry, or an error saying why the drop is refused.
-QString DroppedFile(const QList<QUrl>& urls) {
-    if (urls.size() != 1)
-        throw Error("Drop one point file at a time; " + std::to_string(urls.size()) +
-                    " items were dropped");
-    if (!urls.first().isLocalFile())
-        throw Error("Only a file on this computer can be loaded: " +
-                    urls.first().toDisplayString().toStdString());
-    return urls.first().toLocalFile();
-}
 
 // The result list as a file for Windows programs too: UTF-8, lines ended by CR LF. Written to a
 // temporary file that replaces the target only when complete.
@@ -218,9 +153,10 @@ void AddBatchHabits(TForm1& form, BatchPages& pages) {
     for (BatchPage& page : pages.Pages) {
         BatchPage* p = &page;
 
-        new PointFileDrop(page.Sheet, [&form, &pages, p](const QList<QUrl>& urls) {
-            form.Guarded(
-                [&] { pages.LoadChosen(*p, DroppedFile(urls), BatchPage::OnLoad::ClearResults); });
+        new kestrome::FileDrop(page.Sheet, [&form, &pages, p](const QList<QUrl>& urls) {
+            form.Guarded([&] {
+                pages.LoadChosen(*p, kestrome::DroppedFile(urls), BatchPage::OnLoad::ClearResults);
+            });
         });
 
         auto* paste = new QAction(QStringLiteral("Paste"), page.Grid);

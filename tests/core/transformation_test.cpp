@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "adjust/common_points.h"
 #include "adjust/fit.h"
 #include "adjust/frame_transformation.h"
 #include "geodesy/ellipsoid.h"
@@ -375,6 +378,41 @@ TEST_F(TransformationTest, RefusesSetsThatCannotBeFitted) {
     }
     // A line is enough for a similarity: two points already fix it.
     EXPECT_NO_THROW(FitTransformation(Model::Plane4, line, 121));
+}
+
+// Which fitted parameters the points leave undetermined: over nine marks spread across Taiwan
+// (standard error of a coordinate about 0.5 m), helmert7's translations come out at about
+// 1,000 m, its rotations at 20-35" and its scale at 900 ppm, while the same points fix shift3 and
+// the plane models to metres and parts per million.
+TEST_F(TransformationTest, MarksTheParametersThePointsDoNotDetermine) {
+    std::ifstream file(KESTROME_TEST_DATA "/fit/taiwan9.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::vector<CommonPoint> points =
+        ReadCommonPoints(text.str(), "taiwan9.txt", InputFormat::Tm2, 121);
+    ASSERT_EQ(points.size(), 9u);
+    struct Case {
+        Model Kind;
+        std::vector<bool> Undetermined;  // in ParameterKeys order
+    };
+    const Case cases[] = {
+        {Model::Helmert7, {true, true, true, true, true, true, true}},
+        {Model::Shift3, {false, false, false}},
+        {Model::Plane4, {false, false, false, false}},
+        {Model::Affine6, {false, false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const FitResult fit = FitTransformation(c.Kind, points, 121);
+        for (size_t j = 0; j < c.Undetermined.size(); ++j)
+            EXPECT_EQ(IsUndetermined(c.Kind, j, fit.StandardErrors[j]), c.Undetermined[j])
+                << ModelName(c.Kind) << " " << ParameterKeys(c.Kind)[j] << " +/- "
+                << fit.StandardErrors[j];
+    }
+    // At the bounds' twentieth itself, and for a standard error that is no number.
+    EXPECT_FALSE(IsUndetermined(Model::Shift3, 0, 499.9));
+    EXPECT_TRUE(IsUndetermined(Model::Shift3, 0, 500));
+    EXPECT_TRUE(IsUndetermined(Model::Helmert7, 3, 3));
+    EXPECT_TRUE(IsUndetermined(Model::Plane4, 2, NAN));
 }
 
 }  // namespace

@@ -34,81 +34,8 @@ using kestrome::MultiRowTabs;
 
 namespace {
 
-// Answers the modal dialogs a click opens, from a timer running inside their event loops.
-class DialogAnswerer : public QObject {
-  public:
-    explicit DialogAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            // A question a dialog asks (e.g. "replace it?") is found even when the offscreen
-            // desktop leaves the dialog on top of the modal stack.
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (qobject_cast<QMessageBox*>(top) && top->isVisible()) modal = top;
-            if (modal && modal->isVisible()) {
-                ++Shown;
-                answer_(modal);
-            }
-        });
-        timer_.start(5);
-    }
-    int Shown = 0;
-
-  private:
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-};
-
-// Answers a file dialog with `file` (empty: cancel) and records and closes message boxes.
-class FileAnswerer : public DialogAnswerer {
-  public:
-    explicit FileAnswerer(const QString& file)
-        : DialogAnswerer([this, file](QWidget* modal) {
-              if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                  if (answered_) return;  // still up behind a question of its own
-                  answered_ = true;
-                  DialogStart = dialog->selectedFiles().value(0);
-                  if (file.isEmpty()) return dialog->reject();
-                  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
-                  static_cast<QDialog*>(dialog)->accept();
-              } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                  Messages << box->text();
-                  // "Replace the file?" is answered Yes.
-                  if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                      yes->click();
-                  else
-                      box->done(QMessageBox::Ok);
-              }
-          }) {}
-    QString DialogStart;
-    QStringList Messages;
-
-  private:
-    bool answered_ = false;
-};
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
-}
-
-// Drags `urls` onto the widget and drops them there, as a file manager does.
-bool DropUrls(QWidget* on, const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(on, &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(on, &drop);
-    return enter.isAccepted() && drop.isAccepted();
-}
+// In the page keys' table: the last page, whichever index the added pages give it.
+constexpr int kLastPage = -1;
 
 QStringList GridRows(const QTableView* grid) { return ModelRows(*grid->model()); }
 
@@ -202,7 +129,7 @@ class DesktopHabitsTest : public QObject {
         const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
         const int last = -1;  // the last page
         QTest::newRow("Ctrl+Tab in the parameter bar wraps to the first page")
-            << int(Qt::Key_Tab) << ctrl << last << "LabeledEdit2" << 0;
+            << int(Qt::Key_Tab) << ctrl << kLastPage << "LabeledEdit2" << 0;
         QTest::newRow("Ctrl+Tab in an input edit") << int(Qt::Key_Tab) << ctrl << 0 << "Edit2" << 1;
         QTest::newRow("Ctrl+PageDown in a grid")
             << int(Qt::Key_PageDown) << ctrl << 7 << "StringGrid5" << 8;
@@ -211,7 +138,7 @@ class DesktopHabitsTest : public QObject {
         QTest::newRow("Ctrl+Shift+Tab as Tab with Shift")
             << int(Qt::Key_Tab) << ctrlShift << 3 << "Edit19" << 2;
         QTest::newRow("Ctrl+PageUp wraps to the last page")
-            << int(Qt::Key_PageUp) << ctrl << 0 << "Edit1" << last;
+            << int(Qt::Key_PageUp) << ctrl << 0 << "Edit1" << kLastPage;
         QTest::newRow("Ctrl+PageUp on the tab rows")
             << int(Qt::Key_PageUp) << ctrl << 9 << "PageControl1Tabs" << 8;
     }
@@ -222,8 +149,8 @@ class DesktopHabitsTest : public QObject {
         QFETCH(QString, focus);
         QFETCH(int, to);
         TForm1& window = ShownWindow();
-        if (from < 0) from = Pages()->count() - 1;
-        if (to < 0) to = Pages()->count() - 1;
+        if (from == kLastPage) from = Pages()->count() - 1;
+        if (to == kLastPage) to = Pages()->count() - 1;
         Pages()->setCurrentIndex(from);
         QWidget* target = Control(window, focus);
         target->setFocus();
@@ -244,6 +171,7 @@ class DesktopHabitsTest : public QObject {
             Qt::Key key;
             int index;
         };
+        // From 關於 (12) Right goes on to the first added page.
         const int last = Pages()->count() - 1;
         const Step steps[] = {{Qt::Key_Right, 13}, {Qt::Key_Home, 0},  {Qt::Key_Left, 0},
                               {Qt::Key_Right, 1},  {Qt::Key_Right, 2}, {Qt::Key_Left, 1},

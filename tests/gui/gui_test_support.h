@@ -4,12 +4,19 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 
 #include "app/Unit1.h"
 #include "geodesy/ellipsoid.h"
@@ -78,6 +85,90 @@ inline void Retype(QLineEdit* edit, const QString& text) {
 
 inline void Click(const QWidget& window, const QString& buttonName) {
     QTest::mouseClick(Control<QAbstractButton>(window, buttonName), Qt::LeftButton);
+}
+
+// Answers the modal dialogs a click opens, from a timer running inside their event loops.
+class DialogAnswerer : public QObject {
+  public:
+    explicit DialogAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            // A question a dialog asks (e.g. "replace it?") is found even when the offscreen
+            // desktop leaves the dialog on top of the modal stack.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(top) && top->isVisible()) modal = top;
+            if (modal && modal->isVisible()) {
+                ++Shown;
+                answer_(modal);
+            }
+        });
+        timer_.start(5);
+    }
+    int Shown = 0;
+
+  private:
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+};
+
+// Answers a file dialog with `file` (empty: cancel) and records and closes message boxes.
+class FileAnswerer : public DialogAnswerer {
+  public:
+    explicit FileAnswerer(const QString& file)
+        : DialogAnswerer([this, file](QWidget* modal) {
+              if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                  if (answered_) return;  // still up behind a question of its own
+                  answered_ = true;
+                  DialogStart = dialog->selectedFiles().value(0);
+                  if (file.isEmpty()) return dialog->reject();
+                  // Queued: a question the dialog asks in accept() runs its own event loop,
+                  // where this timer, still inside its slot, would not fire again.
+                  QMetaObject::invokeMethod(
+                      dialog,
+                      [dialog, file] {
+                          dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                              ->setText(file);
+                          static_cast<QDialog*>(dialog)->accept();
+                      },
+                      Qt::QueuedConnection);
+              } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                  Messages << box->text();
+                  // "Replace the file?" is answered Yes.
+                  if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                      yes->click();
+                  else
+                      box->done(QMessageBox::Ok);
+              }
+          }) {}
+    QString DialogStart;
+    QStringList Messages;
+
+  private:
+    bool answered_ = false;
+};
+
+inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+// Drags `urls` onto the widget and drops them there, as a file manager does.
+inline bool DropUrls(QWidget* on, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(on, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(on, &drop);
+    return enter.isAccepted() && drop.isAccepted();
 }
 
 }  // namespace kestrome_test

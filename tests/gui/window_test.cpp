@@ -70,13 +70,14 @@ class WindowTest : public QObject {
             QTest::newRow(pages[i][0]) << i << QString::fromUtf8(pages[i][1]);
         // The pages added after the thirteen of the layout.
         QTest::newRow("TableSheet") << 13 << QStringLiteral("表格與圖層");
+        QTest::newRow("FitSheet") << 14 << QStringLiteral("共同點擬合");
     }
     void pagesInTabOrder() {
         QFETCH(int, index);
         QFETCH(QString, caption);
         TForm1 window;
         auto* pages = Control<QTabWidget>(window, "PageControl1");
-        QCOMPARE(pages->count(), 14);
+        QCOMPARE(pages->count(), 15);  // the thirteen, then 表格與圖層 and 共同點擬合
         QCOMPARE(pages->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(pages->tabText(index), caption);
     }

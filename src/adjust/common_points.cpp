@@ -1,0 +1,87 @@
+#include "adjust/common_points.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <stdexcept>
+
+#include "table/table_rows.h"
+#include "text/atomic_output.h"
+#include "text/number_text.h"
+#include "text/point_file.h"
+
+namespace kestrome {
+
+std::vector<CommonPoint> ReadCommonPoints(std::string_view text, const std::string& name,
+                                          InputFormat format, double centralMeridian) {
+    std::vector<CommonPoint> points;
+    size_t lineNumber = 0;
+    bool first = true;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    for (const std::string& line : SplitLines(text)) {
+        ++lineNumber;
+        const std::vector<std::string> items = SplitItems(line);
+        if (items.empty() || (items.size() == 1 && items[0].empty())) continue;
+        if (!items[0].empty() && items[0][0] == '#') continue;
+        if (first) {
+            first = false;
+            std::vector<std::string_view> coordinates(
+                items.begin() + 1, items.begin() + std::min<size_t>(items.size(), 5));
+            if (IsHeaderRow(coordinates, false)) continue;
+        }
+        try {
+            if (items.size() < 5)
+                throw Error("expected a name and four coordinates, found " +
+                            std::to_string(items.size()) + " items");
+            Extended v[4];
+            for (int k = 0; k < 4; ++k) v[k] = StrToFloat(items[k + 1], '.');
+            points.push_back(
+                MakeCommonPoint(items[0], v[0], v[1], v[2], v[3], format, centralMeridian));
+        } catch (const Error& e) {
+            throw Error(name + ":" + std::to_string(lineNumber) + ": " + e.what());
+        }
+    }
+    return points;
+}
+
+std::string FittedParametersText(const FitResult& result, size_t pointCount,
+                                 const std::string& name) {
+    return WriteTransformationText(
+        result.Fitted, "fitted from " + std::to_string(pointCount) + " common points in " + name);
+}
+
+bool WriteParametersFile(const std::string& name, std::string_view text) {
+    std::optional<AtomicFile> replacement;
+    int fd;
+    if (WritesInPlace(name)) {
+        fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    } else {
+        std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write instead
+        try {
+            replacement.emplace(name);
+            fd = replacement->Descriptor();
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 || done < text.size()) return false;
+    try {
+        if (replacement) replacement->Commit();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrome

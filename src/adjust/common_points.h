@@ -1,0 +1,29 @@
+#pragma once
+// The common-point file that `kestrome-convert fit` and the window's fit page read, and the
+// PARAMS file both write from a fit, so that the two give the same points and the same bytes.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adjust/fit.h"
+
+namespace kestrome {
+
+// Lines "name first second first second": TWD67 then TWD97, TM2 about `centralMeridian` or
+// longitude/latitude. Blank lines and lines starting with # are skipped; a first line is a
+// header when its coordinate items read as names, as a table's first row is (a typo in a first
+// point's number is an error, not a header). `text` is UTF-8 (TextOfFile gives it for UTF-16
+// files); a UTF-8 byte order mark is skipped. Throws Error "NAME:LINE: message".
+std::vector<CommonPoint> ReadCommonPoints(std::string_view text, const std::string& name,
+                                          InputFormat format, double centralMeridian);
+
+// The PARAMS text of a fit of `pointCount` common points read from `name`.
+std::string FittedParametersText(const FitResult& result, size_t pointCount,
+                                 const std::string& name);
+
+// Writes the whole of `text` to `name`: under a temporary name moved into place when complete,
+// or directly to a device or FIFO. False when it cannot, with the old file left as it was.
+bool WriteParametersFile(const std::string& name, std::string_view text);
+
+}  // namespace kestrome

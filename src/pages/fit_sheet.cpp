@@ -1,0 +1,599 @@
+#include "pages/fit_sheet.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "adjust/common_points.h"
+#include "app/error_report.h"
+#include "app/file_drop.h"
+#include "app/window_settings.h"
+#include "geodesy/ellipsoid.h"
+#include "text/atomic_output.h"
+#include "text/number_text.h"
+#include "text/text_encoding.h"
+
+namespace kestrome {
+namespace {
+
+// The residual table sorts by number, not by the text shown.
+constexpr int kSortRole = Qt::UserRole + 1;
+// An outlier: its leave-one-out residual is longer than this many times the residuals' RMS.
+constexpr double kOutlierFactor = 3;
+
+const Model kModels[] = {Model::Shift3, Model::Helmert7, Model::Plane4, Model::Affine6};
+
+const char* ModelCaption(Model model) {
+    switch (model) {
+        case Model::Shift3:
+            return "shift3: geocentric shift dX dY dZ (as the parameter bar's)";
+        case Model::Helmert7:
+            return "helmert7: seven parameters, coordinate frame";
+        case Model::Plane4:
+            return "plane4: similarity on the TM2 plane";
+        case Model::Affine6:
+            return "affine6: affine transformation on the TM2 plane";
+    }
+    return "";
+}
+
+QString Fixed(double v, int decimals = 4) { return QString::number(v, 'f', decimals); }
+
+QStandardItem* TextItem(const QString& text) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+QStandardItem* NumberItem(const QString& text, double sortValue) {
+    QStandardItem* item = TextItem(text);
+    item->setData(sortValue, kSortRole);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+// 1, 2 or 5 times a power of ten, at most `limit`.
+double RoundDown125(double limit) {
+    if (!(limit > 0) || !std::isfinite(limit)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(limit)));
+    for (const double step : {5.0, 2.0, 1.0})
+        if (step * power <= limit) return step * power;
+    return power;
+}
+
+QString Distance(double metres) {
+    if (metres >= 1000) return QStringLiteral("%1 km").arg(metres / 1000);
+    if (metres >= 1) return QStringLiteral("%1 m").arg(metres);
+    if (metres >= 0.01) return QStringLiteral("%1 cm").arg(metres * 100);
+    return QStringLiteral("%1 mm").arg(metres * 1000);
+}
+
+QTableView* MakeView(QWidget* parent, const char* name, QAbstractItemModel* model) {
+    auto* view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+QFileDialog* MakeDialog(QWidget* parent, const char* name, const QString& title,
+                        QFileDialog::AcceptMode mode, const QStringList& filters,
+                        const QString& folderKey) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    RememberDialogFolder(dialog, folderKey);
+    return dialog;
+}
+
+}  // namespace
+
+// ---- FitPlot ------------------------------------------------------------------------------
+
+FitPlot::FitPlot(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FitPlot"));
+    setMinimumSize(200, 160);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Residual plot"));
+    setToolTip(QStringLiteral(
+        "The common points on the TWD97 TM2 plane with their residuals as arrows, exaggerated "
+        "as stated; outliers in red. Mouse wheel: zoom; double click: show all."));
+    Describe();
+}
+
+const QColor& FitPlot::OutlierColour() {
+    static const QColor colour(200, 0, 0);
+    return colour;
+}
+
+void FitPlot::SetPoints(std::vector<Point> points) {
+    points_ = std::move(points);
+    zoom_ = 1;
+    double minE = INFINITY, maxE = -INFINITY, minN = INFINITY, maxN = -INFINITY, longest = 0;
+    for (const Point& p : points_) {
+        minE = std::min(minE, p.E), maxE = std::max(maxE, p.E);
+        minN = std::min(minN, p.N), maxN = std::max(maxN, p.N);
+        longest = std::max(longest, std::hypot(p.DE, p.DN));
+    }
+    if (points_.empty()) {
+        centreE_ = centreN_ = 0;
+        extent_ = 1;
+        exaggeration_ = 1;
+    } else {
+        centreE_ = (minE + maxE) / 2;
+        centreN_ = (minN + maxN) / 2;
+        const double span = std::max({maxE - minE, maxN - minN, 100.0});
+        extent_ = span * 1.25;
+        // The longest arrow about a tenth of the span, at a round factor.
+        exaggeration_ = longest > 0 ? std::max(1.0, RoundDown125(span / 10 / longest)) : 1;
+    }
+    Describe();
+    update();
+}
+
+double FitPlot::MetresPerPixel() const {
+    const int side = std::max(1, std::min(width(), height()));
+    return extent_ / side / zoom_;
+}
+
+QPointF FitPlot::ToWidget(double e, double n) const {
+    const double mpp = MetresPerPixel();
+    return {width() / 2.0 + (e - centreE_) / mpp, height() / 2.0 - (n - centreN_) / mpp};
+}
+
+double FitPlot::ScaleBarMetres() const { return RoundDown125(MetresPerPixel() * width() / 4); }
+
+QString FitPlot::ScaleBarText() const { return Distance(ScaleBarMetres()); }
+
+void FitPlot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor normal(0, 70, 200);
+    for (const Point& p : points_) {
+        const QColor colour = p.Outlier ? OutlierColour() : normal;
+        const QPointF at = ToWidget(p.E, p.N);
+        const QPointF tip = ToWidget(p.E + p.DE * exaggeration_, p.N + p.DN * exaggeration_);
+        painter.setPen(QPen(colour, 1.5));
+        painter.setBrush(colour);
+        painter.drawEllipse(at, 3, 3);
+        painter.drawLine(at, tip);
+        const QLineF shaft(tip, at);
+        if (shaft.length() > 4) {
+            // The head: two strokes back from the tip at 25 degrees.
+            for (const double turn : {25.0, -25.0}) {
+                QLineF head = shaft;
+                head.setLength(std::min(8.0, shaft.length() / 2));
+                head.setAngle(shaft.angle() + turn);
+                painter.drawLine(head);
+            }
+        }
+        painter.setPen(Qt::darkGray);
+        painter.drawText(at + QPointF(5, -5), p.Name);
+    }
+
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.drawText(QPointF(8, 8 + metrics.ascent()),
+                     QStringLiteral("Arrows: residuals × %1").arg(exaggeration_));
+    // The scale bar, bottom left, in plane metres.
+    const double barPixels = ScaleBarMetres() / MetresPerPixel();
+    const double y = height() - 12.0;
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(QPointF(10, y), QPointF(10 + barPixels, y));
+    painter.drawLine(QPointF(10, y - 4), QPointF(10, y + 4));
+    painter.drawLine(QPointF(10 + barPixels, y - 4), QPointF(10 + barPixels, y + 4));
+    painter.drawText(QPointF(14 + barPixels, y + metrics.ascent() / 2.0), ScaleBarText());
+}
+
+void FitPlot::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return event->ignore();
+    // About the pointer: the plane point under it stays there.
+    const QPointF at = event->position();
+    const double mpp = MetresPerPixel();
+    const double e = centreE_ + (at.x() - width() / 2.0) * mpp;
+    const double n = centreN_ - (at.y() - height() / 2.0) * mpp;
+    zoom_ = std::clamp(zoom_ * std::pow(1.25, steps), 0.1, 1e5);
+    const double after = MetresPerPixel();
+    centreE_ = e - (at.x() - width() / 2.0) * after;
+    centreN_ = n + (at.y() - height() / 2.0) * after;
+    event->accept();
+    update();
+}
+
+void FitPlot::mouseDoubleClickEvent(QMouseEvent*) { SetPoints(std::move(points_)); }
+
+void FitPlot::Describe() {
+    if (points_.empty()) {
+        setAccessibleDescription(QStringLiteral("No fit yet."));
+        return;
+    }
+    QString text = QStringLiteral("%1 points, arrows at %2 times their residuals.")
+                       .arg(points_.size())
+                       .arg(exaggeration_);
+    for (const Point& p : points_)
+        if (p.Outlier) text += QStringLiteral(" Outlier: %1.").arg(p.Name);
+    setAccessibleDescription(text);
+}
+
+// ---- FitSheet -----------------------------------------------------------------------------
+
+FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FitSheet"));
+
+    auto* fileLabel = new QLabel(QStringLiteral("共同點檔案 (&F):"), this);
+    FitFileEdit = new QLineEdit(this);
+    FitFileEdit->setObjectName(QStringLiteral("FitFileEdit"));
+    FitFileEdit->setToolTip(QStringLiteral(
+        "Common-point file: one point per line, name, TWD67 E N, TWD97 E N (or longitudes and "
+        "latitudes), separated by blanks, tabs or commas; # starts a comment. A file may be "
+        "dropped on the page, and rows copied from a spreadsheet pasted with Ctrl+V."));
+    fileLabel->setBuddy(FitFileEdit);
+    FitOpenButton = new QPushButton(QStringLiteral("開啟 (&O)…"), this);
+    FitOpenButton->setObjectName(QStringLiteral("FitOpenButton"));
+    FitOpenButton->setToolTip(QStringLiteral("Choose the common-point file"));
+
+    auto* inputLabel = new QLabel(QStringLiteral("坐標 (&C):"), this);
+    FitInputCombo = new QComboBox(this);
+    FitInputCombo->setObjectName(QStringLiteral("FitInputCombo"));
+    FitInputCombo->addItem(QStringLiteral("TM2 E N (central meridian of the parameter bar)"));
+    FitInputCombo->addItem(QStringLiteral("longitude latitude (degrees)"));
+    FitInputCombo->setToolTip(QStringLiteral(
+        "What the file's coordinates are: TM2 on the parameter bar's central meridian, or "
+        "longitudes and latitudes"));
+    inputLabel->setBuddy(FitInputCombo);
+
+    auto* modelLabel = new QLabel(QStringLiteral("模型 (&M):"), this);
+    FitModelCombo = new QComboBox(this);
+    FitModelCombo->setObjectName(QStringLiteral("FitModelCombo"));
+    for (const Model model : kModels)
+        FitModelCombo->addItem(QString::fromLatin1(ModelCaption(model)),
+                               QString::fromLatin1(ModelName(model)));
+    FitModelCombo->setToolTip(QStringLiteral(
+        "shift3 and helmert7 replace the shift between the frames; plane4 and affine6 work on "
+        "the TM2 plane"));
+    modelLabel->setBuddy(FitModelCombo);
+    FitRunButton = new QPushButton(QStringLiteral("擬合 (&R)"), this);
+    FitRunButton->setObjectName(QStringLiteral("FitRunButton"));
+    FitRunButton->setToolTip(QStringLiteral("Fit the model to the common points (Ctrl+Return)"));
+    FitRunButton->setDefault(true);
+
+    FitSummaryLabel = new QLabel(this);
+    FitSummaryLabel->setObjectName(QStringLiteral("FitSummaryLabel"));
+    FitSummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FitSummaryLabel->setWordWrap(true);
+
+    parameters_ = new QStandardItemModel(0, 5, this);
+    parameters_->setHorizontalHeaderLabels(
+        {QStringLiteral("parameter"), QStringLiteral("value"), QStringLiteral("unit"),
+         QStringLiteral("standard error"), QStringLiteral("note")});
+    FitParameterView = MakeView(this, "FitParameterView", parameters_);
+    FitParameterView->setAccessibleName(QStringLiteral("Fitted parameters"));
+    FitParameterView->setToolTip(QStringLiteral(
+        "The fitted parameters as the PARAMS file holds them, with their standard errors; "
+        "\"undetermined\": the points fix only its combination with the others"));
+
+    residuals_ = new QStandardItemModel(0, 9, this);
+    residuals_->setHorizontalHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("name"), QStringLiteral("dE"), QStringLiteral("dN"),
+         QStringLiteral("length"), QStringLiteral("LOO dE"), QStringLiteral("LOO dN"),
+         QStringLiteral("LOO length"), QStringLiteral("outlier")});
+    sortedResiduals_ = new QSortFilterProxyModel(this);
+    sortedResiduals_->setSourceModel(residuals_);
+    sortedResiduals_->setSortRole(kSortRole);
+    FitResidualView = MakeView(this, "FitResidualView", sortedResiduals_);
+    FitResidualView->setAccessibleName(QStringLiteral("Residuals"));
+    FitResidualView->setToolTip(QStringLiteral(
+        "Fitted minus given TWD97 TM2, metres; LOO: fitted without the point (-: the other "
+        "points do not determine the model). An outlier's LOO length exceeds 3 times the RMS. "
+        "Click a header to sort."));
+    FitResidualView->setSortingEnabled(true);
+    FitResidualView->sortByColumn(0, Qt::AscendingOrder);
+
+    Plot = new FitPlot(this);
+
+    FitSaveButton = new QPushButton(QStringLiteral("儲存參數 (&S)…"), this);
+    FitSaveButton->setObjectName(QStringLiteral("FitSaveButton"));
+    FitSaveButton->setToolTip(QStringLiteral(
+        "Save the parameters as a PARAMS file, for kestrome-convert --transform (the same file "
+        "kestrome-convert fit --output writes)"));
+    FitUseButton = new QPushButton(QStringLiteral("用於表格轉換 (&U)"), this);
+    FitUseButton->setObjectName(QStringLiteral("FitUseButton"));
+    FitUseButton->setToolTip(QStringLiteral(
+        "Make this transformation the table page's (saved first when it is not saved yet)"));
+
+    FitOpenDialog = MakeDialog(this, "FitOpenDialog", QStringLiteral("Open common points"),
+                               QFileDialog::AcceptOpen,
+                               {QStringLiteral("Common points (*.txt *.csv *.tsv *.dat)"),
+                                QStringLiteral("All files (*)")},
+                               QStringLiteral("fit"));
+    FitSaveDialog = MakeDialog(this, "FitSaveDialog", QStringLiteral("Save parameters"),
+                               QFileDialog::AcceptSave,
+                               {QStringLiteral("Transformation parameters (*.txt *.params)"),
+                                QStringLiteral("All files (*)")},
+                               QStringLiteral("params"));
+    FitSaveDialog->setDefaultSuffix(QStringLiteral("txt"));
+
+    // Layout: input and model on top; parameters and residuals left, the plot right.
+    auto* top = new QGridLayout;
+    top->addWidget(fileLabel, 0, 0);
+    top->addWidget(FitFileEdit, 0, 1, 1, 3);
+    top->addWidget(FitOpenButton, 0, 4);
+    top->addWidget(inputLabel, 1, 0);
+    top->addWidget(FitInputCombo, 1, 1);
+    top->addWidget(modelLabel, 1, 2);
+    top->addWidget(FitModelCombo, 1, 3);
+    top->addWidget(FitRunButton, 1, 4);
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
+
+    auto* tables = new QSplitter(Qt::Vertical, this);
+    tables->addWidget(FitParameterView);
+    tables->addWidget(FitResidualView);
+    tables->setStretchFactor(1, 2);
+    auto* body = new QSplitter(Qt::Horizontal, this);
+    body->addWidget(tables);
+    body->addWidget(Plot);
+    body->setStretchFactor(0, 3);
+    body->setStretchFactor(1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(FitSummaryLabel, 1);
+    buttons->addWidget(FitSaveButton);
+    buttons->addWidget(FitUseButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(body, 1);
+    layout->addLayout(buttons);
+
+    connect(FitOpenButton, &QPushButton::clicked, this, &FitSheet::OpenClick);
+    connect(FitRunButton, &QPushButton::clicked, this, &FitSheet::RunClick);
+    connect(FitSaveButton, &QPushButton::clicked, this, &FitSheet::SaveClick);
+    connect(FitUseButton, &QPushButton::clicked, this, &FitSheet::UseClick);
+    // A typed file name replaces pasted rows.
+    connect(FitFileEdit, &QLineEdit::textEdited, this, [this] {
+        pasted_.clear();
+        FitFileEdit->setPlaceholderText(QString());
+    });
+    connect(FitFileEdit, &QLineEdit::returnPressed, this, &FitSheet::RunClick);
+    auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    run->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(run, &QShortcut::activated, this, &FitSheet::RunClick);
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, &FitSheet::SaveClick);
+    // Ctrl+V in the file name box pastes text into it; elsewhere on the page it takes rows.
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    paste->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QShortcut::activated, this, [this] {
+        Guarded(this, [&] { TakePastedRows(QGuiApplication::clipboard()->text()); });
+    });
+    new FileDrop(this, [this](const QList<QUrl>& urls) {
+        Guarded(this, [&] { TakeFile(DroppedFile(urls)); });
+    });
+    UpdateButtons();
+}
+
+void FitSheet::SetTransformationUser(std::function<void(const QString&)> use) {
+    use_ = std::move(use);
+    UpdateButtons();
+}
+
+QList<QWidget*> FitSheet::TabOrder() const {
+    return {FitFileEdit,      FitOpenButton,   FitInputCombo, FitModelCombo, FitRunButton,
+            FitParameterView, FitResidualView, Plot,          FitSaveButton, FitUseButton};
+}
+
+void FitSheet::UpdateButtons() {
+    FitSaveButton->setEnabled(fit_.has_value());
+    FitUseButton->setEnabled(fit_.has_value() && use_ != nullptr);
+}
+
+void FitSheet::OpenClick() {
+    Guarded(this, [&] {
+        if (!FitFileEdit->text().isEmpty()) FitOpenDialog->selectFile(FitFileEdit->text());
+        if (FitOpenDialog->exec() != QDialog::Accepted) return;
+        const QStringList chosen = FitOpenDialog->selectedFiles();
+        if (!chosen.isEmpty()) TakeFile(chosen.first());
+    });
+}
+
+void FitSheet::TakeFile(const QString& fileName) {
+    pasted_.clear();
+    FitFileEdit->setPlaceholderText(QString());
+    FitFileEdit->setText(QDir::toNativeSeparators(fileName));
+    ClearFit();
+}
+
+void FitSheet::TakePastedRows(const QString& text) {
+    if (text.trimmed().isEmpty()) throw Error("The clipboard holds no rows to fit");
+    pasted_ = text;
+    FitFileEdit->clear();
+    FitFileEdit->setPlaceholderText(
+        QStringLiteral("%1 pasted rows").arg(text.split(u'\n', Qt::SkipEmptyParts).size()));
+    ClearFit();
+}
+
+void FitSheet::ClearFit() {
+    fit_.reset();
+    parameters_->removeRows(0, parameters_->rowCount());
+    residuals_->removeRows(0, residuals_->rowCount());
+    Plot->SetPoints({});
+    FitSummaryLabel->clear();
+    UpdateButtons();
+}
+
+void FitSheet::RunClick() {
+    Guarded(this, [&] {
+        ClearFit();
+        Fitted f;
+        std::string text;
+        if (!pasted_.isEmpty()) {
+            f.SourceName = "pasted rows";
+            text = pasted_.toStdString();
+        } else {
+            const QString name = FitFileEdit->text();
+            if (name.isEmpty())
+                throw Error("Choose a common-point file, drop one on the page or paste rows");
+            f.SourceName = name.toStdString();
+            f.InputPath = f.SourceName;
+            QFile file(name);
+            if (!file.open(QIODevice::ReadOnly)) throw FileError(f.SourceName);
+            const QByteArray bytes = file.readAll();
+            text = TextOfFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+        }
+        const Model model = ParseModel(FitModelCombo->currentData().toString().toStdString());
+        const double meridian = ConversionParameters.CentralMeridian;
+        const InputFormat format =
+            FitInputCombo->currentIndex() == 1 ? InputFormat::LonLat : InputFormat::Tm2;
+        f.Points = ReadCommonPoints(text, f.SourceName, format, meridian);
+        f.Result = FitTransformation(model, f.Points, meridian);
+        fit_ = std::move(f);
+        ShowFit();
+    });
+}
+
+void FitSheet::ShowFit() {
+    const FitResult& r = fit_->Result;
+    const Model model = r.Fitted.Kind;
+    const auto keys = ParameterKeys(model);
+    const auto units = ParameterUnits(model);
+    const QColor undeterminedColour(255, 215, 215);
+    for (size_t j = 0; j < keys.size(); ++j) {
+        const bool undetermined = IsUndetermined(model, j, r.StandardErrors[j]);
+        QList<QStandardItem*> row = {
+            TextItem(QString::fromLatin1(keys[j])),
+            NumberItem(QString::fromStdString(FloatToStrF(r.Values[j], 12)), r.Values[j]),
+            TextItem(QString::fromLatin1(units[j])),
+            NumberItem(
+                QStringLiteral("± ") + QString::fromStdString(FloatToStrF(r.StandardErrors[j], 3)),
+                r.StandardErrors[j]),
+            TextItem(undetermined ? QStringLiteral("undetermined") : QString())};
+        if (undetermined) {
+            for (QStandardItem* item : row) {
+                item->setBackground(undeterminedColour);
+                item->setToolTip(QStringLiteral(
+                    "The points do not determine this parameter, only its combination with the "
+                    "others: its standard error is a twentieth of its bounds or more. A model "
+                    "with fewer parameters suits these points better."));
+            }
+        }
+        parameters_->appendRow(row);
+    }
+    FitParameterView->resizeColumnsToContents();
+
+    double sumSq = 0;
+    for (const PointResidual& v : r.Residuals) sumSq += v.Length * v.Length;
+    const double rms = std::sqrt(sumSq / static_cast<double>(r.Residuals.size()));
+    std::vector<FitPlot::Point> plotted;
+    size_t outliers = 0;
+    const double none = -std::numeric_limits<double>::infinity();  // sorts first
+    for (size_t i = 0; i < fit_->Points.size(); ++i) {
+        const CommonPoint& p = fit_->Points[i];
+        const PointResidual& v = r.Residuals[i];
+        const bool outlier = v.HasLeaveOneOut && v.LooLength > kOutlierFactor * rms;
+        outliers += outlier;
+        const auto loo = [&](double value) {
+            return v.HasLeaveOneOut ? NumberItem(Fixed(value), value)
+                                    : NumberItem(QStringLiteral("-"), none);
+        };
+        QList<QStandardItem*> row = {NumberItem(QString::number(i + 1), double(i + 1)),
+                                     TextItem(QString::fromStdString(p.Name)),
+                                     NumberItem(Fixed(v.E), v.E),
+                                     NumberItem(Fixed(v.N), v.N),
+                                     NumberItem(Fixed(v.Length), v.Length),
+                                     loo(v.LooE),
+                                     loo(v.LooN),
+                                     loo(v.LooLength),
+                                     TextItem(outlier ? QStringLiteral("outlier") : QString())};
+        row[8]->setData(outlier ? 1 : 0, kSortRole);
+        row[1]->setData(QString::fromStdString(p.Name), kSortRole);
+        if (outlier)
+            for (QStandardItem* item : row) item->setForeground(FitPlot::OutlierColour());
+        residuals_->appendRow(row);
+        plotted.push_back({QString::fromStdString(p.Name),
+                           static_cast<double>(p.TargetGrid.Easting),
+                           static_cast<double>(p.TargetGrid.Northing), v.E, v.N, outlier});
+    }
+    FitResidualView->resizeColumnsToContents();
+    Plot->SetPoints(std::move(plotted));
+
+    FitSummaryLabel->setText(
+        QStringLiteral("%1 from %2 points: standard error of one coordinate %3 m (redundancy "
+                       "%4, condition number %5); RMS %6 m; %7 outlier(s)")
+            .arg(QString::fromLatin1(ModelName(model)))
+            .arg(fit_->Points.size())
+            .arg(Fixed(r.Sigma0))
+            .arg(r.Redundancy)
+            .arg(QString::fromStdString(FloatToStrF(r.ConditionNumber, 3)))
+            .arg(Fixed(rms))
+            .arg(outliers));
+    UpdateButtons();
+}
+
+bool FitSheet::Save() {
+    if (!fit_) throw Error("Fit a transformation first");
+    if (FitSaveDialog->exec() != QDialog::Accepted) return false;
+    const QStringList chosen = FitSaveDialog->selectedFiles();
+    if (chosen.isEmpty()) return false;
+    const std::string path = chosen.first().toStdString();
+    if (!fit_->InputPath.empty()) {
+        if (const auto input = FileIdOf(fit_->InputPath);
+            input && InputReplacedBy(path, std::span(&*input, 1)))
+            throw Error("The parameters would replace the common-point file " + fit_->InputPath);
+    }
+    const std::string text =
+        FittedParametersText(fit_->Result, fit_->Points.size(), fit_->SourceName);
+    if (!WriteParametersFile(path, text)) throw Error("Cannot create file " + path);
+    fit_->SavedPath = chosen.first();
+    return true;
+}
+
+void FitSheet::SaveClick() {
+    Guarded(this, [&] { Save(); });
+}
+
+void FitSheet::UseClick() {
+    Guarded(this, [&] {
+        if (!use_) throw Error("There is no table page to use the transformation");
+        if (!fit_) throw Error("Fit a transformation first");
+        if (fit_->SavedPath.isEmpty() && !Save()) return;
+        use_(fit_->SavedPath);
+    });
+}
+
+}  // namespace kestrome

@@ -1,0 +1,445 @@
+// The page 共同點擬合 (FitSheet), driven through its controls' names: it saves what
+// `kestrome-convert fit -o` saves, marks undetermined parameters and outliers, sorts its
+// residuals by number, takes dropped files and pasted rows, and hands the saved file on.
+#include "pages/fit_sheet.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "gui_test_support.h"
+
+using namespace kestrome_test;
+
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(KESTROME_TEST_DATA "/fit/") + QLatin1String(name);
+}
+
+QByteArray FixtureBytes(const char* name) { return ReadFile(Fixture(name)); }
+
+// Runs kestrome-convert with `args`; its exit status.
+int Convert(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(KESTROME_CONVERT), args);
+    if (!process.waitForFinished(60000)) qFatal("kestrome-convert did not finish");
+    return process.exitCode();
+}
+
+// A column's texts in the order the view shows them.
+QStringList Column(const QTableView* view, int column) {
+    QStringList texts;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->data(model->index(r, column)).toString();
+    return texts;
+}
+
+int ColumnNamed(const QTableView* view, const QString& caption) {
+    const QAbstractItemModel* model = view->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == caption) return c;
+    qFatal("no column %s", qPrintable(caption));
+}
+
+// Whether the widget, as drawn, has a pixel of `colour`.
+bool Shows(QWidget* widget, const QColor& colour) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour) return true;
+    return false;
+}
+
+}  // namespace
+
+class FitSheetTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QTemporaryDir settingsDir_;
+
+    static QSettings Settings() {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope,
+                         QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    }
+
+    // The window on the fit page with `file` chosen and `model` selected.
+    struct Page {
+        TForm1 window;
+        QWidget* Sheet = Control(window, "FitSheet");
+
+        void Choose(const QString& file, const QString& model) {
+            Edit(window, "FitFileEdit")->setText(file);
+            auto* combo = Control<QComboBox>(window, "FitModelCombo");
+            combo->setCurrentIndex(combo->findData(model));
+            QCOMPARE(combo->currentData().toString(), model);
+        }
+        void Run() { Click(window, "FitRunButton"); }
+        QTableView* View(const char* name) { return Control<QTableView>(window, name); }
+    };
+
+  private slots:
+    // Settings go to a temporary store, never the user's.
+    void initTestCase() {
+        QVERIFY(settingsDir_.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        QApplication::setApplicationName(QStringLiteral("kestrome"));
+        QApplication::setOrganizationName(QStringLiteral("KestromeTest"));
+    }
+    void init() { Settings().clear(); }
+    void cleanup() { ResetParameters(); }
+
+    // The added page comes after the thirteen, and the window still opens on 關於.
+    void pageFollowsTheSpecifiedPages() {
+        TForm1 window;
+        auto* pages = Control<QTabWidget>(window, "PageControl1");
+        const int at = pages->indexOf(Control(window, "FitSheet"));
+        QVERIFY(at >= 13);
+        QCOMPARE(pages->tabText(at), QStringLiteral("共同點擬合"));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet9"));
+        for (const char* name :
+             {"FitFileEdit", "FitOpenButton", "FitModelCombo", "FitRunButton", "FitParameterView",
+              "FitResidualView", "FitPlot", "FitSaveButton", "FitUseButton"})
+            QVERIFY2(!Control(window, QLatin1String(name))->toolTip().isEmpty(), name);
+    }
+
+    // FitSaveButton writes the bytes `fit … -o` writes, for every model and on another central
+    // meridian.
+    void saveEqualsTheCommandLine_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("meridian");
+        QTest::newRow("shift3") << "taiwan9.txt"
+                                << "shift3"
+                                << "121";
+        QTest::newRow("helmert7") << "taiwan9.txt"
+                                  << "helmert7"
+                                  << "121";
+        QTest::newRow("plane4") << "outlier.tsv"
+                                << "plane4"
+                                << "121";
+        QTest::newRow("affine6") << "outlier.tsv"
+                                 << "affine6"
+                                 << "121";
+        QTest::newRow("plane4 on 119") << "outlier.tsv"
+                                       << "plane4"
+                                       << "119";
+    }
+    void saveEqualsTheCommandLine() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, model);
+        QFETCH(QString, meridian);
+        const QString common = WriteFile(dir_, fixture, FixtureBytes(qPrintable(fixture)));
+        Page page;
+        Retype(Edit(page.window, "LabeledEdit1"), meridian);
+        page.Choose(common, model);
+        page.Run();
+        const QString saved = dir_.filePath(model + meridian + ".page.txt");
+        {
+            FileAnswerer answer(saved);
+            Click(page.window, "FitSaveButton");
+            QCOMPARE(answer.Messages, QStringList());
+        }
+        const QString cli = dir_.filePath(model + meridian + ".cli.txt");
+        QCOMPARE(Convert({QStringLiteral("fit"), common, QStringLiteral("--model"), model,
+                          QStringLiteral("-m"), meridian, QStringLiteral("-o"), cli}),
+                 0);
+        QVERIFY(ReadFile(cli).startsWith("# Kestrome transformation parameters"));
+        QCOMPARE(ReadFile(saved), ReadFile(cli));
+    }
+
+    // Helmert7 over nine marks across Taiwan: every parameter's standard error is hundreds of
+    // metres (or tens of arc-seconds): each is marked; shift3 over the same marks is not.
+    void undeterminedParametersAreMarked_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("notes");
+        const QString u = QStringLiteral("undetermined");
+        QTest::newRow("helmert7") << "helmert7" << QStringList{u, u, u, u, u, u, u};
+        QTest::newRow("shift3") << "shift3" << QStringList{"", "", ""};
+    }
+    void undeterminedParametersAreMarked() {
+        QFETCH(QString, model);
+        QFETCH(QStringList, notes);
+        Page page;
+        page.Choose(Fixture("taiwan9.txt"), model);
+        page.Run();
+        QTableView* view = page.View("FitParameterView");
+        QCOMPARE(Column(view, ColumnNamed(view, "note")), notes);
+        const QStringList errors = Column(view, ColumnNamed(view, "standard error"));
+        QCOMPARE(errors.size(), notes.size());
+        if (model == "helmert7") QCOMPARE(errors.first(), QStringLiteral("± 1.05E3"));
+    }
+
+    // The fifth mark, moved by 0.67 m, is the one outlier: in the table and in the plot's colour.
+    void outlierIsMarkedInTableAndPlot() {
+        Page page;
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        QTableView* view = page.View("FitResidualView");
+        QStringList want(9, QString());
+        want[4] = QStringLiteral("outlier");
+        QCOMPARE(Column(view, ColumnNamed(view, "outlier")), want);
+        QCOMPARE(Column(view, ColumnNamed(view, "name"))[4], QStringLiteral("M05"));
+        auto* plot = Control<kestrome::FitPlot>(page.window, "FitPlot");
+        plot->resize(400, 300);
+        QVERIFY(Shows(plot, kestrome::FitPlot::OutlierColour()));
+        QVERIFY(Control<QLabel>(page.window, "FitSummaryLabel")->text().contains("1 outlier"));
+
+        // Without the outlier: no mark, nothing in the outlier colour.
+        page.Choose(Fixture("taiwan9.txt"), "plane4");
+        page.Run();
+        QCOMPARE(Column(view, ColumnNamed(view, "outlier")), QStringList(9, QString()));
+        QVERIFY(!Shows(plot, kestrome::FitPlot::OutlierColour()));
+    }
+
+    // A click on a header sorts by the numbers, not their text ("-0.1571" before "-0.0873").
+    void residualsSortByNumber_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("dE") << "dE";
+        QTest::newRow("LOO length") << "LOO length";
+        QTest::newRow("name") << "name";
+    }
+    void residualsSortByNumber() {
+        QFETCH(QString, caption);
+        Page page;
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        QTableView* view = page.View("FitResidualView");
+        const int column = ColumnNamed(view, caption);
+        QCOMPARE(Column(view, 0), QString("1 2 3 4 5 6 7 8 9").split(' '));  // file order
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            view->sortByColumn(column, order);
+            const QStringList texts = Column(view, column);
+            for (int r = 1; r < texts.size(); ++r) {
+                const bool inOrder = caption == "name"
+                                         ? texts[r - 1] < texts[r]
+                                         : texts[r - 1].toDouble() < texts[r].toDouble();
+                QVERIFY2(inOrder == (order == Qt::AscendingOrder), qPrintable(texts.join(' ')));
+            }
+        }
+        view->sortByColumn(ColumnNamed(view, "LOO length"), Qt::DescendingOrder);
+        QCOMPARE(Column(view, ColumnNamed(view, "name")).first(), QStringLiteral("M05"));
+    }
+
+    // Rows copied from a spreadsheet, pasted with Ctrl+V outside the file name box, are fitted
+    // as the file would be; Ctrl+V in the box pastes text into it.
+    void pastedRowsAreFitted() {
+        Page page;
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        Control<QTabWidget>(page.window, "PageControl1")->setCurrentWidget(page.Sheet);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(FixtureBytes("outlier.tsv")));
+        QTableView* residuals = page.View("FitResidualView");
+        residuals->setFocus();
+        QTest::keyClick(residuals, Qt::Key_V, Qt::ControlModifier);
+        QLineEdit* file = Edit(page.window, "FitFileEdit");
+        QCOMPARE(file->text(), QString());
+        QCOMPARE(file->placeholderText(), QStringLiteral("10 pasted rows"));
+        page.Choose(QString(), "affine6");
+        page.Run();
+        QCOMPARE(Column(residuals, ColumnNamed(residuals, "name")).size(), 9);
+
+        const QString saved = dir_.filePath("pasted.txt");
+        {
+            FileAnswerer answer(saved);
+            Click(page.window, "FitSaveButton");
+        }
+        QVERIFY(ReadFile(saved).contains("# fitted from 9 common points in pasted rows\n"));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("/tmp/x.txt"));
+        file->setFocus();
+        QTest::keyClick(file, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(file->text(), QStringLiteral("/tmp/x.txt"));
+    }
+
+    void droppedFileIsTaken() {
+        Page page;
+        QVERIFY(DropUrls(page.View("FitParameterView")->viewport(),
+                         {QUrl::fromLocalFile(Fixture("taiwan9.txt"))}));
+        QTRY_COMPARE(Edit(page.window, "FitFileEdit")->text(), Fixture("taiwan9.txt"));
+    }
+
+    // The wheel zooms about the pointer: the scale bar shortens; a double click shows all again.
+    void wheelZoomsThePlot() {
+        Page page;
+        page.Choose(Fixture("taiwan9.txt"), "shift3");
+        page.Run();
+        auto* plot = Control<kestrome::FitPlot>(page.window, "FitPlot");
+        plot->resize(400, 300);
+        const QString before = plot->ScaleBarText();
+        QCOMPARE(before, QStringLiteral("100 km"));
+        QVERIFY(plot->Exaggeration() >= 1000);
+        for (int i = 0; i < 8; ++i) {
+            QWheelEvent wheel(QPointF(200, 150), plot->mapToGlobal(QPointF(200, 150)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(plot, &wheel);
+        }
+        QVERIFY(plot->Zoom() > 5);
+        QCOMPARE(plot->ScaleBarText(), QStringLiteral("20 km"));
+        QTest::mouseDClick(plot, Qt::LeftButton);
+        QCOMPARE(plot->Zoom(), 1.0);
+        QCOMPARE(plot->ScaleBarText(), before);
+    }
+
+    // FitUseButton saves a fit not yet saved, then hands the file on; a saved fit goes as it is.
+    void useSavesAndHandsTheFileOn() {
+        Page page;
+        auto* sheet = qobject_cast<kestrome::FitSheet*>(page.Sheet);
+        QStringList used;
+        sheet->SetTransformationUser([&](const QString& path) { used << path; });
+        auto* use = Control<QPushButton>(page.window, "FitUseButton");
+        QVERIFY(!use->isEnabled());
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        QVERIFY(use->isEnabled());
+        const QString saved = dir_.filePath("used.txt");
+        {
+            FileAnswerer answer(saved);
+            Click(page.window, "FitUseButton");
+        }
+        QCOMPARE(used, QStringList{saved});
+        QVERIFY(ReadFile(saved).contains("model plane4\n"));
+        FileAnswerer none{QString()};
+        Click(page.window, "FitUseButton");
+        QCOMPARE(none.Shown, 0);
+        QCOMPARE(used, (QStringList{saved, saved}));
+    }
+
+    // In the window the saved file becomes the table page's transformation, shown in its
+    // command line, and the table page comes up.
+    void useMakesItTheTablePagesTransformation() {
+        Page page;
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        const QString saved = dir_.filePath("for-table.txt");
+        {
+            FileAnswerer answer(saved);
+            Click(page.window, "FitUseButton");
+        }
+        auto* pages = Control<QTabWidget>(page.window, "PageControl1");
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TableSheet"));
+        QCOMPARE(Edit(page.window, "TableParamsEdit")->text(), saved);
+        QVERIFY(Edit(page.window, "TableCommandEdit")->text().contains(saved));
+    }
+
+    // Errors reach the one error report; a failed fit leaves nothing to save.
+    void errorsAreReported_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file") << ""
+                                 << "shift3"
+                                 << "Choose a common-point file, drop one on the page or paste "
+                                    "rows.";
+        QTest::newRow("missing") << "/nonexistent/common.txt"
+                                 << "shift3"
+                                 << "Cannot open file /nonexistent/common.txt.";
+        QTest::newRow("bad line") << Fixture("../cli/grs67_tm2.txt") << "shift3"
+                                  << Fixture("../cli/grs67_tm2.txt") +
+                                         ":1: expected a name and four coordinates, found 2 "
+                                         "items.";
+    }
+    void errorsAreReported() {
+        QFETCH(QString, file);
+        QFETCH(QString, model);
+        QFETCH(QString, message);
+        Page page;
+        page.Choose(file, model);
+        MessageBoxAnswerer boxes;
+        page.Run();
+        QCOMPARE(boxes.texts, QStringList{message});
+        QVERIFY(!Control<QPushButton>(page.window, "FitSaveButton")->isEnabled());
+    }
+
+    // The parameters never replace the common points they were fitted from.
+    void saveKeepsTheInput() {
+        const QByteArray bytes = FixtureBytes("taiwan9.txt");
+        const QString common = WriteFile(dir_, "keep.txt", bytes);
+        Page page;
+        page.Choose(common, "shift3");
+        page.Run();
+        FileAnswerer answer(common);
+        Click(page.window, "FitSaveButton");
+        QCOMPARE(answer.Messages.size(), 2);  // "replace it?", then the refusal
+        QCOMPARE(answer.Messages.last(),
+                 "The parameters would replace the common-point file " + common + ".");
+        QCOMPARE(ReadFile(common), bytes);
+    }
+
+    // The open and save dialogs each start in the folder of their last file, also in a later
+    // run.
+    void dialogsRememberTheirFolders_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("open") << "FitOpenButton"
+                              << "folders/fit";
+        QTest::newRow("save") << "FitSaveButton"
+                              << "folders/params";
+    }
+    void dialogsRememberTheirFolders() {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        QTemporaryDir folder;
+        const QString file =
+            WriteFile(folder, QStringLiteral("common.txt"), FixtureBytes("taiwan9.txt"));
+        {
+            Page page;
+            page.Choose(Fixture("taiwan9.txt"), "shift3");
+            page.Run();
+            FileAnswerer answer(button == "FitSaveButton" ? folder.filePath("params.txt") : file);
+            Click(page.window, button);
+        }
+        QCOMPARE(Settings().value(key).toString(), QDir(folder.path()).absolutePath());
+        Page later;
+        later.Choose(Fixture("taiwan9.txt"), "shift3");
+        later.Run();
+        Edit(later.window, "FitFileEdit")->clear();
+        QString shownFolder;
+        {
+            DialogAnswerer cancel([&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                    shownFolder = dialog->directory().absolutePath();
+                    dialog->reject();
+                }
+            });
+            Click(later.window, button);
+        }
+        QCOMPARE(shownFolder, QDir(folder.path()).absolutePath());
+    }
+
+    // Screen readers read the tables cell by cell; the plot's description names the outliers.
+    void viewsAreReadable() {
+        Page page;
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        QAccessibleInterface* table =
+            QAccessible::queryAccessibleInterface(page.View("FitResidualView"));
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(4, 1);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("M05"));
+        QAccessibleInterface* plot =
+            QAccessible::queryAccessibleInterface(Control(page.window, "FitPlot"));
+        QCOMPARE(plot->text(QAccessible::Name), QStringLiteral("Residual plot"));
+        QVERIFY2(plot->text(QAccessible::Description).contains("Outlier: M05."),
+                 qPrintable(plot->text(QAccessible::Description)));
+    }
+};
+
+QTEST_MAIN(FitSheetTest)
+#include "fit_sheet_test.moc"
