@@ -1190,6 +1190,7 @@ TEST_F(TransformationTest, Grs67TargetsReadBackWithTheirTransformation) {
                                           dir_ + "plane67.gpkg", "-o", dir_ + "plane97.gpkg"});
     ASSERT_EQ(back.Status, 0) << back.Err;
     ExpectSameVertices(in, dir_ + "plane97.gpkg", 1e-6);
+}
 
 // `layers FILE` lists each layer with its CRS as FROM auto reads it and its feature count.
 TEST(LayerListTest, NamesEachLayersCrsAndFeatureCount) {
