@@ -7,7 +7,6 @@
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "geodesy/shift_sets.h"
-#include "geodesy/tm2.h"
 #include "text/number_text.h"
 
 namespace kestrome::cli {
@@ -53,7 +52,8 @@ void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& 
         throw UsageError(what + " converts between grs67 and twd97 only, not wgs84");
     if (o.Input != InputFormat::Tm2 || !o.GridOutput)
         throw UsageError(what + " works on TM2 coordinates: leave out -i lonlat and -t lonlat");
-    if (o.CentralMeridian != centralMeridian)
+    // With a zone column, rows of the other zone fail on their own.
+    if (o.Table.ZoneColumn.empty() && o.CentralMeridian != centralMeridian)
         throw UsageError(what + " holds on central meridian " + FloatToStr(centralMeridian) +
                          " (give -m " + FloatToStr(centralMeridian) + ")");
     if (o.Stages) throw UsageError(what + " has no chain stages to write (leave out --stages)");
