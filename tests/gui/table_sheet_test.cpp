@@ -329,6 +329,13 @@ class TableSheetTest : public QObject {
                  QStringList({"P017|302468.112|2771426.870|35.2|屋頂",
                               "P018|302511.4|2771390.05|36.0|水塔,東側",
                               "P019|302550.731|2771377.9||"}));
+        // A screen reader reads the cells and their captions.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page.TableView);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 4);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("屋頂"));
+        QCOMPARE(table->tableInterface()->columnDescription(0), QStringLiteral("點號"));
         QCOMPARE(Combo("TableEncodingCombo")->currentData().toString(), QStringLiteral("big5"));
         QCOMPARE(Combo("TableHeaderCombo")->currentData().toString(), QStringLiteral("yes"));
         QCOMPARE(Combo("TableDelimiterCombo")->currentData().toString(), QStringLiteral(","));
