@@ -193,7 +193,6 @@ class TableSheetTest : public QObject {
         QFile::remove(input);
         QVERIFY(QFile::copy(DataFile(file.toLatin1().constData()), input));
         TablePage& page = Page();
-        if (!shift.isEmpty()) Edit(*window_, "LabeledEdit2")->setText(shift);
         Open(input);
         Choose("TableFromCombo", from);
         Choose("TableToCombo", to);
@@ -202,6 +201,8 @@ class TableSheetTest : public QObject {
         } else if (!combo.isEmpty()) {
             Choose(combo.section(u'=', 0, 0).toLatin1().constData(), combo.section(u'=', 1));
         }
+        // The parameter bar changed last: the command follows it.
+        if (!shift.isEmpty()) Edit(*window_, "LabeledEdit2")->setText(shift);
         const QString output = Edit(page, "TableOutputEdit")->text();
         QVERIFY(!output.isEmpty());
         QVERIFY(output != input);
