@@ -37,7 +37,7 @@ TablePreview PreviewTable(std::string_view head, bool whole, const PreviewChoice
     } else {
         text.assign(head);
         if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-        p.DetectedEncoding = DetectCharset(head);
+        p.DetectedEncoding = DetectCharset(head).value_or(Charset::Utf8);
         p.Encoding = choices.Encoding.value_or(p.DetectedEncoding);
     }
     if (const size_t nul = text.find('\0'); nul != std::string::npos) {
