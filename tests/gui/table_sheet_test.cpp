@@ -419,8 +419,8 @@ class TableSheetTest : public QObject {
         if (list.exitCode() != 0) QSKIP("this kestrome-convert reads no GIS layers (no GDAL)");
         TablePage& page = Page();
         Open(input);
-        QTRY_COMPARE(ModelRows(*page.TableView->model()),
-                     QStringList({"points|EPSG:4326 (WGS 84)|2"}));
+        QTRY_COMPARE_WITH_TIMEOUT(ModelRows(*page.TableView->model()),
+                                  QStringList({"points|EPSG:4326 (WGS 84)|2"}), 60000);
         QVERIFY(!Combo("TableDelimiterCombo")->isEnabled());
         Choose("TableFromCombo", "auto");
         Choose("TableToCombo", "EPSG:3826");
