@@ -68,6 +68,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     SetupSinglePointPages();
     SetupBatchPages();
     SetupAboutPage();
+    // After the bar's own handlers, which store the values the page's command reads.
+    for (QLineEdit* edit : {LabeledEdit2, LabeledEdit3, LabeledEdit4})
+        connect(edit, &QLineEdit::textChanged, TableSheet, &TablePage::ParametersChanged);
 
     PageControl1->setCurrentWidget(TabSheet9);
     AddDesktopHabits();

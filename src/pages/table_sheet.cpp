@@ -361,7 +361,8 @@ void TablePage::BuildControls() {
         });
     for (QComboBox* combo : {TableFirstColumnCombo, TableSecondColumnCombo, TableHeightColumnCombo,
                              TableZoneColumnCombo})
-        connect(combo, &QComboBox::activated, this, [this] { columnsChosen_ = true; });
+        connect(combo, &QComboBox::activated, this,
+                [this] { Guarded([&] { columnsChosen_ = true; }); });
     connect(TableFromCombo, &QComboBox::currentIndexChanged, this, [this] {
         Guarded([&] {
             if (!IsLayerInput()) Preview();  // angles read change what a header is
@@ -402,6 +403,10 @@ bool TablePage::IsLayerInput() const {
 }
 
 bool TablePage::Running() const { return process_ && process_->state() != QProcess::NotRunning; }
+
+void TablePage::ParametersChanged() {
+    Guarded([&] { UpdateCommand(); });
+}
 
 void TablePage::SetConverterProgram(const QString& program) {
     program_ = program;
@@ -579,11 +584,14 @@ void TablePage::PreviewLayers() {
                 TableSummary->setText(QString::fromUtf8(lister->readAllStandardError()).trimmed());
         });
     });
-    connect(lister_, &QProcess::errorOccurred, this,
-            [this, lister = lister_](QProcess::ProcessError e) {
+    connect(
+        lister_, &QProcess::errorOccurred, this,
+        [this, lister = lister_](QProcess::ProcessError e) {
+            Guarded([&] {
                 if (lister == lister_ && e == QProcess::FailedToStart)
                     TableSummary->setText(QStringLiteral("找不到 %1，無法列出圖層").arg(program_));
             });
+        });
     lister_->start(program_, {QStringLiteral("layers"), TableFileEdit->text()});
 }
 

@@ -73,6 +73,8 @@ class TablePage : public QWidget {
     void TableCancelButtonClick();
     // Ctrl+V on the page: copied spreadsheet rows become the input.
     void PasteRows();
+    // The parameter bar changed: its shift is the default transformation's.
+    void ParametersChanged();
 
   signals:
     // A run ended (finished, failed or cancelled).

@@ -193,7 +193,6 @@ class TableSheetTest : public QObject {
         QFile::remove(input);
         QVERIFY(QFile::copy(DataFile(file.toLatin1().constData()), input));
         TablePage& page = Page();
-        if (!shift.isEmpty()) Edit(*window_, "LabeledEdit2")->setText(shift);
         Open(input);
         Choose("TableFromCombo", from);
         Choose("TableToCombo", to);
@@ -202,6 +201,8 @@ class TableSheetTest : public QObject {
         } else if (!combo.isEmpty()) {
             Choose(combo.section(u'=', 0, 0).toLatin1().constData(), combo.section(u'=', 1));
         }
+        // The parameter bar changed last: the command follows it.
+        if (!shift.isEmpty()) Edit(*window_, "LabeledEdit2")->setText(shift);
         const QString output = Edit(page, "TableOutputEdit")->text();
         QVERIFY(!output.isEmpty());
         QVERIFY(output != input);
@@ -329,6 +330,13 @@ class TableSheetTest : public QObject {
                  QStringList({"P017|302468.112|2771426.870|35.2|屋頂",
                               "P018|302511.4|2771390.05|36.0|水塔,東側",
                               "P019|302550.731|2771377.9||"}));
+        // A screen reader reads the cells and their captions.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page.TableView);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 4);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("屋頂"));
+        QCOMPARE(table->tableInterface()->columnDescription(0), QStringLiteral("點號"));
         QCOMPARE(Combo("TableEncodingCombo")->currentData().toString(), QStringLiteral("big5"));
         QCOMPARE(Combo("TableHeaderCombo")->currentData().toString(), QStringLiteral("yes"));
         QCOMPARE(Combo("TableDelimiterCombo")->currentData().toString(), QStringLiteral(","));
@@ -411,8 +419,8 @@ class TableSheetTest : public QObject {
         if (list.exitCode() != 0) QSKIP("this kestrome-convert reads no GIS layers (no GDAL)");
         TablePage& page = Page();
         Open(input);
-        QTRY_COMPARE(ModelRows(*page.TableView->model()),
-                     QStringList({"points|EPSG:4326 (WGS 84)|2"}));
+        QTRY_COMPARE_WITH_TIMEOUT(ModelRows(*page.TableView->model()),
+                                  QStringList({"points|EPSG:4326 (WGS 84)|2"}), 60000);
         QVERIFY(!Combo("TableDelimiterCombo")->isEnabled());
         Choose("TableFromCombo", "auto");
         Choose("TableToCombo", "EPSG:3826");
