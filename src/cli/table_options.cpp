@@ -172,28 +172,29 @@ std::optional<double> ApplyEpsgSystems(SystemChoice& c) {
 }
 
 const char* TableUsageText() {
-    return "Table mode (point numbers, notes and other columns kept):\n"
-           "      --columns SPEC         the coordinate columns: two or three 1-based positions\n"
-           "                             or header names (X,Y[,H]); switches table mode on\n"
-           "      --delimiter ','|';'|tab|space   default: detected from the first lines\n"
-           "      --header yes|no        default: a first row whose coordinates read as names\n"
-           "      --append               add the results as new fields instead of replacing\n"
-           "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
-           "      --output-encoding utf-8  default: that of the input; utf-8-bom: UTF-8 starting\n"
-           "                             with a byte order mark (for Excel)\n"
-           "      --decimals N           N decimals (0-15) for TM2 and degrees, for aligned\n"
-           "                             columns (default: the general format of plain lines)\n"
-           "A row that cannot be converted is written unchanged (exit status 1).\n"
-           "Angles and zones (both modes):\n"
-           "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
-           "                             read in any of these forms, with N/S/E/W\n"
-           "      --lat-first            latitude before longitude, read and written\n"
-           "  -m auto                    central meridian 119 west of 120E, else 121, per point\n"
-           "                             (longitude/latitude input)\n"
-           "FROM and TO may also be EPSG codes:\n"
-           "  EPSG:3821 TWD67 lonlat       EPSG:3828 TWD67 TM2 121    EPSG:3827 TWD67 TM2 119\n"
-           "  EPSG:3824 TWD97 lonlat       EPSG:3826 TWD97 TM2 121    EPSG:3825 TWD97 TM2 119\n"
-           "  EPSG:4326 WGS84 lonlat\n";
+    static const std::string text =
+        std::string(
+            "Table mode (point numbers, notes and other columns kept):\n"
+            "      --columns SPEC         the coordinate columns: two or three 1-based positions\n"
+            "                             or header names (X,Y[,H]); switches table mode on\n"
+            "      --delimiter ','|';'|tab|space   default: detected from the first lines\n"
+            "      --header yes|no        default: a first row whose coordinates read as names\n"
+            "      --append               add the results as new fields instead of replacing\n"
+            "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
+            "      --output-encoding utf-8  default: that of the input; utf-8-bom: UTF-8 starting\n"
+            "                             with a byte order mark (for Excel)\n"
+            "      --decimals N           N decimals (0-15) for TM2 and degrees, for aligned\n"
+            "                             columns (default: the general format of plain lines)\n"
+            "A row that cannot be converted is written unchanged (exit status 1).\n"
+            "Angles and zones (both modes):\n"
+            "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
+            "                             read in any of these forms, with N/S/E/W\n"
+            "      --lat-first            latitude before longitude, read and written\n"
+            "  -m auto                    central meridian 119 west of 120E, else 121, per point\n"
+            "                             (longitude/latitude input)\n"
+            "FROM and TO may also be EPSG codes:\n") +
+        EpsgHelpLines();
+    return text.c_str();
 }
 
 }  // namespace kestrome::cli

@@ -13,27 +13,11 @@
 namespace kestrome::gis {
 namespace {
 
-// The EPSG codes of the seven systems. Kept here until the command line has its own table of
-// EPSG names to share.
-struct EpsgEntry {
-    int Code;
-    CrsSpec Spec;
-    const char* Name;
-};
-constexpr EpsgEntry kEpsg[] = {
-    {4326, {Datum::Wgs84, false, 0}, "WGS 84"},
-    {3824, {Datum::Twd97, false, 0}, "TWD97"},
-    {3826, {Datum::Twd97, true, 121}, "TWD97 / TM2 zone 121"},
-    {3825, {Datum::Twd97, true, 119}, "TWD97 / TM2 zone 119"},
-    {3821, {Datum::Grs67, false, 0}, "TWD67"},
-    {3828, {Datum::Grs67, true, 121}, "TWD67 / TM2 zone 121"},
-    {3827, {Datum::Grs67, true, 119}, "TWD67 / TM2 zone 119"},
-};
+// The EPSG codes of the seven systems: the command line's table.
+using EpsgEntry = EpsgSystem;
 
 const EpsgEntry* FindEpsg(const CrsSpec& spec) {
-    for (const EpsgEntry& e : kEpsg)
-        if (e.Spec == spec) return &e;
-    return nullptr;
+    return FindEpsgSystem(spec.Frame, spec.Grid, spec.CentralMeridian);
 }
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
@@ -75,8 +59,8 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
     const char* code = srs.GetAuthorityCode(nullptr);
     if (authority && code && Upper(authority) == "EPSG") {
         const int value = std::atoi(code);
-        for (const EpsgEntry& e : kEpsg)
-            if (e.Code == value) return e.Spec;
+        for (const EpsgEntry& e : EpsgSystems())
+            if (e.Code == value) return CrsSpec{e.Datum, e.Grid, e.CentralMeridian};
     }
     if (authority && code && Upper(authority) == "OGC" && Upper(code) == "CRS84")
         return CrsSpec{Datum::Wgs84, false, 0};

@@ -42,4 +42,32 @@ std::string DescribeEpsg(const EpsgSystem& system) {
     return "EPSG:" + std::to_string(system.Code) + " (" + system.Name + ")";
 }
 
+const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian) {
+    for (const EpsgSystem& s : kSystems)
+        if (s.Datum == datum && s.Grid == grid && (!grid || s.CentralMeridian == centralMeridian))
+            return &s;
+    return nullptr;
+}
+
+std::string EpsgHelpLines() {
+    std::string text;
+    size_t column = 0;
+    for (size_t i = 0; i < kSystems.size(); ++i) {
+        const EpsgSystem& s = kSystems[i];
+        const char* datum = s.Datum == Datum::Grs67   ? "TWD67"
+                            : s.Datum == Datum::Twd97 ? "TWD97"
+                                                      : "WGS84";
+        std::string entry = "EPSG:" + std::to_string(s.Code) + " " + datum +
+                            (s.Grid ? " TM2 " + std::to_string(static_cast<int>(s.CentralMeridian))
+                                    : std::string(" lonlat"));
+        if (column == 0) text += "  ";
+        const bool lineEnds = i + 1 == kSystems.size() || kSystems[i + 1].Datum != s.Datum;
+        if (!lineEnds) entry.resize(column == 0 ? 29 : 27, ' ');
+        text += entry;
+        column = lineEnds ? 0 : column + 1;
+        if (lineEnds) text += '\n';
+    }
+    return text;
+}
+
 }  // namespace kestrome

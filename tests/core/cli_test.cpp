@@ -501,6 +501,14 @@ TEST_F(CliTest, HelpAndVersion) {
     Result help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("usage: kestrome-convert FROM TO", 0), 0u);
+    // The codes, written from the one table of them, in the columns they always had.
+    EXPECT_NE(
+        help.Out.find(
+            "FROM and TO may also be EPSG codes:\n"
+            "  EPSG:3821 TWD67 lonlat       EPSG:3828 TWD67 TM2 121    EPSG:3827 TWD67 TM2 119\n"
+            "  EPSG:3824 TWD97 lonlat       EPSG:3826 TWD97 TM2 121    EPSG:3825 TWD97 TM2 119\n"
+            "  EPSG:4326 WGS84 lonlat\n"),
+        std::string::npos);
     Result version = Run({"wgs84", "--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out.rfind("kestrome-convert 1.", 0), 0u) << version.Out;
