@@ -132,7 +132,7 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
     return true;
 }
 
-std::optional<double> ApplyEpsgSystems(SystemChoice& c) {
+FixedMeridians ApplyEpsgSystems(SystemChoice& c) {
     auto contradiction = [](const std::string& option, const EpsgSystem& s,
                             const std::string& why) {
         return UsageError(option + " contradicts " + DescribeEpsg(s) + ", " + why);
@@ -148,27 +148,28 @@ std::optional<double> ApplyEpsgSystems(SystemChoice& c) {
     if (c.From) c.InputTm2 = c.From->Grid;
     if (c.To) c.TargetTm2 = c.To->Grid;
 
-    std::optional<double> meridian;
-    const EpsgSystem* fixing = nullptr;
-    for (const std::optional<EpsgSystem>* s : {&c.From, &c.To}) {
-        if (!*s || !(*s)->Grid) continue;
-        if (meridian && *meridian != (*s)->CentralMeridian) {
-            throw UsageError(DescribeEpsg(*fixing) + " and " + DescribeEpsg(**s) +
-                             " lie in different TM2 zones, which cannot share one central "
-                             "meridian; convert through longitude/latitude in two runs");
-        }
-        meridian = (*s)->CentralMeridian;
-        fixing = &**s;
+    // -m is the source grid's meridian, and the target's too unless --target-meridian is given.
+    auto check = [&](const EpsgSystem& s, const std::optional<double>& given,
+                     const std::string& option, const std::string& text) {
+        if (given && *given != s.CentralMeridian)
+            throw contradiction(option + " " + (text.empty() ? MeridianText(*given) : text), s,
+                                "whose central meridian is " + MeridianText(s.CentralMeridian));
+        if (c.AutoZone) throw contradiction("-m auto", s, "which fixes the central meridian");
+    };
+    FixedMeridians fixed;
+    if (c.From && c.From->Grid) {
+        check(*c.From, c.CentralMeridian, "-m", c.CentralMeridianText);
+        fixed.Source = c.From->CentralMeridian;
     }
-    if (meridian && c.CentralMeridian && *c.CentralMeridian != *meridian) {
-        const std::string given = c.CentralMeridianText.empty() ? MeridianText(*c.CentralMeridian)
-                                                                : c.CentralMeridianText;
-        throw contradiction("-m " + given, *fixing,
-                            "whose central meridian is " + MeridianText(*meridian));
+    if (c.To && c.To->Grid) {
+        if (c.TargetMeridian)
+            check(*c.To, c.TargetMeridian, "--target-meridian", c.TargetMeridianText);
+        else
+            check(*c.To, c.SourceGrid || fixed.Source ? std::nullopt : c.CentralMeridian, "-m",
+                  c.CentralMeridianText);
+        fixed.Target = c.To->CentralMeridian;
     }
-    if (meridian && c.AutoZone)
-        throw contradiction("-m auto", *fixing, "which fixes the central meridian");
-    return meridian;
+    return fixed;
 }
 
 const char* TableUsageText() {

@@ -13,10 +13,8 @@
 namespace kestrome::gis {
 namespace {
 
-// The EPSG codes of the seven systems: the command line's table.
-using EpsgEntry = EpsgSystem;
-
-const EpsgEntry* FindEpsg(const CrsSpec& spec) {
+// The EPSG codes of the seven systems: the one table of them (table/epsg.h).
+const EpsgSystem* FindEpsg(const CrsSpec& spec) {
     return FindEpsgSystem(spec.Frame, spec.Grid, spec.CentralMeridian);
 }
 
@@ -40,13 +38,12 @@ bool operator==(const CrsSpec& a, const CrsSpec& b) {
 }
 
 int EpsgCode(const CrsSpec& spec) {
-    const EpsgEntry* e = FindEpsg(spec);
+    const EpsgSystem* e = FindEpsg(spec);
     return e ? e->Code : 0;
 }
 
 std::string Describe(const CrsSpec& spec) {
-    if (const EpsgEntry* e = FindEpsg(spec))
-        return "EPSG:" + std::to_string(e->Code) + " (" + e->Name + ")";
+    if (const EpsgSystem* e = FindEpsg(spec)) return DescribeEpsg(*e);
     std::string datum = spec.Frame == Datum::Grs67   ? "GRS67"
                         : spec.Frame == Datum::Twd97 ? "TWD97"
                                                      : "WGS84";
@@ -59,7 +56,7 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
     const char* code = srs.GetAuthorityCode(nullptr);
     if (authority && code && Upper(authority) == "EPSG") {
         const int value = std::atoi(code);
-        for (const EpsgEntry& e : EpsgSystems())
+        for (const EpsgSystem& e : EpsgSystems())
             if (e.Code == value) return CrsSpec{e.Datum, e.Grid, e.CentralMeridian};
     }
     if (authority && code && Upper(authority) == "OGC" && Upper(code) == "CRS84")
@@ -115,7 +112,7 @@ std::string TargetCrsWkt1(const CrsSpec& spec, double dx, double dy, double dz) 
         CPLFree(wkt);
         return text;
     }
-    const EpsgEntry* e = FindEpsg(spec);
+    const EpsgSystem* e = FindEpsg(spec);
     const std::string name =
         e ? e->Name : "TWD67 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
     return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Grid, spec.CentralMeridian}, name, dx, dy,
@@ -129,13 +126,13 @@ OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double 
         srs.importFromWkt(TargetCrsWkt1(spec, dx, dy, dz).c_str());
         return srs;
     }
-    if (const EpsgEntry* e = FindEpsg(spec)) {
+    if (const EpsgSystem* e = FindEpsg(spec)) {
         srs.importFromEPSG(e->Code);
         return srs;
     }
     // TWD97 TM2 on another central meridian.
     OGRSpatialReference geographic;
-    geographic.importFromEPSG(3824);
+    geographic.importFromEPSG(FindEpsgSystem(Datum::Twd97, false, 0)->Code);
     const std::string name = "TWD97 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
     srs.SetProjCS(name.c_str());
     srs.CopyGeogCSFrom(&geographic);

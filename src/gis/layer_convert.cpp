@@ -648,14 +648,15 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         LayerPlan plan;
         plan.Layer = input->GetLayer(i);
         plan.Source = SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input));
-        if (plan.Source.Frame == job.To)
-            throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
-                                  job.Input + " is in " + Describe(plan.Source) +
-                                  ", the same datum as TO (" + DatumName(job.To) + ")");
         plan.Target.Frame = job.To;
         plan.Target.Grid = job.To != Datum::Wgs84 && job.GridOutput;
-        plan.Target.CentralMeridian =
-            plan.Source.Grid ? plan.Source.CentralMeridian : job.CentralMeridian.value_or(121);
+        plan.Target.CentralMeridian = job.TargetCentralMeridian.value_or(
+            plan.Source.Grid ? plan.Source.CentralMeridian : job.CentralMeridian.value_or(121));
+        // Within one datum only TM2 <-> longitude/latitude or the zone changes anything.
+        if (plan.Source == plan.Target)
+            throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
+                                  job.Input + " is in " + Describe(plan.Source) + ", which TO (" +
+                                  DatumName(job.To) + ") asks for as it is: nothing to convert");
         plans.push_back(plan);
     }
 
@@ -690,8 +691,10 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
             CreateLayer(*out, driver, *plan.Layer, srs, fieldMap, preserveFid, job.Output);
         Conversion conversion;
         conversion.Source = {plan.Source.Frame, plan.Source.Grid, meridian};
-        conversion.Target = {plan.Target.Frame, plan.Target.Grid, meridian};
+        conversion.Target = {plan.Target.Frame, plan.Target.Grid, plan.Target.CentralMeridian};
         conversion.Transformation.Shift = {job.DX, job.DY, job.DZ};
+        if (plan.Source.Frame == plan.Target.Frame)
+            conversion.Transformation.Kind = TransformationKind::None;
         const BatchSettings settings{FindChain(plan.Source.Frame, plan.Target.Frame),
                                      plan.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat,
                                      plan.Target.Grid, 0, conversion};

@@ -1,5 +1,6 @@
 #include "table/epsg.h"
 
+#include <algorithm>
 #include <array>
 
 #include "geodesy/errors.h"
@@ -49,15 +50,31 @@ const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian)
     return nullptr;
 }
 
+std::vector<double> Tm2Zones() {
+    std::vector<double> zones;
+    for (const EpsgSystem& s : kSystems)
+        if (s.Grid && std::find(zones.begin(), zones.end(), s.CentralMeridian) == zones.end())
+            zones.push_back(s.CentralMeridian);
+    std::sort(zones.begin(), zones.end());
+    return zones;
+}
+
+std::string Tm2ZonesText() {
+    const std::vector<double> zones = Tm2Zones();
+    std::string text;
+    for (size_t i = 0; i < zones.size(); ++i) {
+        if (i > 0) text += i + 1 == zones.size() ? " or " : ", ";
+        text += std::to_string(static_cast<int>(zones[i]));
+    }
+    return text;
+}
+
 std::string EpsgHelpLines() {
     std::string text;
     size_t column = 0;
     for (size_t i = 0; i < kSystems.size(); ++i) {
         const EpsgSystem& s = kSystems[i];
-        const char* datum = s.Datum == Datum::Grs67   ? "TWD67"
-                            : s.Datum == Datum::Twd97 ? "TWD97"
-                                                      : "WGS84";
-        std::string entry = "EPSG:" + std::to_string(s.Code) + " " + datum +
+        std::string entry = "EPSG:" + std::to_string(s.Code) + " " + DatumLabel(s.Datum) +
                             (s.Grid ? " TM2 " + std::to_string(static_cast<int>(s.CentralMeridian))
                                     : std::string(" lonlat"));
         if (column == 0) text += "  ";

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geodesy/chains.h"
 
@@ -31,6 +32,10 @@ std::string DescribeEpsg(const EpsgSystem& system);
 // The system of a datum with TM2 about a meridian (Grid) or longitude/latitude; nullptr for a
 // TM2 grid on a meridian without a code.
 const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian);
+
+// The central meridians of the TM2 zones the codes name, lowest first, and as text: "119 or 121".
+std::vector<double> Tm2Zones();
+std::string Tm2ZonesText();
 
 // The codes for the help, a datum to a line: "  EPSG:3821 TWD67 lonlat       EPSG:3828 ...".
 std::string EpsgHelpLines();
