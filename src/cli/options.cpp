@@ -270,6 +270,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
     systems.SourceGrid =
         !o.Layers.FromAuto && o.From != Datum::Wgs84 && !systems.From && inputTm2.value_or(true);
     const FixedMeridians fixed = ApplyEpsgSystems(systems);
+    // A zone column gives each row's central meridian: nothing else may give one.
+    if (!o.Table.ZoneColumn.empty()) {
+        const std::string zone = "--zone-column " + o.Table.ZoneColumn;
+        if (systems.AutoZone || systems.CentralMeridian)
+            throw UsageError(zone + " and -m " +
+                             (systems.AutoZone ? "auto" : systems.CentralMeridianText) +
+                             " both give the central meridian; leave out one");
+        if (systems.TargetMeridian)
+            throw UsageError(zone + " and --target-meridian " + systems.TargetMeridianText +
+                             " both give the central meridian; leave out one");
+        for (const std::optional<EpsgSystem>* s : {&systems.From, &systems.To})
+            if (*s && (*s)->Grid)
+                throw UsageError(zone + " contradicts " + DescribeEpsg(**s) +
+                                 ", which fixes the central meridian");
+    }
     // FROM's code, else -m, else TO's code (as one meridian for both), else the default.
     if (fixed.Source)
         o.CentralMeridian = *fixed.Source;

@@ -1,13 +1,13 @@
 #pragma once
 // The entry point of the GIS layers module, which kestrome-convert loads only for a layer job so
 // that plain and table runs start without GDAL and its libraries. Plain C types across the
-// boundary; a change to the request or the result renames the entry point (…_v3), so that a
+// boundary; a change to the request or the result renames the entry point (…_v4), so that a
 // stale module is refused by name instead of misread.
 #include <stddef.h>
 
 extern "C" {
 
-#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v3"
+#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v4"
 
 struct KestromeLayerRequest {
     const char* Input;
@@ -22,6 +22,16 @@ struct KestromeLayerRequest {
     double TargetCentralMeridian;
     int GridOutput;
     double DX, DY, DZ;
+    int ShiftGiven;  // -s: a layer's own TOWGS84 must agree with it
+    // --method plane4 or --transform: Given, with its kestrome::TransformationKind; a shift in
+    // DX, DY, DZ, a frame transformation in Frame (TX TY TZ RX RY RZ Scale, as
+    // kestrome::FrameTransformation), a plane one in Plane (TE TN A B C D) about PlaneMeridian.
+    int Given, GivenKind;
+    double Frame[7];
+    double Plane[6];
+    double PlaneMeridian;
+    int MainIslandOnly;     // warn for a vertex west of 119.9 degrees east
+    const char* GivenName;  // for messages: "--method plane4", "PARAMS (helmert7)"
     int Overwrite, KeepFailed;
     unsigned Jobs;
 };
