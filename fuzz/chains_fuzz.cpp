@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Datum source = datums[data[0] % 3], target = datums[data[0] / 3 % 3];
     const InputFormat format = data[0] & 0x80 ? InputFormat::LonLat : InputFormat::Tm2;
     ++data, --size;
-    const ConversionChain* fast = FindChain(source, target);
+    // The chains within one datum have no reference chain: their stages are the TM2 ones alone.
+    const ConversionChain* fast = source == target ? nullptr : FindChain(source, target);
     if (!fast) return 0;
     const ConversionChain* reference = FindReferenceChain(source, target);
     if (!reference) std::abort();

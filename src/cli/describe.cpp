@@ -102,7 +102,8 @@ int RunDescribe(const std::vector<std::string>& args) {
         PrepareConversion(o);  // the same checks as a conversion, and a shift3 file's shift
         const DescribedSystem from{o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2,
                                    o.CentralMeridian};
-        const DescribedSystem to{o.To, o.To != Datum::Wgs84 && o.GridOutput, o.CentralMeridian};
+        const DescribedSystem to{o.To, o.To != Datum::Wgs84 && o.GridOutput,
+                                 o.TargetCentralMeridian};
         const std::string text = DescribeConversion(from, to, LinkOf(o), *form);
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 2;

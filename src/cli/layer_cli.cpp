@@ -164,6 +164,8 @@ int RunLayerJob(const Options& options) {
     request.SourceFormat = static_cast<int>(options.Input);
     request.CentralMeridianGiven = options.Layers.CentralMeridianGiven;
     request.CentralMeridian = options.CentralMeridian;
+    request.TargetMeridianGiven = options.Layers.TargetMeridianGiven;
+    request.TargetCentralMeridian = options.TargetCentralMeridian;
     request.GridOutput = options.GridOutput;
     request.DX = options.DX;
     request.DY = options.DY;

@@ -15,6 +15,7 @@ struct LayerOptions {
     bool FromAuto = false;  // FROM auto: each layer's CRS decides
     bool InputGiven = false;
     bool CentralMeridianGiven = false;
+    bool TargetMeridianGiven = false;
 };
 
 // Parses one of the layer options; false when `name` is none of them. `flag` checks that the

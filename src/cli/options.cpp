@@ -82,10 +82,12 @@ const char* PlainUsageText() {
            "       kestrome-convert layers FILE   (a GIS layer file's layers, CRS and feature\n"
            "                                    counts)\n"
            "  FROM, TO                   wgs84 | grs67 | twd97 (twd67 is accepted for grs67)\n"
+           "                             FROM = TO: TM2 <-> lonlat, or one zone to the other\n"
            "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
            "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
            "tm2)\n"
            "  -m, --central-meridian DEG default 121 (-180 to 180)\n"
+           "      --target-meridian DEG  the TM2 target's zone (119 or 121) when it is not -m's\n"
            "  -s, --shift DX,DY,DZ|NAME  default -752,-358,-179; metres, each -10000 to\n"
            "                             10000; NAME: a published set (default\n"
            "                             garmin-taiwan garmin-penghu 1990; see --help)\n"
@@ -111,6 +113,26 @@ const char* PlainUsageText() {
            "starting with a UTF-16 byte order mark is read as UTF-16.\n"
            "Exit status: 0 done, 1 some lines could not be converted (their lines are empty),\n"
            "2 bad command line or a file that cannot be read or written.\n";
+}
+
+// Within one datum a conversion changes what the values are (TM2 or longitude/latitude) or the
+// TM2 zone; with neither there is nothing to convert, which is most likely a mistaken FROM or TO.
+void CheckSameDatum(const Options& o) {
+    const std::string same =
+        std::string("FROM and TO are the same datum (") + DatumName(o.From) + ")";
+    if (o.From == Datum::Wgs84)
+        throw UsageError(same + ", which has only longitude/latitude: nothing to convert");
+    const bool sourceGrid = o.Input == InputFormat::Tm2;
+    if (sourceGrid != o.GridOutput) return;
+    if (!sourceGrid)
+        throw UsageError(same +
+                         " and both are longitude/latitude: nothing to convert (-i tm2 "
+                         "reads TM2, -t tm2 writes it)");
+    if (o.CentralMeridian == o.TargetCentralMeridian)
+        throw UsageError(same + " and both are TM2 on central meridian " +
+                         FloatToStr(o.CentralMeridian) +
+                         ": nothing to convert (-t lonlat writes longitude/latitude, "
+                         "--target-meridian another zone)");
 }
 
 }  // namespace
@@ -190,6 +212,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 systems.CentralMeridian = o.CentralMeridian;
                 systems.CentralMeridianText = text;
             }
+        } else if (name == "--target-meridian") {
+            const std::string text = value();
+            const double meridian = ParseParameter(name, text, Parameter::CentralMeridian);
+            const std::vector<double> zones = Tm2Zones();
+            if (std::find(zones.begin(), zones.end(), meridian) == zones.end())
+                throw UsageError(name + ": '" + text + "' is not a TM2 zone (" + Tm2ZonesText() +
+                                 ")");
+            systems.TargetMeridian = meridian;
+            systems.TargetMeridianText = text;
         } else if (name == "-s" || name == "--shift") {
             const std::string text = value();
             std::vector<std::string_view> parts;
@@ -243,10 +274,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     o.From = o.Layers.FromAuto ? o.To
              : systems.From    ? systems.From->Datum
                                : ParseDatum(positional[0]);
-    if (o.From == o.To && !o.Layers.FromAuto)
-        throw UsageError(std::string("FROM and TO are the same datum (") + DatumName(o.From) + ")");
     o.Files.assign(positional.begin() + 2, positional.end());
-    const std::optional<double> meridian = ApplyEpsgSystems(systems);
+    systems.SourceGrid =
+        !o.Layers.FromAuto && o.From != Datum::Wgs84 && !systems.From && inputTm2.value_or(true);
+    const FixedMeridians fixed = ApplyEpsgSystems(systems);
     // A zone column gives each row's central meridian: nothing else may give one.
     if (!o.Table.ZoneColumn.empty()) {
         const std::string zone = "--zone-column " + o.Table.ZoneColumn;
@@ -254,13 +285,24 @@ Options ParseOptions(const std::vector<std::string>& args) {
             throw UsageError(zone + " and -m " +
                              (systems.AutoZone ? "auto" : systems.CentralMeridianText) +
                              " both give the central meridian; leave out one");
+        if (systems.TargetMeridian)
+            throw UsageError(zone + " and --target-meridian " + systems.TargetMeridianText +
+                             " both give the central meridian; leave out one");
         for (const std::optional<EpsgSystem>* s : {&systems.From, &systems.To})
             if (*s && (*s)->Grid)
                 throw UsageError(zone + " contradicts " + DescribeEpsg(**s) +
                                  ", which fixes the central meridian");
     }
-    if (meridian) o.CentralMeridian = *meridian;
-    o.Layers.CentralMeridianGiven = meridian || systems.CentralMeridian;
+    // FROM's code, else -m, else TO's code (as one meridian for both), else the default.
+    if (fixed.Source)
+        o.CentralMeridian = *fixed.Source;
+    else if (!systems.CentralMeridian && fixed.Target)
+        o.CentralMeridian = *fixed.Target;
+    o.TargetCentralMeridian = fixed.Target             ? *fixed.Target
+                              : systems.TargetMeridian ? *systems.TargetMeridian
+                                                       : o.CentralMeridian;
+    o.Layers.CentralMeridianGiven = fixed.Source || fixed.Target || systems.CentralMeridian;
+    o.Layers.TargetMeridianGiven = fixed.Target || systems.TargetMeridian;
     o.Layers.InputGiven = inputTm2.has_value();
 
     if (inputTm2) {
@@ -273,6 +315,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
             throw UsageError("WGS84 has no tm2 coordinates; its target is lonlat");
         o.GridOutput = *targetTm2;
     }
+    const bool targetGrid = o.To != Datum::Wgs84 && o.GridOutput;
+    if (systems.TargetMeridian && !targetGrid)
+        throw UsageError("--target-meridian is for a TM2 target, and the target is " +
+                         std::string(o.To == Datum::Wgs84 ? "WGS84 " : "") + "longitude/latitude");
+    if (systems.TargetMeridian && systems.AutoZone)
+        throw UsageError("--target-meridian and -m auto both choose the target's zone; give one");
+    if (o.From == o.To && !o.Layers.FromAuto) CheckSameDatum(o);
     if (!o.TransformFile.empty() && (o.Plane4 || o.ShiftGiven))
         throw UsageError("--transform brings its own parameters; leave out --method plane4 and -s");
     CheckTableOptions(o);

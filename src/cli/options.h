@@ -17,7 +17,8 @@ struct Options {
     Datum To = Datum::Wgs84;
     InputFormat Input = InputFormat::Tm2;
     bool GridOutput = true;
-    double CentralMeridian = 121.0;
+    double CentralMeridian = 121.0;        // the source grid's, and the target's by default
+    double TargetCentralMeridian = 121.0;  // the target grid's: --target-meridian or TO's code
     double DX = -752.0, DY = -358.0, DZ = -179.0;
     bool ShiftGiven = false;
     bool Plane4 = false;        // --method plane4: the published plane formula, not the chain

@@ -105,15 +105,18 @@ GeographicPoint LineConverter::WriteStages(Extended first, Extended second, Exte
     Extended values[7];
     int count = 0;
     const Conversion& c = settings_.Parameters;
-    const CartesianTriple reported =
-        chain.CartesianStage(c, first, second, height, settings_.Input);
-    values[count++] = reported.X;
-    values[count++] = reported.Y;
-    values[count++] = reported.Z;
-    const GeographicPoint target = chain.GeographicStage(c, reported);
+    CartesianTriple reported;
+    const GeographicPoint target =
+        chain.TargetGeographic(c, first, second, height, settings_.Input, &reported);
+    if (chain.HasCartesian()) {
+        values[count++] = reported.X;
+        values[count++] = reported.Y;
+        values[count++] = reported.Z;
+    }
     values[count++] = target.Longitude;
     values[count++] = target.Latitude;
-    if (chain.HasGrid()) {
+    // Within one datum the grid stage runs only for a TM2 target.
+    if (chain.HasCartesian() ? chain.HasGrid() : BatchRunsGridStage(settings_)) {
         const GridPoint grid = chain.GridStage(c, target);
         values[count++] = grid.Easting;
         values[count++] = grid.Northing;

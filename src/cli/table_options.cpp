@@ -136,7 +136,7 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
     return true;
 }
 
-std::optional<double> ApplyEpsgSystems(SystemChoice& c) {
+FixedMeridians ApplyEpsgSystems(SystemChoice& c) {
     auto contradiction = [](const std::string& option, const EpsgSystem& s,
                             const std::string& why) {
         return UsageError(option + " contradicts " + DescribeEpsg(s) + ", " + why);
@@ -152,54 +152,56 @@ std::optional<double> ApplyEpsgSystems(SystemChoice& c) {
     if (c.From) c.InputTm2 = c.From->Grid;
     if (c.To) c.TargetTm2 = c.To->Grid;
 
-    std::optional<double> meridian;
-    const EpsgSystem* fixing = nullptr;
-    for (const std::optional<EpsgSystem>* s : {&c.From, &c.To}) {
-        if (!*s || !(*s)->Grid) continue;
-        if (meridian && *meridian != (*s)->CentralMeridian) {
-            throw UsageError(DescribeEpsg(*fixing) + " and " + DescribeEpsg(**s) +
-                             " lie in different TM2 zones, which cannot share one central "
-                             "meridian; convert through longitude/latitude in two runs");
-        }
-        meridian = (*s)->CentralMeridian;
-        fixing = &**s;
+    // -m is the source grid's meridian, and the target's too unless --target-meridian is given.
+    auto check = [&](const EpsgSystem& s, const std::optional<double>& given,
+                     const std::string& option, const std::string& text) {
+        if (given && *given != s.CentralMeridian)
+            throw contradiction(option + " " + (text.empty() ? MeridianText(*given) : text), s,
+                                "whose central meridian is " + MeridianText(s.CentralMeridian));
+        if (c.AutoZone) throw contradiction("-m auto", s, "which fixes the central meridian");
+    };
+    FixedMeridians fixed;
+    if (c.From && c.From->Grid) {
+        check(*c.From, c.CentralMeridian, "-m", c.CentralMeridianText);
+        fixed.Source = c.From->CentralMeridian;
     }
-    if (meridian && c.CentralMeridian && *c.CentralMeridian != *meridian) {
-        const std::string given = c.CentralMeridianText.empty() ? MeridianText(*c.CentralMeridian)
-                                                                : c.CentralMeridianText;
-        throw contradiction("-m " + given, *fixing,
-                            "whose central meridian is " + MeridianText(*meridian));
+    if (c.To && c.To->Grid) {
+        if (c.TargetMeridian)
+            check(*c.To, c.TargetMeridian, "--target-meridian", c.TargetMeridianText);
+        else
+            check(*c.To, c.SourceGrid || fixed.Source ? std::nullopt : c.CentralMeridian, "-m",
+                  c.CentralMeridianText);
+        fixed.Target = c.To->CentralMeridian;
     }
-    if (meridian && c.AutoZone)
-        throw contradiction("-m auto", *fixing, "which fixes the central meridian");
-    return meridian;
+    return fixed;
 }
 
 const char* TableUsageText() {
-    return "Table mode (point numbers, notes and other columns kept):\n"
-           "      --columns SPEC         the coordinate columns: two or three 1-based positions\n"
-           "                             or header names (X,Y[,H]); switches table mode on\n"
-           "      --zone-column SPEC     TM2 input: the column (1-based position or header\n"
-           "                             name) giving each row's central meridian, 119 or 121\n"
-           "      --delimiter ','|';'|tab|space   default: detected from the first lines\n"
-           "      --header yes|no        default: a first row whose coordinates read as names\n"
-           "      --append               add the results as new fields instead of replacing\n"
-           "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
-           "      --output-encoding utf-8  default: that of the input; utf-8-bom: UTF-8 starting\n"
-           "                             with a byte order mark (for Excel)\n"
-           "      --decimals N           N decimals (0-15) for TM2 and degrees, for aligned\n"
-           "                             columns (default: the general format of plain lines)\n"
-           "A row that cannot be converted is written unchanged (exit status 1).\n"
-           "Angles and zones (both modes):\n"
-           "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
-           "                             read in any of these forms, with N/S/E/W\n"
-           "      --lat-first            latitude before longitude, read and written\n"
-           "  -m auto                    central meridian 119 west of 120E, else 121, per point\n"
-           "                             (longitude/latitude input)\n"
-           "FROM and TO may also be EPSG codes:\n"
-           "  EPSG:3821 TWD67 lonlat       EPSG:3828 TWD67 TM2 121    EPSG:3827 TWD67 TM2 119\n"
-           "  EPSG:3824 TWD97 lonlat       EPSG:3826 TWD97 TM2 121    EPSG:3825 TWD97 TM2 119\n"
-           "  EPSG:4326 WGS84 lonlat\n";
+    static const std::string text =
+        std::string(
+            "Table mode (point numbers, notes and other columns kept):\n"
+            "      --columns SPEC         the coordinate columns: two or three 1-based positions\n"
+            "                             or header names (X,Y[,H]); switches table mode on\n"
+            "      --zone-column SPEC     TM2 input: the column (1-based position or header\n"
+            "                             name) giving each row's central meridian, 119 or 121\n"
+            "      --delimiter ','|';'|tab|space   default: detected from the first lines\n"
+            "      --header yes|no        default: a first row whose coordinates read as names\n"
+            "      --append               add the results as new fields instead of replacing\n"
+            "      --encoding utf-8|big5  default: detected (UTF-16 by its byte order mark)\n"
+            "      --output-encoding utf-8  default: that of the input; utf-8-bom: UTF-8 starting\n"
+            "                             with a byte order mark (for Excel)\n"
+            "      --decimals N           N decimals (0-15) for TM2 and degrees, for aligned\n"
+            "                             columns (default: the general format of plain lines)\n"
+            "A row that cannot be converted is written unchanged (exit status 1).\n"
+            "Angles and zones (both modes):\n"
+            "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
+            "                             read in any of these forms, with N/S/E/W\n"
+            "      --lat-first            latitude before longitude, read and written\n"
+            "  -m auto                    central meridian 119 west of 120E, else 121, per point\n"
+            "                             (longitude/latitude input)\n"
+            "FROM and TO may also be EPSG codes:\n") +
+        EpsgHelpLines();
+    return text.c_str();
 }
 
 }  // namespace kestrome::cli

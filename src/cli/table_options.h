@@ -33,16 +33,23 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
                       const std::function<void()>& flag, TableOptions& options);
 
 // FROM and TO given as EPSG codes: the datum, what the values are (`inputTm2`, `targetTm2`)
-// and the central meridian, with every contradiction of options a UsageError.
+// and the central meridians, with every contradiction of options a UsageError.
 struct SystemChoice {
     std::optional<EpsgSystem> From, To;
     std::optional<bool> InputTm2, TargetTm2;
     std::optional<double> CentralMeridian;  // given with -m
     std::string CentralMeridianText;        // as given, for messages
+    std::optional<double> TargetMeridian;   // given with --target-meridian
+    std::string TargetMeridianText;
     bool AutoZone = false;
+    // FROM reads TM2 (when it is no code): then -m is the source's meridian, not the target's.
+    bool SourceGrid = false;
 };
-// Returns the central meridian the codes fix, if any.
-std::optional<double> ApplyEpsgSystems(SystemChoice& choice);
+// The central meridians the codes fix: the source's by FROM, the target's by TO.
+struct FixedMeridians {
+    std::optional<double> Source, Target;
+};
+FixedMeridians ApplyEpsgSystems(SystemChoice& choice);
 
 // The options' help text.
 const char* TableUsageText();

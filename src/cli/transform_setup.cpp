@@ -50,12 +50,17 @@ Transformation ReadTransformationFile(const std::string& name) {
 void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& what) {
     if (o.From == Datum::Wgs84 || o.To == Datum::Wgs84)
         throw UsageError(what + " converts between grs67 and twd97 only, not wgs84");
+    if (o.From == o.To)
+        throw UsageError(what + " converts between grs67 and twd97, not within one datum");
     if (o.Input != InputFormat::Tm2 || !o.GridOutput)
         throw UsageError(what + " works on TM2 coordinates: leave out -i lonlat and -t lonlat");
     // With a zone column, rows of the other zone fail on their own.
     if (o.Table.ZoneColumn.empty() && o.CentralMeridian != centralMeridian)
         throw UsageError(what + " holds on central meridian " + FloatToStr(centralMeridian) +
                          " (give -m " + FloatToStr(centralMeridian) + ")");
+    if (o.TargetCentralMeridian != centralMeridian)
+        throw UsageError(what + " holds on central meridian " + FloatToStr(centralMeridian) +
+                         " for both grids (leave out --target-meridian)");
     if (o.Stages) throw UsageError(what + " has no chain stages to write (leave out --stages)");
 }
 
@@ -63,12 +68,14 @@ void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& 
 
 namespace {
 
-// The run's conversion: FROM and TO with their formats on one meridian, and the shift of -s.
+// The run's conversion: FROM and TO with their formats and meridians, and the shift of -s (none
+// within one datum).
 Conversion ConversionOf(const Options& o) {
     Conversion c;
     c.Source = {o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2, o.CentralMeridian};
-    c.Target = {o.To, o.To != Datum::Wgs84 && o.GridOutput, o.CentralMeridian};
+    c.Target = {o.To, o.To != Datum::Wgs84 && o.GridOutput, o.TargetCentralMeridian};
     c.Transformation.Shift = {o.DX, o.DY, o.DZ};
+    if (o.From == o.To) c.Transformation.Kind = TransformationKind::None;
     return c;
 }
 
@@ -127,6 +134,8 @@ PreparedConversion PrepareConversion(Options& o) {
     if (o.From != Datum::Grs67 && o.To != Datum::Grs67)
         throw UsageError(given->Name +
                          " links grs67 with wgs84 or twd97: FROM or TO must be grs67");
+    if (o.From == o.To)
+        throw UsageError(given->Name + " links grs67 with wgs84 or twd97, not within one datum");
     if (t.Kind == TransformationKind::Shift) {
         o.DX = t.Shift.DX;
         o.DY = t.Shift.DY;

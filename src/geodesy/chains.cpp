@@ -152,6 +152,20 @@ template <class E>
     return ToGeographic<E>(p, Wgs84CartesianToLatitude<E>);
 }
 
+// Within one datum: the source's longitude and latitude on its own ellipsoid.
+template <class E>
+[[gnu::noipa]] GeographicPoint Grs67SourceGeographic(const Conversion& c, Extended first,
+                                                     Extended second, InputFormat format) {
+    if (format == InputFormat::LonLat) return {first, second};
+    return Grs67Tm2ToGeographic<E>(first, second, c.Source.CentralMeridian);
+}
+template <class E>
+[[gnu::noipa]] GeographicPoint Twd97SourceGeographic(const Conversion& c, Extended first,
+                                                     Extended second, InputFormat format) {
+    if (format == InputFormat::LonLat) return {first, second};
+    return Grs80Tm2ToGeographic<E>(first, second, c.Source.CentralMeridian);
+}
+
 }  // namespace
 
 CartesianTriple Grs67CartesianToWgs84(const ShiftParameters& shift, const CartesianTriple& p) {
@@ -218,22 +232,49 @@ const ConversionChain Twd97ToWgs84Chain{
     Watched<Wgs84Geographic<UncheckedExt>, Wgs84Geographic<Ext>>::Run,
     nullptr};
 
+const ConversionChain Grs67WithinDatumChain{
+    "Grs67WithinDatum",
+    Datum::Grs67,
+    Datum::Grs67,
+    nullptr,
+    nullptr,
+    Watched<Grs67Grid<UncheckedExt>, Grs67Grid<Ext>>::Run,
+    Watched<Grs67SourceGeographic<UncheckedExt>, Grs67SourceGeographic<Ext>>::Run};
+const ConversionChain Twd97WithinDatumChain{
+    "Twd97WithinDatum",
+    Datum::Twd97,
+    Datum::Twd97,
+    nullptr,
+    nullptr,
+    Watched<Grs80Grid<UncheckedExt>, Grs80Grid<Ext>>::Run,
+    Watched<Twd97SourceGeographic<UncheckedExt>, Twd97SourceGeographic<Ext>>::Run};
+
 const ConversionChain* FindChain(Datum source, Datum target) {
     for (const ConversionChain* chain :
          {&Wgs84ToGrs67Chain, &Wgs84ToTwd97Chain, &Grs67ToWgs84Chain, &Grs67ToTwd97Chain,
-          &Twd97ToGrs67Chain, &Twd97ToWgs84Chain})
+          &Twd97ToGrs67Chain, &Twd97ToWgs84Chain, &Grs67WithinDatumChain, &Twd97WithinDatumChain})
         if (chain->Source == source && chain->Target == target) return chain;
     return nullptr;
+}
+
+GeographicPoint ConversionChain::TargetGeographic(const Conversion& conversion, Extended first,
+                                                  Extended second, Extended height,
+                                                  InputFormat format,
+                                                  CartesianTriple* reported) const {
+    if (!CartesianStage) return SourceGeographicStage(conversion, first, second, format);
+    const CartesianTriple c = CartesianStage(conversion, first, second, height, format);
+    if (reported) *reported = c;
+    return GeographicStage(conversion, c);
 }
 
 ChainResult ConversionChain::Run(const Conversion& conversion, Extended first, Extended second,
                                  Extended height, InputFormat format) const {
     ChainResult r;
-    CartesianTriple c = CartesianStage(conversion, first, second, height, format);
+    CartesianTriple c{};
+    GeographicPoint g = TargetGeographic(conversion, first, second, height, format, &c);
     r.CartesianX = c.X;
     r.CartesianY = c.Y;
     r.CartesianZ = c.Z;
-    GeographicPoint g = GeographicStage(conversion, c);
     r.Longitude = g.Longitude;
     r.Latitude = g.Latitude;
     if (GridStage) {

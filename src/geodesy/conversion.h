@@ -12,6 +12,10 @@ namespace kestrome {
 enum class InputFormat { Tm2, LonLat };
 inline bool IsFiniteInput(InputFormat) { return true; }
 enum class Datum { Wgs84, Grs67, Twd97 };
+// The name users know a datum by, in headers, help and descriptions: GRS67 is TWD67's ellipsoid.
+inline const char* DatumLabel(Datum d) {
+    return d == Datum::Grs67 ? "TWD67" : d == Datum::Twd97 ? "TWD97" : "WGS84";
+}
 
 // A datum with TM2 about a central meridian, or with longitude and latitude.
 struct Crs {

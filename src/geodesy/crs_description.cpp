@@ -34,10 +34,6 @@ EllipsoidText Ellipsoid(Datum d) {
     return {"WGS 84", 6378137, 298.257223563, "+ellps=WGS84", "World Geodetic System 1984"};
 }
 
-const char* DatumLabel(Datum d) {
-    return d == Datum::Grs67 ? "TWD67" : d == Datum::Twd97 ? "TWD97" : "WGS84";
-}
-
 std::string Tm2Parameters(double centralMeridian) {
     return "+lat_0=0 +lon_0=" + ShortestNumber(centralMeridian) + " +k=0.9999 +x_0=250000 +y_0=0";
 }
@@ -166,6 +162,11 @@ std::string ProjPipeline(const DescribedSystem& from, const DescribedSystem& to,
     s += from.Grid
              ? "  +step +inv +proj=tmerc " + Tm2Parameters(from.CentralMeridian) + " " + ef + "\n"
              : std::string("  +step +proj=unitconvert +xy_in=deg +xy_out=rad\n");
+    // Within one datum the engine leaves the Cartesian frame out: the grid and the ellipsoid.
+    if (from.Frame == to.Frame)
+        return s + (to.Grid ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " +
+                                  et + "\n"
+                            : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n"));
     s += "  +step +proj=cart " + ef + "\n";
     s += FrameSteps(from.Frame, to.Frame, link);
     s += "  +step +inv +proj=cart " + et + "\n";

@@ -79,12 +79,16 @@ bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, dou
     return false;
 }
 
+bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
+                  bool grid, ChainEstimate& out);
+
 }  // namespace
 
 bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
                    Extended first, Extended second, Extended height, double gridMeridian, bool grid,
                    ChainEstimate& out) {
-    // Only the six chains are known here (not a chain built around a fitted transformation).
+    // Only the chains FindChain gives are known here (not one built around a fitted
+    // transformation).
     if (&chain != FindChain(chain.Source, chain.Target)) return false;
     const double h = static_cast<double>(height);
     if (!Within(h, -kMaxHeight, kMaxHeight)) return false;
@@ -115,6 +119,13 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
         !Within(latitude, kMinRegionLatitude, kMaxRegionLatitude))
         return false;
 
+    // Within one datum stages 1 and 2 are one: the source's longitude and latitude.
+    if (!chain.HasCartesian()) {
+        out.Longitude = longitude;
+        out.Latitude = latitude;
+        return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, out);
+    }
+
     // Stage 2: through the WGS84 frame to the target's geographic coordinates.
     Cartesian c;
     switch (chain.Source) {
@@ -140,8 +151,14 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
         !Within(out.Longitude, kMinLongitude, kMaxLongitude) ||
         !Within(out.Latitude, kMinRegionLatitude, kMaxRegionLatitude))
         return false;
+    return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, out);
+}
 
-    // Stage 3: the target's grid, whose stage must also be known to run without a fault.
+namespace {
+
+// Stage 3: the target's grid, whose stage must also be known to run without a fault.
+bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
+                  bool grid, ChainEstimate& out) {
     if (std::isnan(gridMeridian)) return !grid;
     if (!chain.HasGrid() || !Within(out.Longitude - gridMeridian, -kMaxGridOffset, kMaxGridOffset))
         return false;
@@ -158,5 +175,7 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
     }
     return true;
 }
+
+}  // namespace
 
 }  // namespace kestrome

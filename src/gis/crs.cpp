@@ -13,27 +13,9 @@
 namespace kestrome::gis {
 namespace {
 
-// The EPSG codes of the seven systems. Kept here until the command line has its own table of
-// EPSG names to share.
-struct EpsgEntry {
-    int Code;
-    CrsSpec Spec;
-    const char* Name;
-};
-constexpr EpsgEntry kEpsg[] = {
-    {4326, {Datum::Wgs84, false, 0}, "WGS 84"},
-    {3824, {Datum::Twd97, false, 0}, "TWD97"},
-    {3826, {Datum::Twd97, true, 121}, "TWD97 / TM2 zone 121"},
-    {3825, {Datum::Twd97, true, 119}, "TWD97 / TM2 zone 119"},
-    {3821, {Datum::Grs67, false, 0}, "TWD67"},
-    {3828, {Datum::Grs67, true, 121}, "TWD67 / TM2 zone 121"},
-    {3827, {Datum::Grs67, true, 119}, "TWD67 / TM2 zone 119"},
-};
-
-const EpsgEntry* FindEpsg(const CrsSpec& spec) {
-    for (const EpsgEntry& e : kEpsg)
-        if (e.Spec == spec) return &e;
-    return nullptr;
+// The EPSG codes of the seven systems: the one table of them (table/epsg.h).
+const EpsgSystem* FindEpsg(const CrsSpec& spec) {
+    return FindEpsgSystem(spec.Frame, spec.Grid, spec.CentralMeridian);
 }
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
@@ -56,13 +38,12 @@ bool operator==(const CrsSpec& a, const CrsSpec& b) {
 }
 
 int EpsgCode(const CrsSpec& spec) {
-    const EpsgEntry* e = FindEpsg(spec);
+    const EpsgSystem* e = FindEpsg(spec);
     return e ? e->Code : 0;
 }
 
 std::string Describe(const CrsSpec& spec) {
-    if (const EpsgEntry* e = FindEpsg(spec))
-        return "EPSG:" + std::to_string(e->Code) + " (" + e->Name + ")";
+    if (const EpsgSystem* e = FindEpsg(spec)) return DescribeEpsg(*e);
     std::string datum = spec.Frame == Datum::Grs67   ? "GRS67"
                         : spec.Frame == Datum::Twd97 ? "TWD97"
                                                      : "WGS84";
@@ -75,8 +56,8 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
     const char* code = srs.GetAuthorityCode(nullptr);
     if (authority && code && Upper(authority) == "EPSG") {
         const int value = std::atoi(code);
-        for (const EpsgEntry& e : kEpsg)
-            if (e.Code == value) return e.Spec;
+        for (const EpsgSystem& e : EpsgSystems())
+            if (e.Code == value) return CrsSpec{e.Datum, e.Grid, e.CentralMeridian};
     }
     if (authority && code && Upper(authority) == "OGC" && Upper(code) == "CRS84")
         return CrsSpec{Datum::Wgs84, false, 0};
@@ -175,7 +156,7 @@ namespace {
 
 // The GRS67 system as OGC WKT1, with TOWGS84 unless the transformation is a plane one.
 std::string Grs67Definition(const CrsSpec& spec, const DatumTransformation& t) {
-    const EpsgEntry* e = FindEpsg(spec);
+    const EpsgSystem* e = FindEpsg(spec);
     const std::string name =
         e ? e->Name : "TWD67 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
     return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Grid, spec.CentralMeridian}, name,
@@ -192,7 +173,7 @@ std::optional<std::string> TargetCrsWkt1(const CrsSpec& spec, const DatumTransfo
 OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t) {
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    const EpsgEntry* e = FindEpsg(spec);
+    const EpsgSystem* e = FindEpsg(spec);
     if (spec.Frame == Datum::Grs67 && (t.Kind != TransformationKind::Plane || !e)) {
         srs.importFromWkt(Grs67Definition(spec, t).c_str());
         return srs;
@@ -203,7 +184,7 @@ OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t)
     }
     // TWD97 TM2 on another central meridian.
     OGRSpatialReference geographic;
-    geographic.importFromEPSG(3824);
+    geographic.importFromEPSG(FindEpsgSystem(Datum::Twd97, false, 0)->Code);
     const std::string name = "TWD97 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
     srs.SetProjCS(name.c_str());
     srs.CopyGeogCSFrom(&geographic);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geodesy/chains.h"
+#include "table/epsg.h"
 
 class OGRSpatialReference;
 

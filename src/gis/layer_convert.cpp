@@ -243,6 +243,9 @@ void CheckGiven(const LayerJob& job, const LayerPlan& plan, const std::string& w
     const std::string& what = job.GivenName;
     const std::string layer =
         where + " (" + Describe(plan.Source) + " to " + Describe(plan.Target) + ")";
+    if (plan.Source.Frame == plan.Target.Frame)
+        throw LayerUsageError(what + " transforms between datums, and " + layer +
+                              " lies within one");
     if (t.Kind != TransformationKind::Plane) {
         if (plan.Source.Frame != Datum::Grs67 && plan.Target.Frame != Datum::Grs67)
             throw LayerUsageError(what + " links grs67 with wgs84 or twd97, and " + layer +
@@ -254,7 +257,8 @@ void CheckGiven(const LayerJob& job, const LayerPlan& plan, const std::string& w
     if (!plan.Source.Grid || !plan.Target.Grid)
         throw LayerUsageError(what + " works on TM2 coordinates, and " + layer +
                               " is not TM2 on both sides (leave out -t lonlat)");
-    if (plan.Source.CentralMeridian != t.PlaneMeridian)
+    if (plan.Source.CentralMeridian != t.PlaneMeridian ||
+        plan.Target.CentralMeridian != t.PlaneMeridian)
         throw LayerUsageError(what + " holds on central meridian " +
                               ShortestNumber(t.PlaneMeridian) + ", not on that of " + layer);
 }
@@ -743,14 +747,15 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         std::optional<DeclaredLink> declared;
         plan.Source =
             SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input), declared);
-        if (plan.Source.Frame == job.To)
-            throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
-                                  job.Input + " is in " + Describe(plan.Source) +
-                                  ", the same datum as TO (" + DatumName(job.To) + ")");
         plan.Target.Frame = job.To;
         plan.Target.Grid = job.To != Datum::Wgs84 && job.GridOutput;
-        plan.Target.CentralMeridian =
-            plan.Source.Grid ? plan.Source.CentralMeridian : job.CentralMeridian.value_or(121);
+        plan.Target.CentralMeridian = job.TargetCentralMeridian.value_or(
+            plan.Source.Grid ? plan.Source.CentralMeridian : job.CentralMeridian.value_or(121));
+        // Within one datum only TM2 <-> longitude/latitude or the zone changes anything.
+        if (plan.Source == plan.Target)
+            throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
+                                  job.Input + " is in " + Describe(plan.Source) + ", which TO (" +
+                                  DatumName(job.To) + ") asks for as it is: nothing to convert");
         plan.Transformation = TransformationOf(job, plan, declared, Where(job, *plan.Layer));
         plans.push_back(plan);
     }
@@ -786,9 +791,13 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
             CreateLayer(*out, driver, *plan.Layer, srs, fieldMap, preserveFid, job.Output);
         Conversion conversion;
         conversion.Source = {plan.Source.Frame, plan.Source.Grid, meridian};
-        conversion.Target = {plan.Target.Frame, plan.Target.Grid, meridian};
+        conversion.Target = {plan.Target.Frame, plan.Target.Grid, plan.Target.CentralMeridian};
         conversion.Transformation = plan.Transformation;
-        const bool frame = plan.Transformation.Kind == TransformationKind::Frame;
+        // Within one datum the transformation only names the target's CRS (a GRS67 layer keeps
+        // its TOWGS84); the conversion has none.
+        const bool withinDatum = plan.Source.Frame == plan.Target.Frame;
+        if (withinDatum) conversion.Transformation.Kind = TransformationKind::None;
+        const bool frame = plan.Transformation.Kind == TransformationKind::Frame && !withinDatum;
         const BatchSettings settings{
             frame ? FrameTransformationChain(plan.Source.Frame, plan.Target.Frame)
                   : FindChain(plan.Source.Frame, plan.Target.Frame),

@@ -18,6 +18,7 @@ struct LayerJob {
     Datum To = Datum::Twd97;
     std::optional<InputFormat> SourceFormat;  // as given; otherwise the layer's CRS or TM2
     std::optional<double> CentralMeridian;    // as given; otherwise the layer's CRS or 121
+    std::optional<double> TargetCentralMeridian;  // as given; otherwise the source's
     bool GridOutput = true;
     double DX = -752, DY = -358, DZ = -179;  // the shift of -s, or the default
     bool ShiftGiven = false;                 // -s: a layer's own TOWGS84 must agree with it

@@ -6,7 +6,7 @@
 
 #include "gis/layer_convert.h"
 
-extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v3(
+extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v4(
     const KestromeLayerRequest* request, size_t* features, size_t* failed, size_t* leftOut,
     const char** message) {
     using namespace kestrome;
@@ -21,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v3(
     if (request->SourceFormatGiven)
         job.SourceFormat = static_cast<InputFormat>(request->SourceFormat);
     if (request->CentralMeridianGiven) job.CentralMeridian = request->CentralMeridian;
+    if (request->TargetMeridianGiven) job.TargetCentralMeridian = request->TargetCentralMeridian;
     job.GridOutput = request->GridOutput != 0;
     job.DX = request->DX;
     job.DY = request->DY;
@@ -60,5 +61,5 @@ extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v3(
     }
 }
 
-static_assert(std::is_same_v<decltype(&kestrome_run_layers_v3), KestromeRunLayers>,
+static_assert(std::is_same_v<decltype(&kestrome_run_layers_v4), KestromeRunLayers>,
               "the entry point has the type the program calls it with");

@@ -1,13 +1,13 @@
 #pragma once
 // The entry point of the GIS layers module, which kestrome-convert loads only for a layer job so
 // that plain and table runs start without GDAL and its libraries. Plain C types across the
-// boundary; a change to the request or the result renames the entry point (…_v2), so that a
+// boundary; a change to the request or the result renames the entry point (…_v4), so that a
 // stale module is refused by name instead of misread.
 #include <stddef.h>
 
 extern "C" {
 
-#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v3"
+#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v4"
 
 struct KestromeLayerRequest {
     const char* Input;
@@ -18,6 +18,8 @@ struct KestromeLayerRequest {
     int SourceFormatGiven, SourceFormat;  // kestrome::InputFormat
     int CentralMeridianGiven;
     double CentralMeridian;
+    int TargetMeridianGiven;
+    double TargetCentralMeridian;
     int GridOutput;
     double DX, DY, DZ;
     int ShiftGiven;  // -s: a layer's own TOWGS84 must agree with it

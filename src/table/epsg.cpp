@@ -1,5 +1,6 @@
 #include "table/epsg.h"
 
+#include <algorithm>
 #include <array>
 
 #include "geodesy/errors.h"
@@ -40,6 +41,50 @@ std::optional<EpsgSystem> FindEpsgSystem(std::string_view text) {
 
 std::string DescribeEpsg(const EpsgSystem& system) {
     return "EPSG:" + std::to_string(system.Code) + " (" + system.Name + ")";
+}
+
+const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian) {
+    for (const EpsgSystem& s : kSystems)
+        if (s.Datum == datum && s.Grid == grid && (!grid || s.CentralMeridian == centralMeridian))
+            return &s;
+    return nullptr;
+}
+
+std::vector<double> Tm2Zones() {
+    std::vector<double> zones;
+    for (const EpsgSystem& s : kSystems)
+        if (s.Grid && std::find(zones.begin(), zones.end(), s.CentralMeridian) == zones.end())
+            zones.push_back(s.CentralMeridian);
+    std::sort(zones.begin(), zones.end());
+    return zones;
+}
+
+std::string Tm2ZonesText() {
+    const std::vector<double> zones = Tm2Zones();
+    std::string text;
+    for (size_t i = 0; i < zones.size(); ++i) {
+        if (i > 0) text += i + 1 == zones.size() ? " or " : ", ";
+        text += std::to_string(static_cast<int>(zones[i]));
+    }
+    return text;
+}
+
+std::string EpsgHelpLines() {
+    std::string text;
+    size_t column = 0;
+    for (size_t i = 0; i < kSystems.size(); ++i) {
+        const EpsgSystem& s = kSystems[i];
+        std::string entry = "EPSG:" + std::to_string(s.Code) + " " + DatumLabel(s.Datum) +
+                            (s.Grid ? " TM2 " + std::to_string(static_cast<int>(s.CentralMeridian))
+                                    : std::string(" lonlat"));
+        if (column == 0) text += "  ";
+        const bool lineEnds = i + 1 == kSystems.size() || kSystems[i + 1].Datum != s.Datum;
+        if (!lineEnds) entry.resize(column == 0 ? 29 : 27, ' ');
+        text += entry;
+        column = lineEnds ? 0 : column + 1;
+        if (lineEnds) text += '\n';
+    }
+    return text;
 }
 
 }  // namespace kestrome

@@ -1,10 +1,12 @@
 #pragma once
 // The EPSG codes of the Taiwan coordinate systems the engine converts between: each fixes the
-// datum, whether values are TM2 grid or longitude/latitude, and the TM2 central meridian.
+// datum, whether values are TM2 grid or longitude/latitude, and the TM2 central meridian. The one
+// table of them, for the command line, its help, table mode and GIS layers.
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geodesy/chains.h"
 
@@ -26,5 +28,16 @@ std::optional<EpsgSystem> FindEpsgSystem(std::string_view text);
 
 // "EPSG:3826 (TWD97 / TM2 zone 121)"
 std::string DescribeEpsg(const EpsgSystem& system);
+
+// The system of a datum with TM2 about a meridian (Grid) or longitude/latitude; nullptr for a
+// TM2 grid on a meridian without a code.
+const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian);
+
+// The central meridians of the TM2 zones the codes name, lowest first, and as text: "119 or 121".
+std::vector<double> Tm2Zones();
+std::string Tm2ZonesText();
+
+// The codes for the help, a datum to a line: "  EPSG:3821 TWD67 lonlat       EPSG:3828 ...".
+std::string EpsgHelpLines();
 
 }  // namespace kestrome

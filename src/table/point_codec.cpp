@@ -12,22 +12,6 @@
 #include "text/number_text.h"
 
 namespace kestrome {
-namespace {
-
-const char* DatumLabel(Datum d) {
-    switch (d) {
-        case Datum::Wgs84:
-            return "WGS84";
-        case Datum::Grs67:
-            return "TWD67";
-        case Datum::Twd97:
-            return "TWD97";
-    }
-    return "";
-}
-
-}  // namespace
-
 PointCodec::PointCodec(PointFormat format)
     : format_(std::move(format)),
       readsAngles_(format_.Batch.Chain->Source == Datum::Wgs84 ||
@@ -127,8 +111,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
         return;
     }
 
-    const CartesianTriple reported = chain.CartesianStage(conversion, a, b, h, batch.Input);
-    const GeographicPoint target = chain.GeographicStage(conversion, reported);
+    const GeographicPoint target = chain.TargetGeographic(conversion, a, b, h, batch.Input);
     Extended outA = target.Longitude, outB = target.Latitude;
     if (BatchRunsGridStage(batch)) {
         const GridPoint grid = GridStageAbout(chain, conversion, target, meridian);

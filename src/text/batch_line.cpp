@@ -14,7 +14,9 @@ bool BatchWritesGrid(const BatchSettings& settings) {
 
 bool BatchRunsGridStage(const BatchSettings& settings) {
     const ConversionChain& chain = *settings.Chain;
-    return chain.HasGrid() && (BatchWritesGrid(settings) || chain.Source != Datum::Wgs84);
+    const bool betweenGrs67AndTwd97 = chain.Source != Datum::Wgs84 &&
+                                      chain.Target != Datum::Wgs84 && chain.Source != chain.Target;
+    return chain.HasGrid() && (BatchWritesGrid(settings) || betweenGrs67AndTwd97);
 }
 
 OutputPrecision BatchPrecision(const BatchSettings& settings) {
@@ -28,8 +30,7 @@ BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extend
                            Extended height) {
     const ConversionChain& chain = *settings.Chain;
     const Conversion& c = settings.Parameters;
-    const CartesianTriple reported = chain.CartesianStage(c, first, second, height, settings.Input);
-    const GeographicPoint target = chain.GeographicStage(c, reported);
+    const GeographicPoint target = chain.TargetGeographic(c, first, second, height, settings.Input);
     const bool writesGrid = BatchWritesGrid(settings);
     if (BatchRunsGridStage(settings)) {
         const GridPoint grid = chain.GridStage(c, target);

@@ -501,6 +501,14 @@ TEST_F(CliTest, HelpAndVersion) {
     Result help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("usage: kestrome-convert FROM TO", 0), 0u);
+    // The codes, written from the one table of them, in the columns they always had.
+    EXPECT_NE(
+        help.Out.find(
+            "FROM and TO may also be EPSG codes:\n"
+            "  EPSG:3821 TWD67 lonlat       EPSG:3828 TWD67 TM2 121    EPSG:3827 TWD67 TM2 119\n"
+            "  EPSG:3824 TWD97 lonlat       EPSG:3826 TWD97 TM2 121    EPSG:3825 TWD97 TM2 119\n"
+            "  EPSG:4326 WGS84 lonlat\n"),
+        std::string::npos);
     Result version = Run({"wgs84", "--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out.rfind("kestrome-convert 1.", 0), 0u) << version.Out;
@@ -545,7 +553,41 @@ const UsageCase kUsageCases[] = {
     {"NoDatums", {}, "FROM and TO datums are needed"},
     {"OneDatum", {"wgs84"}, "FROM and TO datums are needed"},
     {"UnknownDatum", {"wgs72", "grs67"}, "unknown datum 'wgs72' (wgs84, grs67, twd67 or twd97)"},
-    {"SameDatum", {"grs67", "twd67"}, "FROM and TO are the same datum (grs67)"},
+    // Within one datum only TM2 <-> longitude/latitude or a change of zone is a conversion.
+    {"SameDatum",
+     {"grs67", "twd67"},
+     "FROM and TO are the same datum (grs67) and both are TM2 on central meridian 121: nothing to "
+     "convert (-t lonlat writes longitude/latitude, --target-meridian another zone)"},
+    {"SameDatumSameZone",
+     {"twd97", "twd97", "-m", "119", "--target-meridian", "119"},
+     "FROM and TO are the same datum (twd97) and both are TM2 on central meridian 119: nothing to "
+     "convert (-t lonlat writes longitude/latitude, --target-meridian another zone)"},
+    {"SameDatumLonLat",
+     {"twd97", "twd97", "-i", "lonlat", "-t", "lonlat"},
+     "FROM and TO are the same datum (twd97) and both are longitude/latitude: nothing to convert "
+     "(-i tm2 reads TM2, -t tm2 writes it)"},
+    {"Wgs84Twice",
+     {"wgs84", "wgs84"},
+     "FROM and TO are the same datum (wgs84), which has only longitude/latitude: nothing to "
+     "convert"},
+    {"TargetMeridianNotAZone",
+     {"twd97", "twd97", "--target-meridian", "120"},
+     "--target-meridian: '120' is not a TM2 zone (119 or 121)"},
+    {"TargetMeridianOnLonLat",
+     {"twd97", "twd97", "-t", "lonlat", "--target-meridian", "119"},
+     "--target-meridian is for a TM2 target, and the target is longitude/latitude"},
+    {"TargetMeridianOnWgs84",
+     {"twd97", "wgs84", "--target-meridian", "119"},
+     "--target-meridian is for a TM2 target, and the target is WGS84 longitude/latitude"},
+    {"TargetMeridianAndAutoZone",
+     {"wgs84", "twd97", "-m", "auto", "--target-meridian", "119"},
+     "--target-meridian and -m auto both choose the target's zone; give one"},
+    {"Plane4WithinDatum",
+     {"twd97", "twd97", "--method", "plane4", "--target-meridian", "119"},
+     "--method plane4 converts between grs67 and twd97, not within one datum"},
+    {"Plane4TwoZones",
+     {"grs67", "twd97", "--method", "plane4", "--target-meridian", "119"},
+     "--method plane4 holds on central meridian 121 for both grids (leave out --target-meridian)"},
     {"Wgs84InputIsLonLat",
      {"wgs84", "grs67", "-i", "tm2"},
      "a WGS84 source line holds longitude and latitude, not tm2"},
@@ -608,48 +650,66 @@ const UsageCase kUsageCases[] = {
      {"grs67", "twd97", "--transform", "DIRnone.txt"},
      "Cannot open file DIRnone.txt"},
     // EPSG names and the options they fix.
-    {"UnknownEpsg", {"EPSG:3857", "twd97"},
+    {"UnknownEpsg",
+     {"EPSG:3857", "twd97"},
      "unknown code 'EPSG:3857' (EPSG codes known: 3821, 3828, 3827, 3824, 3826, 3825, 4326)"},
-    {"EpsgSameDatum", {"EPSG:3826", "EPSG:3824"}, "FROM and TO are the same datum (twd97)"},
-    {"EpsgMeridian", {"EPSG:3825", "wgs84", "-m", "121"},
+    {"EpsgSameSystem",
+     {"EPSG:3826", "EPSG:3826"},
+     "FROM and TO are the same datum (twd97) and both are TM2 on central meridian 121: nothing to "
+     "convert (-t lonlat writes longitude/latitude, --target-meridian another zone)"},
+    {"EpsgTargetMeridian",
+     {"EPSG:3828", "EPSG:3825", "--target-meridian", "121"},
+     "--target-meridian 121 contradicts EPSG:3825 (TWD97 / TM2 zone 119), whose central meridian "
+     "is 119"},
+    {"EpsgMeridian",
+     {"EPSG:3825", "wgs84", "-m", "121"},
      "-m 121 contradicts EPSG:3825 (TWD97 / TM2 zone 119), whose central meridian is 119"},
     // The value as given, not rounded to six decimals into one that seems to agree.
-    {"EpsgMeridianAsGiven", {"wgs84", "EPSG:3826", "-m", "121.0000000001"},
+    {"EpsgMeridianAsGiven",
+     {"wgs84", "EPSG:3826", "-m", "121.0000000001"},
      "-m 121.0000000001 contradicts EPSG:3826 (TWD97 / TM2 zone 121), whose central meridian "
      "is 121"},
-    {"EpsgMeridianWithEquals", {"EPSG:3826", "wgs84", "--central-meridian=120.9999999"},
+    {"EpsgMeridianWithEquals",
+     {"EPSG:3826", "wgs84", "--central-meridian=120.9999999"},
      "-m 120.9999999 contradicts EPSG:3826 (TWD97 / TM2 zone 121), whose central meridian is "
      "121"},
-    {"EpsgTwoZones", {"EPSG:3828", "EPSG:3825"},
-     "EPSG:3828 (TWD67 / TM2 zone 121) and EPSG:3825 (TWD97 / TM2 zone 119) lie in different "
-     "TM2 zones, which cannot share one central meridian; convert through longitude/latitude in "
-     "two runs"},
-    {"EpsgInput", {"EPSG:3826", "grs67", "-i", "lonlat"},
+    {"EpsgInput",
+     {"EPSG:3826", "grs67", "-i", "lonlat"},
      "-i lonlat contradicts EPSG:3826 (TWD97 / TM2 zone 121), whose values are TM2"},
-    {"EpsgTarget", {"wgs84", "EPSG:3821", "-t", "tm2"},
+    {"EpsgTarget",
+     {"wgs84", "EPSG:3821", "-t", "tm2"},
      "-t tm2 contradicts EPSG:3821 (TWD67), whose values are lonlat"},
-    {"EpsgAutoZone", {"wgs84", "EPSG:3826", "-m", "auto"},
+    {"EpsgAutoZone",
+     {"wgs84", "EPSG:3826", "-m", "auto"},
      "-m auto contradicts EPSG:3826 (TWD97 / TM2 zone 121), which fixes the central meridian"},
     // Options of table mode, angles and zones that do not fit together.
-    {"AutoZoneTm2Input", {"twd97", "wgs84", "-m", "auto"},
+    {"AutoZoneTm2Input",
+     {"twd97", "wgs84", "-m", "auto"},
      "-m auto needs longitude/latitude input (-i lonlat or WGS84); TM2 values keep the central "
      "meridian they were projected with"},
-    {"AngleOnTm2", {"wgs84", "twd97", "--angle", "dms"},
+    {"AngleOnTm2",
+     {"wgs84", "twd97", "--angle", "dms"},
      "--angle is for longitude/latitude output, and the output is TM2 (-t lonlat writes "
      "longitude/latitude)"},
     {"TableOptionAlone", {"wgs84", "twd97", "--append"}, "--append needs --columns (table mode)"},
-    {"BadColumns", {"wgs84", "twd97", "--columns", "2"},
+    {"BadColumns",
+     {"wgs84", "twd97", "--columns", "2"},
      "--columns: '2' is not two or three column numbers or names, such as 2,3 or X,Y,H"},
     // A column named twice would take one value for both coordinates.
-    {"ColumnTwice", {"twd97", "grs67", "--columns", "2,2"},
+    {"ColumnTwice",
+     {"twd97", "grs67", "--columns", "2,2"},
      "--columns: '2,2' names column '2' twice; give two or three different columns"},
-    {"ColumnTwiceWithZero", {"twd97", "grs67", "--columns", "2,3,02"},
+    {"ColumnTwiceWithZero",
+     {"twd97", "grs67", "--columns", "2,3,02"},
      "--columns: '2,3,02' names column '02' twice; give two or three different columns"},
-    {"HeightIsEasting", {"twd97", "grs67", "--columns", "E,N,e"},
+    {"HeightIsEasting",
+     {"twd97", "grs67", "--columns", "E,N,e"},
      "--columns: 'E,N,e' names column 'e' twice; give two or three different columns"},
-    {"BadDelimiter", {"wgs84", "twd97", "--columns", "2,3", "--delimiter", "|"},
+    {"BadDelimiter",
+     {"wgs84", "twd97", "--columns", "2,3", "--delimiter", "|"},
      "--delimiter: '|' is not ',', ';', tab or space"},
-    {"StagesInTable", {"wgs84", "twd97", "--columns", "2,3", "--stages"},
+    {"StagesInTable",
+     {"wgs84", "twd97", "--columns", "2,3", "--stages"},
      "--stages is for plain mode only"},
     {"Plane4LatitudeFirst",
      {"grs67", "twd97", "--method", "plane4", "--columns", "2,3", "--lat-first"},
@@ -667,6 +727,10 @@ const UsageCase kUsageCases[] = {
      {"twd67", "EPSG:3825", "--columns", "2,3", "--zone-column", "4"},
      "--zone-column 4 contradicts EPSG:3825 (TWD97 / TM2 zone 119), which fixes the central "
      "meridian"},
+    {"ZoneColumnAndTargetMeridian",
+     {"twd97", "twd97", "-t", "lonlat", "--columns", "2,3", "--zone-column", "4",
+      "--target-meridian", "119"},
+     "--zone-column 4 and --target-meridian 119 both give the central meridian; leave out one"},
     {"ZoneColumnOnLonLat",
      {"twd97", "grs67", "-i", "lonlat", "--columns", "2,3", "--zone-column", "4"},
      "--zone-column is for TM2 input; longitude/latitude values have no zone"},

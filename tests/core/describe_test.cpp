@@ -187,8 +187,8 @@ TEST_P(DescribeAgainstProj, ProjinfoAndCs2csReadTheWkt2Pair) {
     ExpectWithinAMillimetre(input, viaCs2cs.Out);
 }
 
-// The six directions on both meridians, grids and longitude/latitude, a named shift and the
-// published plane formula.
+// The six directions on both meridians, grids and longitude/latitude, a named shift, the
+// published plane formula, and conversions within one datum.
 INSTANTIATE_TEST_SUITE_P(
     Conversions, DescribeAgainstProj,
     ::testing::Values(DescribeCase{"Wgs84ToGrs67", "wgs84", "grs67", "", 121},
@@ -207,7 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    "-i lonlat -t lonlat", 121},
                       DescribeCase{"Twd97ToGrs67LonLat", "twd97", "grs67", "-t lonlat", 121},
                       DescribeCase{"Grs67ToTwd97Plane4", "grs67", "twd97", "--method plane4", 121},
-                      DescribeCase{"Twd97ToGrs67Plane4", "twd97", "grs67", "--method plane4", 121}),
+                      DescribeCase{"Twd97ToGrs67Plane4", "twd97", "grs67", "--method plane4", 121},
+                      DescribeCase{"WithinTwd97Tm2ToLonLat", "twd97", "twd97", "-t lonlat", 121},
+                      DescribeCase{"WithinGrs67LonLatToTm2Penghu", "grs67", "grs67", "-i lonlat",
+                                   119}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The pipeline keeps the engine's one-pass latitude, whose error grows with the height after
@@ -274,7 +277,8 @@ TEST_F(DescribeTest, FormsThatCannotCarryTheConversionSaySo) {
         {"wgs84 twd97 -m auto -i lonlat --as proj", 2,
          "kestrome-convert describe: one central meridian is needed, not -m auto\n"},
         {"wgs84 wgs84 --as proj", 2,
-         "kestrome-convert describe: FROM and TO are the same datum (wgs84)\n"},
+         "kestrome-convert describe: FROM and TO are the same datum (wgs84), which has only "
+         "longitude/latitude: nothing to convert\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);

@@ -405,7 +405,9 @@ TEST_F(EngineTest, StagesDeliverWhatTheWholeChainDoes) {
             EXPECT_EQ(chain->GridStage(v, g).Northing, whole.Northing) << chain->Name;
         EXPECT_EQ(FindChain(chain->Source, chain->Target), chain);
     }
-    EXPECT_EQ(FindChain(Datum::Grs67, Datum::Grs67), nullptr);
+    EXPECT_EQ(FindChain(Datum::Grs67, Datum::Grs67), &Grs67WithinDatumChain);
+    EXPECT_EQ(FindChain(Datum::Twd97, Datum::Twd97), &Twd97WithinDatumChain);
+    EXPECT_EQ(FindChain(Datum::Wgs84, Datum::Wgs84), nullptr);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ const Settings kSettings[] = {
     {&Twd97ToGrs67Chain, InputFormat::Tm2, true},
     {&Twd97ToGrs67Chain, InputFormat::LonLat, true},
     {&Twd97ToWgs84Chain, InputFormat::Tm2, false},
+    {&Twd97WithinDatumChain, InputFormat::Tm2, false},
+    {&Twd97WithinDatumChain, InputFormat::Tm2, true},
+    {&Grs67WithinDatumChain, InputFormat::LonLat, true},
+    {&Grs67WithinDatumChain, InputFormat::Tm2, false},
 };
 
 TEST(EstimatedLines, ReadAsTheChainsOwnNextToEveryRoundingEdge) {

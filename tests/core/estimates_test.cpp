@@ -64,9 +64,7 @@ Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int coun
                            grid, e))
             continue;
         ++s.estimated;
-        const CartesianTriple cartesian =
-            c.chain->CartesianStage(v, first, second, height, c.input);
-        const GeographicPoint target = c.chain->GeographicStage(v, cartesian);
+        const GeographicPoint target = c.chain->TargetGeographic(v, first, second, height, c.input);
         s.degrees =
             std::max({s.degrees, static_cast<double>(std::fabs(target.Longitude - e.Longitude)),
                       static_cast<double>(std::fabs(target.Latitude - e.Latitude))});
@@ -83,8 +81,9 @@ Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int coun
 TEST(EstimatesTest, StayWellWithinTheirBoundsOverTheRegion) {
     ParametersGuard guard;
     std::mt19937_64 random(20261215);
-    const ConversionChain* chains[] = {&Wgs84ToGrs67Chain, &Wgs84ToTwd97Chain, &Grs67ToWgs84Chain,
-                                       &Grs67ToTwd97Chain, &Twd97ToGrs67Chain, &Twd97ToWgs84Chain};
+    const ConversionChain* chains[] = {
+        &Wgs84ToGrs67Chain, &Wgs84ToTwd97Chain, &Grs67ToWgs84Chain,     &Grs67ToTwd97Chain,
+        &Twd97ToGrs67Chain, &Twd97ToWgs84Chain, &Grs67WithinDatumChain, &Twd97WithinDatumChain};
     for (double processMeridian : {121.0, 119.0}) {
         ConversionParameters.CentralMeridian = processMeridian;
         for (const ConversionChain* chain : chains)
@@ -111,7 +110,8 @@ TEST(EstimatesTest, ClaimTaiwansPoints) {
         ConversionParameters.CentralMeridian = meridian;
         for (const ConversionChain* chain :
              {&Wgs84ToGrs67Chain, &Wgs84ToTwd97Chain, &Grs67ToWgs84Chain, &Grs67ToTwd97Chain,
-              &Twd97ToGrs67Chain, &Twd97ToWgs84Chain})
+              &Twd97ToGrs67Chain, &Twd97ToWgs84Chain, &Grs67WithinDatumChain,
+              &Twd97WithinDatumChain})
             for (InputFormat input : {InputFormat::Tm2, InputFormat::LonLat}) {
                 const Spread s = Compare({chain, input, meridian}, kTaiwan, random, 2000);
                 EXPECT_EQ(s.estimated, s.tried) << chain->Name << " meridian " << meridian;

@@ -102,7 +102,9 @@ int CompareRandomPoints(int perChain, int wideEvery) {
     for (double centralMeridian : {121.0, 119.0})
         for (Datum source : datums)
             for (Datum target : datums) {
-                const ConversionChain* fast = FindChain(source, target);
+                // Within one datum there is no reference chain (its stages are TM2's alone).
+                const ConversionChain* fast =
+                    source == target ? nullptr : FindChain(source, target);
                 if (!fast) continue;
                 const ConversionChain* reference = FindReferenceChain(source, target);
                 EXPECT_NE(reference, nullptr);

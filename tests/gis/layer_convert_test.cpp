@@ -352,6 +352,38 @@ TEST_F(LayerTest, EveryVertexIsThePlainModesValueAndAttributesStay) {
          "out.geojson",
          4326,
          false},
+        // Within one datum: TM2 to longitude/latitude, one zone to the other, and a layer whose
+        // CRS is TO's datum under FROM auto.
+        {"within twd97 to lonlat",
+         "in.gpkg",
+         "GPKG",
+         3826,
+         false,
+         {"twd97", "twd97", "-t", "lonlat"},
+         {"twd97", "twd97", "-t", "lonlat"},
+         "out.gpkg",
+         3824,
+         true},
+        {"within twd67 zone 121 to 119",
+         "in.gpkg",
+         "GPKG",
+         3828,
+         false,
+         {"EPSG:3828", "EPSG:3827"},
+         {"grs67", "grs67", "--target-meridian", "119"},
+         "out.gpkg",
+         0,
+         true},
+        {"auto within twd97 to zone 119",
+         "in.gpkg",
+         "GPKG",
+         3824,
+         true,
+         {"auto", "twd97", "--target-meridian", "119"},
+         {"twd97", "twd97", "-i", "lonlat", "--target-meridian", "119"},
+         "out.gpkg",
+         3825,
+         true},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -460,6 +492,7 @@ TEST_F(LayerTest, RefusesBeforeWritingAnything) {
         {{"twd97", "wgs84", in, "-o", other}, {"exists", "--overwrite"}},
         {{"twd97", "wgs84", "--overwrite", in, "-o", in}, {"also an input"}},
         {{"twd97", "wgs84", in, "-o", dir_ + "out.xyz"}, {"--format"}},
+        {{"auto", "twd97", in, "-o", dir_ + "out.gpkg"}, {"EPSG:3826", "nothing to convert"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.back());

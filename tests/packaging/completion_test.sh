@@ -39,6 +39,8 @@ cases=(
     "kestrome-convert grs67 twd97 -i ''                   |lonlat tm2"
     "kestrome-convert grs67 twd97 --target ''             |lonlat tm2"
     "kestrome-convert wgs84 twd97 -m ''                   |119 121 auto"
+    "kestrome-convert twd97 twd97 --target-meridian ''    |119 121"
+    "kestrome-convert grs67 --target-meridian 119 tw      |twd67 twd97"
     "kestrome-convert fit points67.csv -m ''              |119 121"
     "kestrome-convert wgs84 twd97 --angle d               |deg dm dms"
     "kestrome-convert grs67 twd97 --header ''             |no yes"
