@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The Windows build and its checks, under Wine: builds build-win (scripts/build-windows.sh), runs
+# the engine, text and table tests built with MinGW, compares kestrome-convert.exe with the Linux
+# kestrome-convert (LINUX_CONVERT, default build/kestrome-convert, which scripts/test.sh builds)
+# byte for byte, and builds and checks the installer and the portable zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/windows-env.sh
+linux=${1:-build/kestrome-convert}
+[ -x "$linux" ] || bash scripts/build.sh >/dev/null
+bash scripts/build-windows.sh
+wineserver -p 60  # one Wine server for the many short runs that follow
+trap 'wineserver -k || true' EXIT
+(cd "$WIN_BUILD" && ctest --output-on-failure)
+tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"
+bash scripts/package-windows.sh
