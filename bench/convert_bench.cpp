@@ -3,11 +3,13 @@
 // longitude/latitude for WGS84). The programs compared, whole process each (read, parse,
 // convert, format, write):
 //   - kestrome-convert -j1 and -j2;
+//   - two kestrome-convert -j1 processes at once, each on one half of the file: the yardstick
+//     for -j2, since the two cores of a shared machine can slow each other down;
 //   - PROJ's cs2cs;
 //   - proj_convert (bench/peer): PROJ's C API, from_chars, proj_trans_generic, to_chars.
 // They run alternately, REPEATS times each; the table shows the median wall times, the ratios
-// of kestrome -j1 to each PROJ program, of -j2 to half of -j1, and below each direction the
-// peak memory and how far kestrome's results lie from PROJ's.
+// of kestrome -j1 to each PROJ program, of -j2 to the pair of halves, and below each direction
+// the peak memory and how far kestrome's results lie from PROJ's.
 //
 //   convert_bench [POINTS] [--repeats N] [--only FROM-TO] [--keep]
 //
@@ -66,6 +68,15 @@ void Generate(const std::string& path, long points, bool lonLat) {
         std::fprintf(f, "%ld.%03ld %ld.%03ld\n", e / 1000, e % 1000, n / 1000, n % 1000);
     }
     std::fclose(f);
+}
+
+// Writes the first half of the lines of `path` to `firstHalf` and the rest to `secondHalf`.
+void Halve(const std::string& path, long points, const std::string& firstHalf,
+           const std::string& secondHalf) {
+    std::ifstream in(path);
+    std::ofstream first(firstHalf), second(secondHalf);
+    std::string line;
+    for (long i = 0; std::getline(in, line); ++i) (i < points / 2 ? first : second) << line << '\n';
 }
 
 // The largest differences of the first and second numbers between two outputs, line by line.
@@ -178,10 +189,14 @@ int main(int argc, char** argv) {
                 dir.c_str());
     Generate(gridInput, points, false);
     Generate(geographicInput, points, true);
+    const std::string halves[2][2] = {{dir + "/tm2.1.txt", dir + "/tm2.2.txt"},
+                                      {dir + "/lonlat.1.txt", dir + "/lonlat.2.txt"}};
+    Halve(gridInput, points, halves[0][0], halves[0][1]);
+    Halve(geographicInput, points, halves[1][0], halves[1][1]);
     std::printf("medians of %d alternated runs, wall seconds per run of %ld points\n", repeats,
                 points);
-    std::printf("%-12s %8s %8s %8s %8s   %9s %10s %12s\n", "direction", "k -j1", "k -j2", "cs2cs",
-                "PROJ", "j1/cs2cs", "j1/PROJ", "j2/(j1/2)");
+    std::printf("%-12s %8s %8s %8s %8s %8s   %9s %10s %8s\n", "direction", "k -j1", "k -j2",
+                "2x half", "cs2cs", "PROJ", "j1/cs2cs", "j1/PROJ", "j2/2x");
 
     bool allRan = true;
     for (const Direction& d : kDirections) {
@@ -190,6 +205,7 @@ int main(int argc, char** argv) {
         const bool fromWgs84 = std::string(d.from) == "wgs84";
         const bool toWgs84 = std::string(d.to) == "wgs84";
         const std::string& input = fromWgs84 ? geographicInput : gridInput;
+        const std::string(&half)[2] = halves[fromWgs84 ? 1 : 0];
 
         std::vector<std::string> cs2cs = Words(d.projFrom);
         cs2cs.insert(cs2cs.begin(), "cs2cs");
@@ -203,29 +219,38 @@ int main(int argc, char** argv) {
             {PROJ_CONVERT, d.from, d.to, input},
         };
         const std::string outputs[] = {ours, ours, dir + "/cs2cs.txt", theirs};
-        std::vector<double> seconds[4];
-        TimedRun last[4];
-        for (int r = 0; r < repeats; ++r)
+        std::vector<double> seconds[4], pairSeconds;
+        TimedRun last[4], pair;
+        for (int r = 0; r < repeats; ++r) {
             for (int p = 0; p < 4; ++p) {
                 last[p] = RunTimed(programs[p], outputs[p]);
                 seconds[p].push_back(last[p].Seconds);
                 allRan = allRan && last[p].Status == 0;
             }
+            pair = RunTimedTogether({KESTROME_CONVERT, d.from, d.to, "-j", "1", half[0]},
+                                    dir + "/half.1.out",
+                                    {KESTROME_CONVERT, d.from, d.to, "-j", "1", half[1]},
+                                    dir + "/half.2.out");
+            pairSeconds.push_back(pair.Seconds);
+            allRan = allRan && pair.Status == 0;
+        }
         const double j1 = Median(seconds[0]), j2 = Median(seconds[1]), c = Median(seconds[2]),
-                     peer = Median(seconds[3]);
-        std::printf("%-12s %8.3f %8.3f %8.3f %8.3f   %9.2f %10.2f %12.2f\n", name.c_str(), j1, j2,
-                    c, peer, c > 0 ? j1 / c : 0, peer > 0 ? j1 / peer : 0,
-                    j1 > 0 ? j2 / (j1 / 2) : 0);
-        std::printf("  peak KiB: -j1 %ld, -j2 %ld, cs2cs %ld, PROJ %ld; exit %d/%d/%d/%d\n",
+                     peer = Median(seconds[3]), halves2 = Median(pairSeconds);
+        std::printf("%-12s %8.3f %8.3f %8.3f %8.3f %8.3f   %9.2f %10.2f %8.2f\n", name.c_str(), j1,
+                    j2, halves2, c, peer, c > 0 ? j1 / c : 0, peer > 0 ? j1 / peer : 0,
+                    halves2 > 0 ? j2 / halves2 : 0);
+        std::printf("  peak KiB: -j1 %ld, -j2 %ld, cs2cs %ld, PROJ %ld; exit %d/%d/%d/%d/%d\n",
                     last[0].MaxRssKiB, last[1].MaxRssKiB, last[2].MaxRssKiB, last[3].MaxRssKiB,
-                    last[0].Status, last[1].Status, last[2].Status, last[3].Status);
+                    last[0].Status, last[1].Status, last[2].Status, last[3].Status, pair.Status);
         Compare(ours, theirs, points, toWgs84);
     }
 
     if (keep) {
         std::printf("files kept in %s\n", dir.c_str());
     } else {
-        for (const std::string& f : {gridInput, geographicInput, ours, theirs, dir + "/cs2cs.txt"})
+        for (const std::string& f :
+             {gridInput, geographicInput, ours, theirs, dir + "/cs2cs.txt", halves[0][0],
+              halves[0][1], halves[1][0], halves[1][1], dir + "/half.1.out", dir + "/half.2.out"})
             std::remove(f.c_str());
         rmdir(dir.c_str());
     }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "cli/options.h"
+#include "cli/transform_setup.h"
 #include "gis/layer_formats.h"
 #ifdef KESTROME_LAYERS_MODULE
 #include <dlfcn.h>
@@ -128,12 +129,16 @@ int RunLayerJob(const Options& options) {
     if (options.Output.empty()) return UsageFailure("GIS layers: -o OUTPUT is needed");
     if (options.Stages || options.Precision != 0)
         return UsageFailure("--stages and -p are for point files; layers keep every digit");
-    if (options.Plane4 || !options.TransformFile.empty() || !options.Table.Columns.empty() ||
-        options.Table.AutoZone || options.Table.LatitudeFirst ||
+    if (!options.Table.Columns.empty() || options.Table.AutoZone || options.Table.LatitudeFirst ||
         options.Table.Angles != AngleStyle::Degrees)
         return UsageFailure(
-            "--method plane4, --transform, --columns, -m auto, --angle and "
-            "--lat-first are for point files, not GIS layers");
+            "--columns, -m auto, --angle and --lat-first are for point files, not GIS layers");
+    std::optional<GivenTransformation> given;
+    try {
+        given = TransformationGiven(options);
+    } catch (const UsageError& e) {
+        return UsageFailure(e.what());
+    }
     KestromeLayerRequest request{};
     request.Input = options.Files[0].c_str();
     request.Output = options.Output.c_str();
@@ -149,6 +154,26 @@ int RunLayerJob(const Options& options) {
     request.DX = options.DX;
     request.DY = options.DY;
     request.DZ = options.DZ;
+    request.ShiftGiven = options.ShiftGiven;
+    if (given) {
+        const DatumTransformation& t = given->Value;
+        request.Given = 1;
+        request.GivenKind = static_cast<int>(t.Kind);
+        if (t.Kind == TransformationKind::Shift) {
+            request.DX = t.Shift.DX;
+            request.DY = t.Shift.DY;
+            request.DZ = t.Shift.DZ;
+        }
+        const FrameTransformation& f = t.Frame;
+        const double frame[7] = {f.TX, f.TY, f.TZ, f.RX, f.RY, f.RZ, f.Scale};
+        std::copy(frame, frame + 7, request.Frame);
+        const PlaneTransformation& p = t.Plane;
+        const double plane[6] = {p.TE, p.TN, p.A, p.B, p.C, p.D};
+        std::copy(plane, plane + 6, request.Plane);
+        request.PlaneMeridian = t.PlaneMeridian;
+        request.MainIslandOnly = given->MainIslandOnly;
+        request.GivenName = given->Name.c_str();
+    }
     request.Overwrite = options.Layers.Overwrite;
     request.KeepFailed = options.Layers.KeepFailed;
     request.Jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -104,6 +104,7 @@ int Run(cli::Options options) {
     format.LatitudeFirst = options.Table.LatitudeFirst;
     format.Angles = options.Table.Angles;
     format.AutoZone = options.Table.AutoZone;
+    format.PlaneWarnsOffMainIsland = options.Plane4;
     const auto lines = std::make_shared<const cli::LineConverter>(format, options.Stages,
                                                                   prepared.Replacement.get());
     const cli::TableFileReader tables(options, format);

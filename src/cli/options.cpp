@@ -239,6 +239,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError(std::string("FROM and TO are the same datum (") + DatumName(o.From) + ")");
     o.Files.assign(positional.begin() + 2, positional.end());
     const std::optional<double> meridian = ApplyEpsgSystems(systems);
+    // A zone column gives each row's central meridian: nothing else may give one.
+    if (!o.Table.ZoneColumn.empty()) {
+        const std::string zone = "--zone-column " + o.Table.ZoneColumn;
+        if (systems.AutoZone || systems.CentralMeridian)
+            throw UsageError(zone + " and -m " +
+                             (systems.AutoZone ? "auto" : systems.CentralMeridianText) +
+                             " both give the central meridian; leave out one");
+        for (const std::optional<EpsgSystem>* s : {&systems.From, &systems.To})
+            if (*s && (*s)->Grid)
+                throw UsageError(zone + " contradicts " + DescribeEpsg(**s) +
+                                 ", which fixes the central meridian");
+    }
     if (meridian) o.CentralMeridian = *meridian;
     o.Layers.CentralMeridianGiven = meridian || systems.CentralMeridian;
     o.Layers.InputGiven = inputTm2.has_value();

@@ -165,9 +165,71 @@ ssize_t ReadBlock(int fd, std::string& buf, size_t size) {
     return n;
 }
 
-namespace {
+FileText::FileText(int fd, bool keepInvalidUtf16)
+    : FileText([fd](std::string& to, size_t size) { return ReadBlock(fd, to, size); },
+               keepInvalidUtf16) {}
 
-constexpr size_t kReadBlock = 64 * 1024;  // also the size a chunk of lines is cut at
+FileText::FileText(BlockSource source, bool keepInvalidUtf16)
+    : source_(std::move(source)), keepInvalid_(keepInvalidUtf16) {}
+
+ssize_t FileText::Read(std::string& text) {
+    if (atEnd_) return 0;
+    const size_t old = text.size();
+    ssize_t n;
+    if (!started_) {
+        // The first two bytes tell a UTF-16 mark.
+        raw_.clear();
+        do {
+            n = source_(raw_, kReadBlock);
+        } while (n > 0 && raw_.size() < kUtf16MarkLength);
+        if (n < 0) return -1;
+        started_ = true;
+        n = static_cast<ssize_t>(raw_.size());
+        encoding_ = FileEncoding(raw_);
+        if (encoding_ != TextEncoding::Utf8) {
+            utf16_.emplace(encoding_, keepInvalid_);
+        } else {
+            text += raw_;
+        }
+    } else if (utf16_) {
+        raw_.clear();
+        n = source_(raw_, kReadBlock);
+        if (n < 0) return -1;
+    } else {
+        n = source_(text, kReadBlock);
+        if (n < 0) return -1;
+    }
+    if (utf16_) {
+        // The mark is decoded too; plain mode drops it like a UTF-8 one, table mode keeps it.
+        utf16_->Decode(raw_, text);
+        if (n == 0) utf16_->Finish(text);
+    }
+    if (n == 0) atEnd_ = true;
+    const char* base = text.data();
+    if (const void* found = std::memchr(base + old, '\0', text.size() - old)) {
+        // A NUL ends the text; what follows it counts only when it is more than line ends.
+        const size_t nul = static_cast<const char*>(found) - base;
+        textAfterNul_ = HasTextAfterNul(std::string_view(text).substr(nul + 1));
+        text.resize(nul);
+        std::string rest;
+        while (!textAfterNul_ && !atEnd_) {
+            rest.clear();
+            const ssize_t more = source_(rest, kReadBlock);
+            if (more < 0) return -1;
+            if (more == 0) break;
+            if (utf16_) {
+                std::string decoded;
+                utf16_->Decode(rest, decoded);
+                rest.swap(decoded);
+            }
+            textAfterNul_ = HasTextAfterNul(rest);
+        }
+        atEnd_ = true;
+    }
+    return n;
+}
+
+namespace {
 
 struct Chunk {
     size_t File = 0;
@@ -311,7 +373,7 @@ struct StreamConverter::State {
         c.Result.Text.clear();
         c.Result.Errors.clear();
         c.Result.Checks = {};
-        c.Work->Convert(c.Input, c.FileStart, c.Result);
+        if (c.Work) c.Work->Convert(c.Input, c.FileStart, c.Result);
         if (c.NulLine != 0) c.Result.Errors.push_back({c.NulLine, kTextAfterNulMessage});
     }
 
@@ -435,9 +497,10 @@ std::string StreamConverter::TakeBuffer() {
 }
 
 bool StreamConverter::Submit(size_t file, std::string input, bool fileStart,
-                             std::shared_ptr<const ChunkWork> work) {
+                             std::shared_ptr<const ChunkWork> work, size_t nulLine) {
     std::unique_ptr<Chunk> chunk = state_->TakeChunk();
     chunk->Input = std::move(input);
+    chunk->NulLine = nulLine;
     chunk->File = file;
     chunk->FileStart = fileStart;
     chunk->Work = std::move(work);
@@ -458,21 +521,7 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
     bool skipLf = false;  // the last block ended in CR: an LF next belongs to it
     bool atEnd = false;
     bool atFileStart = true;
-    std::optional<Utf16Decoder> utf16;  // set when the file starts with a UTF-16 mark
-    std::string raw;                    // the bytes of a UTF-16 file before decoding
-    auto fail = [&] {
-        SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
-        return false;
-    };
-    // Appends the next block's text to `to`; returns the bytes read, 0 at the end, -1 on error.
-    auto readText = [&](std::string& to) -> ssize_t {
-        if (!utf16) return ReadBlock(fd, to, kReadBlock);
-        raw.clear();
-        const ssize_t n = ReadBlock(fd, raw, kReadBlock);
-        if (n > 0) utf16->Decode(raw, to);
-        if (n == 0) utf16->Finish(to);
-        return n;
-    };
+    FileText file(fd);
     while (!atEnd) {
         std::unique_ptr<Chunk> chunk = s.TakeChunk();
         chunk->NulLine = 0;
@@ -482,60 +531,35 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
         bool haveLineEnd = false;
         for (;;) {
             const size_t old = buf.size();
-            const ssize_t n = readText(buf);
-            if (n < 0) return fail();
-            if (n == 0) {
-                atEnd = true;
-                break;
+            const ssize_t n = file.Read(buf);
+            if (n < 0) {
+                SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
+                return false;
             }
-            if (buf.size() == old) continue;  // half a UTF-16 unit: nothing decoded yet
             size_t from = old;
             if (atFileStart) {
-                // A byte order mark, as Windows editors write, is not part of the first value;
-                // a UTF-16 mark says how to read the rest.
+                // A byte order mark, as Windows editors write, is not part of the first value
+                // (a UTF-16 file's mark comes decoded as the UTF-8 one).
                 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-                std::string_view head(buf.data(), std::min(buf.size(), kByteOrderMark.size()));
-                const bool maybeUtf16 =
-                    head.size() < kUtf16MarkLength && (head[0] == '\xFF' || head[0] == '\xFE');
-                if (head.size() < kByteOrderMark.size() &&
-                    (kByteOrderMark.starts_with(head) || maybeUtf16))
+                if (buf.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(buf) &&
+                    !file.AtEnd())
                     continue;  // too short to tell yet
                 atFileStart = false;
-                const TextEncoding encoding = FileEncoding(head);
-                if (encoding != TextEncoding::Utf8) {
-                    utf16.emplace(encoding);
-                    const std::string bytes = buf.substr(kUtf16MarkLength);
-                    buf.clear();
-                    utf16->Decode(bytes, buf);
-                } else if (head == kByteOrderMark) {
+                if (std::string_view(buf).starts_with(kByteOrderMark))
                     buf.erase(0, kByteOrderMark.size());
-                }
                 from = 0;
-                if (buf.empty()) continue;
             }
-            if (skipLf) {
+            if (skipLf && buf.size() > old) {
                 skipLf = false;
                 if (buf[old] == '\n') buf.erase(old, 1);
-                if (buf.size() == old) continue;
             }
-            const char* base = buf.data();
-            if (const void* found = std::memchr(base + from, '\0', buf.size() - from)) {
-                // A NUL ends the text; it is reported when anything but line ends follows it.
-                const size_t nul = static_cast<const char*>(found) - base;
-                bool textAfter = HasTextAfterNul(std::string_view(buf).substr(nul + 1));
-                std::string rest;
-                while (!textAfter) {
-                    rest.clear();
-                    const ssize_t more = readText(rest);
-                    if (more < 0) return fail();
-                    if (more == 0) break;
-                    textAfter = HasTextAfterNul(rest);
-                }
-                buf.resize(nul);
-                if (textAfter) chunk->NulLine = LineAt(buf, nul);
+            if (file.AtEnd()) {
+                // A NUL is reported at its line when anything but line ends followed it.
+                if (file.TextAfterNul()) chunk->NulLine = LineAt(buf, buf.size());
                 atEnd = true;
                 break;
             }
+            if (buf.size() <= from) continue;  // half a UTF-16 unit: nothing decoded yet
             for (size_t i = from; i < buf.size() && !haveLineEnd; ++i)
                 haveLineEnd = buf[i] == '\r' || buf[i] == '\n';
             if (haveLineEnd && (buf.size() >= kReadBlock || static_cast<size_t>(n) < kReadBlock))

@@ -3,13 +3,16 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/point_codec.h"
 #include "table/table_rows.h"
+#include "text/text_encoding.h"
 
 namespace kestrome::cli {
 
@@ -69,6 +72,43 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
 // -1 with errno set.
 ssize_t ReadBlock(int fd, std::string& buf, size_t size);
 
+// The bytes of a block read at once, and of the chunks of lines or records cut from the text.
+inline constexpr size_t kReadBlock = 64 * 1024;
+
+// The text of one input file as both modes read it, block by block: a file that starts with a
+// UTF-16 byte order mark decoded to UTF-8 (its mark as the UTF-8 one), any other as its bytes.
+// A NUL ends the text; the file is then read on only to tell whether anything but line ends
+// followed, which the caller reports at the NUL's line.
+class FileText {
+  public:
+    // With `keepInvalidUtf16`, a UTF-16 unit that is not valid is kept as Utf16Decoder's
+    // reversible form instead of U+FFFD.
+    explicit FileText(int fd, bool keepInvalidUtf16 = false);
+    // Reads its bytes from `source`, which appends up to `size` of them to `to` as ReadBlock
+    // does (a reader that replays what it read before, say).
+    using BlockSource = std::function<ssize_t(std::string& to, size_t size)>;
+    FileText(BlockSource source, bool keepInvalidUtf16 = false);
+
+    // Appends the next block's text to `text`: the number of bytes read, or -1 (errno set).
+    // At the end of the text (the file's end or a NUL, where `text` then ends) AtEnd() is true.
+    ssize_t Read(std::string& text);
+    bool AtEnd() const { return atEnd_; }
+    // Whether the text was UTF-16; known after the first Read.
+    TextEncoding Encoding() const { return encoding_; }
+    // Whether a NUL ended the text with more than line ends after it.
+    bool TextAfterNul() const { return textAfterNul_; }
+
+  private:
+    BlockSource source_;
+    bool keepInvalid_;
+    bool started_ = false;
+    bool atEnd_ = false;
+    bool textAfterNul_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    std::optional<Utf16Decoder> utf16_;
+    std::string raw_;  // a UTF-16 block before decoding
+};
+
 // Reads files in large blocks, converts chunks of lines on worker threads and writes the
 // results in input order, with a bounded number of chunks in flight.
 class StreamConverter {
@@ -81,12 +121,13 @@ class StreamConverter {
     bool ConvertFile(int fd, const std::string& name, std::shared_ptr<const LineConverter> work);
 
     // For readers of their own: a file's index, an empty input buffer to fill (reused, so
-    // memory stays flat), and the filled chunk handed over. Submit is false when the output
+    // memory stays flat), and the filled chunk handed over; `nulLine` is the line in `input`
+    // (from 1) of a NUL that left text unread, 0 for none. Submit is false when the output
     // failed.
     size_t BeginFile(const std::string& name);
     std::string TakeBuffer();
     bool Submit(size_t file, std::string input, bool fileStart,
-                std::shared_ptr<const ChunkWork> work);
+                std::shared_ptr<const ChunkWork> work, size_t nulLine = 0);
     void SetFatalError(const std::string& message);
 
     // Waits for every chunk to be written. False when a write failed.

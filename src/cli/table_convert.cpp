@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "geodesy/errors.h"
 #include "table/fields.h"
@@ -14,8 +15,6 @@
 
 namespace kestrome::cli {
 namespace {
-
-constexpr size_t kBlock = 64 * 1024;  // read size, and the size a chunk of rows is cut at
 
 // One file's rows: its codec (the degree mark is in the file's encoding) and layout.
 class TableWork : public ChunkWork {
@@ -32,7 +31,15 @@ class TableWork : public ChunkWork {
         if (fileStart && byteOrderMark_ && !input.starts_with(kUtf8ByteOrderMark))
             out.Text += kUtf8ByteOrderMark;
         rows_.Convert(input, fileStart && header_, out);
+        if (note_) {
+            auto at = out.Errors.begin();
+            while (at != out.Errors.end() && at->Line <= note_->Line) ++at;
+            out.Errors.insert(at, *note_);
+        }
     }
+
+    // A message about one line of the chunks this work converts.
+    void SetNote(RowError note) { note_ = std::move(note); }
 
   private:
     static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -40,6 +47,7 @@ class TableWork : public ChunkWork {
     TableRows rows_;
     bool header_;
     bool byteOrderMark_;  // --output-encoding utf-8-bom: the output's first file starts with it
+    std::optional<RowError> note_;
 };
 
 bool AllDigits(const std::string& s) {
@@ -113,84 +121,105 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
         return false;
     };
     size_t replayed = 0;  // bytes of readAhead read
-    auto readBlock = [&](std::string& to) -> ssize_t {
+    auto readBlock = [&](std::string& to, size_t size) -> ssize_t {
         if (!stream) {
             const size_t old = to.size();
-            const ssize_t n = ReadBlock(fd, to, kBlock);
+            const ssize_t n = ReadBlock(fd, to, size);
             if (n > 0) readAhead.append(to, old, std::string::npos);
             return n;
         }
         if (replayed < readAhead.size()) {
-            const size_t n = std::min(kBlock, readAhead.size() - replayed);
+            const size_t n = std::min(size, readAhead.size() - replayed);
             to.append(readAhead, replayed, n);
             replayed += n;
             return static_cast<ssize_t>(n);
         }
-        return ReadBlock(fd, to, kBlock);
+        return ReadBlock(fd, to, size);
     };
 
-    std::string raw;  // bytes read and not yet decoded
+    // The same reader as plain mode: UTF-16 decoded (its mark kept, to be written back, and a
+    // unit that is not valid kept as its own bytes), the text ended at a NUL.
+    FileText reader(readBlock, true);
     std::string text = stream ? stream->TakeBuffer() : std::string();
     bool atEnd = false;
     bool detected = false;
-    std::unique_ptr<Utf16Decoder> decoder;
-    Charset input = Charset::Utf8;
-    // Reads one block and appends its text; the encoding is found from the first block.
+    // UTF-16 by its mark, or as --encoding says, or as the text shows: UTF-8 and Big5 are alike
+    // until a byte above 127, so the choice waits for the first chunk whose lines tell.
+    std::optional<Charset> input;
+    // Reads one block and appends its text.
     auto readMore = [&]() {
-        const ssize_t n = readBlock(raw);
-        if (n < 0) return fatal("Cannot read file " + name + ": " + std::strerror(errno));
-        atEnd = n == 0;
-        if (!detected) {
-            if (!atEnd && raw.size() < kBlock) return true;
+        if (reader.Read(text) < 0)
+            return fatal("Cannot read file " + name + ": " + std::strerror(errno));
+        atEnd = reader.AtEnd();
+        if (!detected && (atEnd || text.size() >= kReadBlock)) {
             detected = true;
-            const TextEncoding unicode = FileEncoding(raw);
+            const TextEncoding unicode = reader.Encoding();
             if (unicode != TextEncoding::Utf8) {
-                decoder = std::make_unique<Utf16Decoder>(unicode);
                 input =
                     unicode == TextEncoding::Utf16BigEndian ? Charset::Utf16Be : Charset::Utf16Le;
             } else {
-                input = t.Encoding.value_or(DetectCharset(raw));
+                input = t.Encoding ? t.Encoding : DetectCharset(text);
             }
-        }
-        const size_t old = text.size();
-        if (decoder) {
-            // The byte order mark is decoded too, so that it is written back.
-            decoder->Decode(raw, text);
-            raw.clear();
-            if (atEnd) decoder->Finish(text);
-        } else {
-            text += raw;
-            raw.clear();
-        }
-        // A NUL ends the text, as in plain mode.
-        if (const void* nul = std::memchr(text.data() + old, '\0', text.size() - old)) {
-            text.resize(static_cast<const char*>(nul) - text.data());
-            atEnd = true;
         }
         return true;
     };
 
-    std::shared_ptr<const TableWork> work;
+    TableLayout layout;
+    bool header = false;
+    // The degree mark is written in the working text's encoding.
+    auto formatFor = [&](Charset working) {
+        PointFormat format = format_;
+        if (working == Charset::Big5) {
+            format.DegreeSign.clear();
+            Recoder(Charset::Utf8, Charset::Big5).Convert("\xC2\xB0", format.DegreeSign);
+        }
+        return format;
+    };
+    auto makeWork = [&]() {
+        const Charset source = input.value_or(Charset::Utf8);
+        const Charset working = reader.Encoding() != TextEncoding::Utf8 ? Charset::Utf8 : source;
+        return std::make_shared<TableWork>(formatFor(working), layout, header, working,
+                                           t.OutputEncoding.value_or(source), source,
+                                           t.OutputByteOrderMark && file == 0);
+    };
+    // Degree marks written into the output before Big5 was found are UTF-8 ones.
+    const bool writesMarks = !t.OutputEncoding && !PointCodec(format_).WritesGrid() &&
+                             format_.Angles != AngleStyle::Degrees;
+
+    std::shared_ptr<TableWork> work;
     char delimiter = ',';
     bool fileStart = true;
+    // The line of a NUL that left text unread, in the last chunk, which ends at the NUL.
+    auto nulLine = [&](std::string_view last) {
+        return reader.TextAfterNul() ? LineAt(last, last.size()) : 0;
+    };
     for (;;) {
-        while (!atEnd && (text.size() < kBlock || !detected)) {
+        while (!atEnd && (text.size() < kReadBlock || !detected)) {
             if (!readMore()) return false;
         }
-        if (text.empty() && atEnd) return true;
+        if (text.empty() && atEnd) {
+            const size_t nul = nulLine(text);
+            return !stream || nul == 0 ||
+                   stream->Submit(file, std::move(text), fileStart, work, nul);
+        }
         if (work == nullptr) {
-            const Charset working = decoder ? Charset::Utf8 : input;
-            const Charset output = t.OutputEncoding.value_or(input);
+            const Charset working = input == Charset::Big5 ? Charset::Big5 : Charset::Utf8;
             delimiter = t.Delimiter.value_or(DetectDelimiter(text));
             const std::vector<std::string> first = FirstRecordValues(text, delimiter, working);
-            TableLayout layout;
             layout.Delimiter = delimiter;
             layout.Append = t.Append;
-            layout.AppendZone = t.Append && t.AutoZone;
+            const PointCodec runCodec(format_);
+            // A zone column's zone is written back only beside TM2 results.
+            layout.AppendZone =
+                t.Append && (t.AutoZone || (!t.ZoneColumn.empty() && runCodec.WritesGrid()));
+            if (!t.ZoneColumn.empty()) layout.ZoneName = runCodec.ZoneName();
+            // The coordinate columns, then the zone column.
+            std::vector<std::string> specs = t.Columns;
+            if (!t.ZoneColumn.empty()) specs.push_back(t.ZoneColumn);
             bool named = false;
-            size_t positions[3] = {0, 0, 0};
-            for (size_t i = 0; i < t.Columns.size(); ++i) {
-                const std::string& spec = t.Columns[i];
+            size_t positions[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < specs.size(); ++i) {
+                const std::string& spec = specs[i];
                 if (AllDigits(spec) && spec.size() < 6 && std::stoul(spec) >= 1) {
                     positions[i] = std::stoul(spec) - 1;
                     continue;
@@ -210,30 +239,30 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
                 }
                 positions[i] = k;
             }
-            for (size_t i = 1; i < t.Columns.size(); ++i)
+            for (size_t i = 1; i < specs.size(); ++i)
                 for (size_t j = 0; j < i; ++j)
                     if (positions[i] == positions[j])
-                        return fatal("--columns: '" + t.Columns[j] + "' and '" + t.Columns[i] +
-                                     "' are the same column of file " + name);
+                        return fatal(i < t.Columns.size()
+                                         ? "--columns: '" + specs[j] + "' and '" + specs[i] +
+                                               "' are the same column of file " + name
+                                         : "--zone-column: '" + specs[i] +
+                                               "' is also the coordinate column '" + specs[j] +
+                                               "' of file " + name);
             layout.First = positions[0];
             layout.Second = positions[1];
             if (t.Columns.size() > 2) layout.Height = positions[2];
-            bool header = t.Header.value_or(named);
+            if (!t.ZoneColumn.empty()) layout.Zone = positions[t.Columns.size()];
+            header = t.Header.value_or(named);
             if (!t.Header && !named && layout.First < first.size() &&
                 layout.Second < first.size()) {
                 const std::string_view coordinates[] = {first[layout.First], first[layout.Second]};
-                header = IsHeaderRow(coordinates, PointCodec(format_).ReadsLongitudeLatitude());
-            }
-            PointFormat format = format_;
-            if (working == Charset::Big5) {
-                format.DegreeSign.clear();
-                Recoder(Charset::Utf8, Charset::Big5).Convert("\xC2\xB0", format.DegreeSign);
+                header = IsHeaderRow(coordinates, runCodec.ReadsLongitudeLatitude());
             }
             if (header && t.Append) {
                 // A file written with --append already: its results would come twice.
-                const PointCodec codec(format);
+                const PointCodec codec(formatFor(working));
                 std::vector<std::string> added{codec.FirstName(), codec.SecondName()};
-                if (layout.AppendZone) added.push_back("Zone");
+                if (layout.AppendZone) added.push_back(layout.ZoneName);
                 std::string twice;
                 for (const std::string& a : added)
                     for (const std::string& field : first)
@@ -245,23 +274,47 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
                     return fatal("file " + name + " already has the fields " + twice +
                                  " that --append adds");
             }
-            work = std::make_shared<TableWork>(format, layout, header, working, output, input,
-                                               t.OutputByteOrderMark && file == 0);
+            work = makeWork();
             if (!stream) return true;
         }
         const size_t cut = atEnd ? text.size() : LastRecordCut(text, delimiter);
         if (cut == 0 && !atEnd) {
-            // One record longer than a block (a quoted field over many lines): read on.
-            if (!readMore()) return false;
+            // One record longer than a block (a long field, or a quoted one over many lines):
+            // read on until the text has doubled, so that looking for its end again and again
+            // costs no more than reading it.
+            const size_t enough = 2 * text.size();
+            while (!atEnd && text.size() < enough) {
+                if (!readMore()) return false;
+            }
             continue;
         }
         std::string next = stream->TakeBuffer();
         next.assign(text, cut, std::string::npos);
         text.resize(cut);
+        const size_t nul = atEnd ? nulLine(text) : 0;
+        std::shared_ptr<const TableWork> chunkWork = work;
+        if (!input) {
+            input = DetectCharset(text);
+            if (input == Charset::Big5) {
+                work = makeWork();
+                chunkWork = work;
+                if (writesMarks && !fileStart) {
+                    // Too late for the rows already written.
+                    const size_t high = static_cast<size_t>(
+                        std::find_if(text.begin(), text.end(), [](char c) { return c & 0x80; }) -
+                        text.begin());
+                    auto noted = makeWork();
+                    noted->SetNote({LineAt(text, high),
+                                    "Big5 text starts here, after rows written with UTF-8 degree "
+                                    "marks; convert the file again with --encoding big5"});
+                    chunkWork = noted;
+                }
+            }
+        }
         if (atEnd && endLastLine && !text.empty() && text.back() != '\n' && text.back() != '\r')
             text += '\n';
-        if (!text.empty()) {
-            if (!stream->Submit(file, std::move(text), fileStart, work)) return false;
+        if (!text.empty() || nul != 0) {
+            if (!stream->Submit(file, std::move(text), fileStart, chunkWork, nul)) return false;
             fileStart = false;
         }
         text = std::move(next);

@@ -72,6 +72,10 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
                 if (SameColumn(o.Columns[i], o.Columns[j]))
                     throw UsageError(name + ": '" + text + "' names column '" + o.Columns[j] +
                                      "' twice; give two or three different columns");
+    } else if (name == "--zone-column") {
+        o.ZoneColumn = value();
+        if (o.ZoneColumn.empty())
+            throw UsageError(name + " needs a column number or name, such as 4 or Zone");
     } else if (name == "--delimiter") {
         const std::string text = value();
         const std::string lower = Lower(text);
@@ -175,6 +179,8 @@ const char* TableUsageText() {
     return "Table mode (point numbers, notes and other columns kept):\n"
            "      --columns SPEC         the coordinate columns: two or three 1-based positions\n"
            "                             or header names (X,Y[,H]); switches table mode on\n"
+           "      --zone-column SPEC     TM2 input: the column (1-based position or header\n"
+           "                             name) giving each row's central meridian, 119 or 121\n"
            "      --delimiter ','|';'|tab|space   default: detected from the first lines\n"
            "      --header yes|no        default: a first row whose coordinates read as names\n"
            "      --append               add the results as new fields instead of replacing\n"
@@ -210,15 +216,15 @@ void CheckTableOptions(const Options& o) {
                                 : t.OutputEncoding ? "--output-encoding"
                                 : t.Decimals >= 0  ? "--decimals"
                                                    : nullptr;
+        if (!t.ZoneColumn.empty()) tableOnly = "--zone-column";
         if (tableOnly) throw UsageError(std::string(tableOnly) + " needs --columns (table mode)");
     }
     if (o.Stages && !t.Columns.empty()) throw UsageError("--stages is for plain mode only");
     const bool planeMethod = o.Plane4 || !o.TransformFile.empty();
-    if (planeMethod &&
-        (!t.Columns.empty() || t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
+    if (planeMethod && (t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
         throw UsageError(
-            "--method plane4 and --transform work on TM2 lines of plain mode: no "
-            "--columns, -m auto, --angle or --lat-first");
+            "--method plane4 and --transform work on TM2 coordinates: no -m auto, --angle or "
+            "--lat-first");
     if (o.Stages && (t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
         throw UsageError("--stages writes the chain as it is: no -m auto, --angle or --lat-first");
     const bool readsGrid = o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2;
@@ -226,6 +232,8 @@ void CheckTableOptions(const Options& o) {
         throw UsageError(
             "-m auto needs longitude/latitude input (-i lonlat or WGS84); TM2 "
             "values keep the central meridian they were projected with");
+    if (!t.ZoneColumn.empty() && !readsGrid)
+        throw UsageError("--zone-column is for TM2 input; longitude/latitude values have no zone");
     const bool writesGrid = o.To != Datum::Wgs84 && o.GridOutput;
     if (t.Decimals >= 0 && t.Angles != AngleStyle::Degrees && !writesGrid)
         throw UsageError("--decimals is for TM2 and decimal degrees, not --angle dm or dms");

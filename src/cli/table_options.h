@@ -13,6 +13,7 @@ namespace kestrome::cli {
 
 struct TableOptions {
     std::vector<std::string> Columns;  // --columns: empty for plain mode
+    std::string ZoneColumn;            // --zone-column: each TM2 row's zone; empty: none
     std::optional<char> Delimiter;     // ',', ';', '\t' or kBlankRuns; empty: detected
     std::optional<bool> Header;        // empty: detected
     bool Append = false;

@@ -7,7 +7,6 @@
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "geodesy/shift_sets.h"
-#include "geodesy/tm2.h"
 #include "text/number_text.h"
 
 namespace kestrome::cli {
@@ -24,24 +23,13 @@ PlaneConversion::PlaneConversion(const PlaneTransformation& plane, Datum source,
 GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::string& out,
                                          std::string& warning) const {
     const bool forward = source_ == Datum::Grs67;
-    const GridPoint p =
-        forward ? ApplyPlane(plane_, first, second) : ApplyPlaneInverse(plane_, first, second);
-    // The result must mean a place on its own ellipsoid, or the line fails.
-    const GeographicPoint result =
-        forward ? Grs80Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_)
-                : Grs67Tm2ToGeographic(p.Easting, p.Northing, centralMeridian_);
-    if (mainIslandOnly_) {
-        const Extended longitude = forward ? Grs67Tm2ToLongitude(first, second, centralMeridian_)
-                                           : Grs80Tm2ToLongitude(first, second, centralMeridian_);
-        if (longitude < 119.9L)
-            warning = "longitude " + FloatToStrF(longitude, 7) +
-                      " is west of 119.9E, outside the main island, where the plane formula "
-                      "does not hold";
-    }
+    const PlaneResult result = ConvertOnPlane(plane_, forward, first, second, centralMeridian_);
+    const GridPoint& p = result.Grid;
+    if (mainIslandOnly_) warning = PlaneMainIslandWarning(forward, first, second, centralMeridian_);
     out += FloatToStrF(NarrowToDouble(p.Easting), precision_.First, '.');
     out += ' ';
     out += FloatToStrF(NarrowToDouble(p.Northing), precision_.Second, '.');
-    return result;
+    return result.Place;
 }
 
 namespace {
@@ -64,7 +52,8 @@ void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& 
         throw UsageError(what + " converts between grs67 and twd97 only, not wgs84");
     if (o.Input != InputFormat::Tm2 || !o.GridOutput)
         throw UsageError(what + " works on TM2 coordinates: leave out -i lonlat and -t lonlat");
-    if (o.CentralMeridian != centralMeridian)
+    // With a zone column, rows of the other zone fail on their own.
+    if (o.Table.ZoneColumn.empty() && o.CentralMeridian != centralMeridian)
         throw UsageError(what + " holds on central meridian " + FloatToStr(centralMeridian) +
                          " (give -m " + FloatToStr(centralMeridian) + ")");
     if (o.Stages) throw UsageError(what + " has no chain stages to write (leave out --stages)");
@@ -85,44 +74,64 @@ Conversion ConversionOf(const Options& o) {
 
 }  // namespace
 
+std::optional<GivenTransformation> TransformationGiven(const Options& o) {
+    GivenTransformation given;
+    DatumTransformation& value = given.Value;
+    if (o.Plane4) {
+        given.Name = "--method plane4";
+        given.MainIslandOnly = true;
+        value.Kind = TransformationKind::Plane;
+        value.Plane = PublishedPlane4;
+        value.PlaneMeridian = 121.0;
+        return given;
+    }
+    if (o.TransformFile.empty()) return std::nullopt;
+    const Transformation t = ReadTransformationFile(o.TransformFile);
+    given.Name = o.TransformFile + " (" + ModelName(t.Kind) + ")";
+    if (IsPlaneModel(t.Kind)) {
+        value.Kind = TransformationKind::Plane;
+        value.Plane = t.Plane;
+        value.PlaneMeridian = t.CentralMeridian;
+    } else if (t.Kind == Model::Shift3) {
+        value.Kind = TransformationKind::Shift;
+        try {
+            value.Shift = {CheckedParameter(Parameter::DX, t.Frame.TX),
+                           CheckedParameter(Parameter::DY, t.Frame.TY),
+                           CheckedParameter(Parameter::DZ, t.Frame.TZ)};
+        } catch (const Error& e) {
+            throw UsageError(given.Name + ": " + e.what());
+        }
+    } else {
+        value.Kind = TransformationKind::Frame;
+        value.Frame = t.Frame;
+    }
+    return given;
+}
+
 PreparedConversion PrepareConversion(Options& o) {
     PreparedConversion prepared;
     prepared.Chain = FindChain(o.From, o.To);
     prepared.Value = ConversionOf(o);
     const OutputPrecision precision =
         BatchPrecision(BatchSettings{prepared.Chain, InputFormat::Tm2, true, o.Precision, {}});
-    if (o.Plane4) {
-        CheckPlaneUse(o, 121.0, "--method plane4");
-        prepared.Replacement =
-            std::make_unique<PlaneConversion>(PublishedPlane4, o.From, precision, true, 121.0);
-        prepared.Value.Transformation.Kind = TransformationKind::Plane;
-        prepared.Value.Transformation.Plane = PublishedPlane4;
-        return prepared;
-    }
-    if (o.TransformFile.empty()) return prepared;
-
-    const Transformation t = ReadTransformationFile(o.TransformFile);
-    const std::string what = o.TransformFile + " (" + ModelName(t.Kind) + ")";
-    if (IsPlaneModel(t.Kind)) {
-        CheckPlaneUse(o, t.CentralMeridian, what);
-        prepared.Replacement =
-            std::make_unique<PlaneConversion>(t.Plane, o.From, precision, false, t.CentralMeridian);
-        prepared.Value.Transformation.Kind = TransformationKind::Plane;
-        prepared.Value.Transformation.Plane = t.Plane;
-        prepared.Value.Transformation.PlaneMeridian = t.CentralMeridian;
+    const std::optional<GivenTransformation> given = TransformationGiven(o);
+    if (!given) return prepared;
+    const DatumTransformation& t = given->Value;
+    if (t.Kind == TransformationKind::Plane) {
+        CheckPlaneUse(o, t.PlaneMeridian, given->Name);
+        prepared.Replacement = std::make_unique<PlaneConversion>(
+            t.Plane, o.From, precision, given->MainIslandOnly, t.PlaneMeridian);
+        prepared.Value.Transformation = t;
         return prepared;
     }
     if (o.From != Datum::Grs67 && o.To != Datum::Grs67)
-        throw UsageError(what + " links grs67 with wgs84 or twd97: FROM or TO must be grs67");
-    if (t.Kind == Model::Shift3) {
-        try {
-            o.DX = CheckedParameter(Parameter::DX, t.Frame.TX);
-            o.DY = CheckedParameter(Parameter::DY, t.Frame.TY);
-            o.DZ = CheckedParameter(Parameter::DZ, t.Frame.TZ);
-        } catch (const Error& e) {
-            throw UsageError(what + ": " + e.what());
-        }
-        prepared.Value.Transformation.Shift = {o.DX, o.DY, o.DZ};
+        throw UsageError(given->Name +
+                         " links grs67 with wgs84 or twd97: FROM or TO must be grs67");
+    if (t.Kind == TransformationKind::Shift) {
+        o.DX = t.Shift.DX;
+        o.DY = t.Shift.DY;
+        o.DZ = t.Shift.DZ;
+        prepared.Value.Transformation.Shift = t.Shift;
     } else {
         prepared.Value.Transformation.Kind = TransformationKind::Frame;
         prepared.Value.Transformation.Frame = t.Frame;

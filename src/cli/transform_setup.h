@@ -2,6 +2,8 @@
 // The transformation a conversion runs: the chain with the shift of -s, the published plane
 // formula (--method plane4), or the parameters of a PARAMS file (--transform).
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "cli/options.h"
 #include "cli/stream_convert.h"
@@ -34,6 +36,16 @@ struct PreparedConversion {
     std::unique_ptr<PointConversion> Replacement;
     Conversion Value;  // what the chain runs with
 };
+
+// The transformation that --method plane4 or --transform's file gives, with the name messages
+// call it by; nullopt when neither is given. Reads the file; throws UsageError. Whether it suits
+// the conversion is for the caller to check: a layer job checks it against each layer's CRS.
+struct GivenTransformation {
+    DatumTransformation Value;    // Shift (a shift3 file), Frame or Plane
+    std::string Name;             // "--method plane4", "PARAMS (helmert7)"
+    bool MainIslandOnly = false;  // the published formula: warn west of 119.9 degrees east
+};
+std::optional<GivenTransformation> TransformationGiven(const Options& options);
 
 // Reads --transform's file and checks that the transformation suits FROM, TO and the formats;
 // a shift3 file sets the options' shift. Builds the run's conversion value. Throws UsageError.

@@ -301,14 +301,19 @@ std::string DescribeConversion(const DescribedSystem& from, const DescribedSyste
     return Wkt2Definition(from, link) + Wkt2Definition(to, link);
 }
 
-std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name, double dx, double dy,
-                      double dz) {
+std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
+                      const DescribedLink& link) {
     const EllipsoidText e = Ellipsoid(Datum::Grs67);
-    const std::string geographic =
-        std::string("GEOGCS[\"TWD67\",DATUM[\"") + e.Datum + "\",SPHEROID[\"" + e.Name + "\"," +
-        ShortestNumber(e.A) + "," + ShortestNumber(e.InverseFlattening) + "],TOWGS84[" +
-        ShortestNumber(dx) + "," + ShortestNumber(dy) + "," + ShortestNumber(dz) +
-        ",0,0,0,0]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
+    std::string towgs84;
+    if (link.Type != DescribedLink::Kind::Plane) {
+        // The parameters of +towgs84, which has TOWGS84's order and convention.
+        const std::string parameter = ToWgs84Parameter(ToWgs84(Datum::Grs67, link));
+        towgs84 = ",TOWGS84[" + parameter.substr(parameter.find('=') + 1) + "]";
+    }
+    const std::string geographic = std::string("GEOGCS[\"TWD67\",DATUM[\"") + e.Datum +
+                                   "\",SPHEROID[\"" + e.Name + "\"," + ShortestNumber(e.A) + "," +
+                                   ShortestNumber(e.InverseFlattening) + "]" + towgs84 +
+                                   "],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
     if (!system.Grid) return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
     return "PROJCS[\"" + name + "\"," + geographic +
            "],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"

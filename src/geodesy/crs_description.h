@@ -48,9 +48,11 @@ class NotDescribable : public std::runtime_error {
 std::string DescribeConversion(const DescribedSystem& from, const DescribedSystem& to,
                                const DescribedLink& link, DescriptionForm form);
 
-// The GRS67 system with the shift as TOWGS84, as OGC WKT1; `name` for a grid.
-std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name, double dx, double dy,
-                      double dz);
+// The GRS67 system with the link to WGS84 as TOWGS84 (a frame transformation in the
+// position-vector convention that TOWGS84 uses), as OGC WKT1; `name` for a grid. A plane
+// transformation links no frame to WGS84: the system is written without TOWGS84.
+std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
+                      const DescribedLink& link);
 
 // The shortest text that reads back as the same double.
 std::string ShortestNumber(double value);

@@ -1,5 +1,7 @@
 #include "geodesy/plane_formula.h"
 
+#include "geodesy/tm2.h"
+
 namespace kestrome {
 
 GridPoint ApplyPlane(const PlaneTransformation& t, Extended easting, Extended northing) {
@@ -17,6 +19,14 @@ GridPoint ApplyPlaneInverse(const PlaneTransformation& t, Extended easting, Exte
     const Ext a = Ext(1) + Ext(t.A), b = t.B, c = t.C, d = Ext(1) + Ext(t.D);
     const Ext det = a * d - b * c;
     return {((d * de - b * dn) / det).v, ((a * dn - c * de) / det).v};
+}
+
+PlaneResult ConvertOnPlane(const PlaneTransformation& t, bool fromGrs67, Extended easting,
+                           Extended northing, double centralMeridian) {
+    const GridPoint p =
+        fromGrs67 ? ApplyPlane(t, easting, northing) : ApplyPlaneInverse(t, easting, northing);
+    return {p, fromGrs67 ? Grs80Tm2ToGeographic(p.Easting, p.Northing, centralMeridian)
+                         : Grs67Tm2ToGeographic(p.Easting, p.Northing, centralMeridian)};
 }
 
 }  // namespace kestrome

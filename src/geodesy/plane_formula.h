@@ -22,4 +22,14 @@ GridPoint ApplyPlane(const PlaneTransformation& t, Extended easting, Extended no
 // The exact inverse: the point that ApplyPlane takes to (easting, northing), to rounding.
 GridPoint ApplyPlaneInverse(const PlaneTransformation& t, Extended easting, Extended northing);
 
+// One TM2 point through the transformation, forward from GRS67 or inverse from TWD97, on the
+// grids about `centralMeridian`. The result must mean a place on its own ellipsoid: beyond the
+// engine's TM2 bounds it throws RangeError, as the chain would.
+struct PlaneResult {
+    GridPoint Grid;
+    GeographicPoint Place;  // of Grid, on the target's ellipsoid
+};
+PlaneResult ConvertOnPlane(const PlaneTransformation& t, bool fromGrs67, Extended easting,
+                           Extended northing, double centralMeridian);
+
 }  // namespace kestrome

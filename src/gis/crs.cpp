@@ -123,29 +123,79 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
     return std::nullopt;
 }
 
-std::string TargetCrsWkt1(const CrsSpec& spec, double dx, double dy, double dz) {
-    if (spec.Frame != Datum::Grs67) {
-        char* wkt = nullptr;
-        TargetCrs(spec, dx, dy, dz).exportToWkt(&wkt);
-        std::string text = wkt ? wkt : "";
-        CPLFree(wkt);
-        return text;
+namespace {
+
+DescribedLink LinkOf(const DatumTransformation& t) {
+    DescribedLink link;
+    if (t.Kind == TransformationKind::Plane) {
+        link.Type = DescribedLink::Kind::Plane;
+    } else if (t.Kind == TransformationKind::Frame) {
+        const FrameTransformation& f = t.Frame;
+        link.Type = DescribedLink::Kind::Frame;
+        link.TX = f.TX, link.TY = f.TY, link.TZ = f.TZ;
+        link.RX = f.RX, link.RY = f.RY, link.RZ = f.RZ;
+        link.Scale = f.Scale;
+    } else {
+        link.DX = t.Shift.DX, link.DY = t.Shift.DY, link.DZ = t.Shift.DZ;
     }
+    return link;
+}
+
+constexpr double kArcSecond = 3.14159265358979323846 / (180.0 * 3600.0);  // radians
+
+}  // namespace
+
+std::optional<DatumTransformation> DeclaredTransformation(const OGRSpatialReference& srs) {
+    const std::optional<CrsSpec> spec = Recognize(srs);
+    double v[7];
+    if (!spec || spec->Frame != Datum::Grs67 || srs.GetTOWGS84(v, 7) != OGRERR_NONE)
+        return std::nullopt;
+    DatumTransformation t;
+    if (v[3] == 0 && v[4] == 0 && v[5] == 0 && v[6] == 0) {
+        t.Kind = TransformationKind::Shift;
+        t.Shift = {v[0], v[1], v[2]};
+    } else {
+        t.Kind = TransformationKind::Frame;
+        const double rx = -v[3], ry = -v[4], rz = -v[5];  // coordinate-frame, arc-seconds
+        t.Frame = {v[0],           v[1], v[2], rx * kArcSecond, ry * kArcSecond, rz * kArcSecond,
+                   1 + v[6] * 1e-6};
+    }
+    return t;
+}
+
+std::string Towgs84Text(const DatumTransformation& t) {
+    const std::string wkt = Grs67Wkt1(DescribedSystem{Datum::Grs67, false, 0}, "", LinkOf(t));
+    const size_t at = wkt.find("TOWGS84[");
+    return at == std::string::npos ? "no TOWGS84" : wkt.substr(at, wkt.find(']', at) - at + 1);
+}
+
+namespace {
+
+// The GRS67 system as OGC WKT1, with TOWGS84 unless the transformation is a plane one.
+std::string Grs67Definition(const CrsSpec& spec, const DatumTransformation& t) {
     const EpsgEntry* e = FindEpsg(spec);
     const std::string name =
         e ? e->Name : "TWD67 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
-    return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Grid, spec.CentralMeridian}, name, dx, dy,
-                     dz);
+    return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Grid, spec.CentralMeridian}, name,
+                     LinkOf(t));
 }
 
-OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double dz) {
+}  // namespace
+
+std::optional<std::string> TargetCrsWkt1(const CrsSpec& spec, const DatumTransformation& t) {
+    if (spec.Frame != Datum::Grs67 || t.Kind == TransformationKind::Plane) return std::nullopt;
+    return Grs67Definition(spec, t);
+}
+
+OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t) {
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (spec.Frame == Datum::Grs67) {
-        srs.importFromWkt(TargetCrsWkt1(spec, dx, dy, dz).c_str());
+    const EpsgEntry* e = FindEpsg(spec);
+    if (spec.Frame == Datum::Grs67 && (t.Kind != TransformationKind::Plane || !e)) {
+        srs.importFromWkt(Grs67Definition(spec, t).c_str());
         return srs;
     }
-    if (const EpsgEntry* e = FindEpsg(spec)) {
+    if (e) {
         srs.importFromEPSG(e->Code);
         return srs;
     }

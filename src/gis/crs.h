@@ -29,12 +29,24 @@ std::string Describe(const CrsSpec& spec);
 // any other CRS.
 std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs);
 
-// The CRS written for a target. GRS67 carries the shift as TOWGS84 on the 1/298.25 ellipsoid
-// of the engine's Cartesian step and meridian arc, under a datum name that GIS programs do not
-// replace with their own definition of TWD67 (which would drop the shift).
-OGRSpatialReference TargetCrs(const CrsSpec& spec, double dx, double dy, double dz);
+// What a GRS67 CRS declares links it to WGS84, its TOWGS84 (GDAL reads it from WKT1 and from a
+// WKT2 BoundCRS), as the engine's transformation: the shift, or for rotations or a scale the
+// frame transformation, turned from TOWGS84's position-vector convention (arc-seconds, ppm)
+// into the engine's coordinate-frame one (radians, a factor). nullopt for any other CRS.
+std::optional<DatumTransformation> DeclaredTransformation(const OGRSpatialReference& srs);
 
-// The same as OGC WKT1, for formats whose own writer cannot keep TOWGS84 (Shapefile .prj).
-std::string TargetCrsWkt1(const CrsSpec& spec, double dx, double dy, double dz);
+// "TOWGS84[-752,-358,-179,0,0,0,0]", as a transformation is declared.
+std::string Towgs84Text(const DatumTransformation& t);
+
+// The CRS written for a target. GRS67 carries the shift or frame transformation in use as
+// TOWGS84 on the 1/298.25 ellipsoid of the engine's Cartesian step and meridian arc, under a
+// datum name that GIS programs do not replace with their own definition of TWD67 (which would
+// drop the shift). After a plane transformation, which links no frame to WGS84, it is the EPSG
+// definition, without TOWGS84.
+OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t);
+
+// The same as OGC WKT1 with TOWGS84, for formats whose own writer cannot keep it (Shapefile
+// .prj); nullopt when there is none to keep.
+std::optional<std::string> TargetCrsWkt1(const CrsSpec& spec, const DatumTransformation& t);
 
 }  // namespace kestrome::gis

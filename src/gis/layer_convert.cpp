@@ -19,11 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "adjust/frame_transformation.h"
+#include "geodesy/crs_description.h"
 #include "geodesy/errors.h"
-#include "text/atomic_output.h"
 #include "gis/crs.h"
 #include "gis/layer_formats.h"
 #include "gis/vertex_transform.h"
+#include "text/atomic_output.h"
 
 namespace kestrome::gis {
 namespace {
@@ -97,6 +99,7 @@ struct LayerPlan {
     OGRLayer* Layer = nullptr;
     CrsSpec Source;
     CrsSpec Target;
+    DatumTransformation Transformation;
 };
 
 // A layer whose CRS is missing in a way GDAL does not show: a GeoPackage's undefined srs_id (no
@@ -146,14 +149,27 @@ MissingCrs FindMissingCrs(GDALDataset& input, OGRLayer& layer, const std::string
     return {};
 }
 
-// The source of a layer: FROM and the options, checked against the CRS the layer declares.
-CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing) {
-    const std::string where = "layer '" + std::string(layer.GetName()) + "' of " + job.Input;
+std::string Where(const LayerJob& job, OGRLayer& layer) {
+    return "layer '" + std::string(layer.GetName()) + "' of " + job.Input;
+}
+
+// The source of a layer: FROM and the options, checked against the CRS the layer declares;
+// `link` is set to the TOWGS84 that CRS carries, if any.
+CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing,
+                 std::optional<DatumTransformation>& link) {
+    const std::string where = Where(job, layer);
     std::optional<CrsSpec> declared;
     OGRFeatureDefn* defn = layer.GetLayerDefn();
     for (int i = 0; i < defn->GetGeomFieldCount() && missing.Why.empty(); ++i) {
         const OGRSpatialReference* srs = defn->GetGeomFieldDefn(i)->GetSpatialRef();
         if (!srs) continue;
+        const std::optional<DatumTransformation> fieldLink = DeclaredTransformation(*srs);
+        if (declared && fieldLink.has_value() != link.has_value())
+            throw LayerUsageError(where + " has geometries with and without TOWGS84");
+        if (fieldLink && link && Towgs84Text(*fieldLink) != Towgs84Text(*link))
+            throw LayerUsageError(where + " has geometries with " + Towgs84Text(*link) + " and " +
+                                  Towgs84Text(*fieldLink));
+        link = fieldLink;
         const std::optional<CrsSpec> spec = Recognize(*srs);
         if (!spec) {
             const char* name = srs->GetName();
@@ -201,6 +217,75 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing
     return *declared;
 }
 
+// Whether a layer's TOWGS84 and a transformation given on the command line are the same, to
+// far below a millimetre: TOWGS84 holds rotations in arc-seconds and the scale in ppm, whose
+// decimal forms come back to the engine's radians and factor only to rounding.
+bool SameLink(const DatumTransformation& a, const DatumTransformation& b) {
+    if (a.Kind == TransformationKind::Plane || b.Kind == TransformationKind::Plane) return false;
+    const auto frame = [](const DatumTransformation& t) {
+        return t.Kind == TransformationKind::Frame
+                   ? t.Frame
+                   : FrameTransformation{t.Shift.DX, t.Shift.DY, t.Shift.DZ, 0, 0, 0, 1};
+    };
+    const FrameTransformation f = frame(a), g = frame(b);
+    constexpr double kMetres = 1e-9, kRadians = 1e-15, kFactor = 1e-15;
+    return std::fabs(f.TX - g.TX) <= kMetres && std::fabs(f.TY - g.TY) <= kMetres &&
+           std::fabs(f.TZ - g.TZ) <= kMetres && std::fabs(f.RX - g.RX) <= kRadians &&
+           std::fabs(f.RY - g.RY) <= kRadians && std::fabs(f.RZ - g.RZ) <= kRadians &&
+           std::fabs(f.Scale - g.Scale) <= kFactor;
+}
+
+// A transformation given on the command line must suit the layer as it would suit a point file:
+// a plane one holds between the TM2 grids of GRS67 and TWD97 on its own meridian, the others
+// link GRS67 with WGS84 or TWD97.
+void CheckGiven(const LayerJob& job, const LayerPlan& plan, const std::string& where) {
+    const DatumTransformation& t = *job.Given;
+    const std::string& what = job.GivenName;
+    const std::string layer =
+        where + " (" + Describe(plan.Source) + " to " + Describe(plan.Target) + ")";
+    if (t.Kind != TransformationKind::Plane) {
+        if (plan.Source.Frame != Datum::Grs67 && plan.Target.Frame != Datum::Grs67)
+            throw LayerUsageError(what + " links grs67 with wgs84 or twd97, and " + layer +
+                                  " has no grs67 side");
+        return;
+    }
+    if (plan.Source.Frame == Datum::Wgs84 || plan.Target.Frame == Datum::Wgs84)
+        throw LayerUsageError(what + " converts between grs67 and twd97 only, not wgs84: " + layer);
+    if (!plan.Source.Grid || !plan.Target.Grid)
+        throw LayerUsageError(what + " works on TM2 coordinates, and " + layer +
+                              " is not TM2 on both sides (leave out -t lonlat)");
+    if (plan.Source.CentralMeridian != t.PlaneMeridian)
+        throw LayerUsageError(what + " holds on central meridian " +
+                              ShortestNumber(t.PlaneMeridian) + ", not on that of " + layer);
+}
+
+// The transformation a layer runs. A GRS67 layer whose CRS carries TOWGS84 runs that, as other
+// GIS programs read it; a transformation given on the command line (-s, --method plane4,
+// --transform) must then agree with it, and the usage error names both. Otherwise what the
+// command line gives, or the default shift.
+DatumTransformation TransformationOf(const LayerJob& job, const LayerPlan& plan,
+                                     const std::optional<DatumTransformation>& declared,
+                                     const std::string& where) {
+    DatumTransformation given;
+    given.Shift = {job.DX, job.DY, job.DZ};
+    if (job.Given) {
+        CheckGiven(job, plan, where);
+        given = *job.Given;
+    }
+    if (!declared || plan.Source.Frame != Datum::Grs67) return given;
+    if (!job.Given && !job.ShiftGiven) return *declared;
+    if (!SameLink(*declared, given)) {
+        const std::string option = job.Given
+                                       ? job.GivenName
+                                       : "-s " + ShortestNumber(job.DX) + "," +
+                                             ShortestNumber(job.DY) + "," + ShortestNumber(job.DZ);
+        throw LayerUsageError(where + " is in " + Describe(plan.Source) + " with " +
+                              Towgs84Text(*declared) + " in its CRS, which contradicts " + option +
+                              " (leave it out to convert with the layer's own)");
+    }
+    return given;
+}
+
 // Output formats whose coordinates are WGS84 longitude and latitude by definition.
 bool HoldsOnlyWgs84(const std::string& driver) {
     return driver == "KML" || driver == "LIBKML" || driver == "GeoJSON" || driver == "GeoJSONSeq";
@@ -227,6 +312,7 @@ struct Batch {
     std::vector<OGRFeatureUniquePtr> In;
     std::vector<OGRFeatureUniquePtr> Out;  // nullptr: left out
     std::vector<std::string> Faults;       // empty: converted
+    std::vector<std::string> Warnings;     // empty: none
     bool Ready = false;
 };
 
@@ -330,7 +416,7 @@ class LayerPipeline {
     void Work() {
         CPLPushErrorHandler(CPLQuietErrorHandler);  // a fault is reported per feature instead
         OGRSpatialReference* target = out_.GetSpatialRef();
-        VertexTransformation transformation(settings_, target);
+        VertexTransformation transformation(settings_, target, job_.MainIslandOnly);
         std::unique_lock lock(mutex_);
         for (;;) {
             workCv_.wait(lock, [&] { return !todo_.empty() || closing_; });
@@ -352,6 +438,7 @@ class LayerPipeline {
         const int geometryFields = defn->GetGeomFieldCount();
         batch.Out.resize(batch.In.size());
         batch.Faults.resize(batch.In.size());
+        batch.Warnings.resize(batch.In.size());
         std::vector<std::unique_ptr<OGRGeometry>> converted;
         for (size_t f = 0; f < batch.In.size(); ++f) {
             OGRFeature& in = *batch.In[f];
@@ -369,6 +456,8 @@ class LayerPipeline {
                 }
                 transformation.Reset();
                 const OGRErr err = copy->transform(&transformation);
+                std::string warning = transformation.TakeWarning();
+                if (batch.Warnings[f].empty()) batch.Warnings[f] = std::move(warning);
                 if (!transformation.Fault().empty())
                     fault = transformation.Fault();
                 else if (err != OGRERR_NONE)
@@ -429,6 +518,10 @@ class LayerPipeline {
 
             std::string error;
             for (size_t f = 0; f < b.In.size() && !failedBefore && error.empty(); ++f) {
+                if (!b.Warnings[f].empty() && b.Faults[f].empty())
+                    std::fprintf(stderr, "%s:%s:%lld: warning: %s\n", job_.Input.c_str(),
+                                 layerName.c_str(), static_cast<long long>(b.In[f]->GetFID()),
+                                 b.Warnings[f].c_str());
                 if (!b.Faults[f].empty()) {
                     std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName.c_str(),
                                  static_cast<long long>(b.In[f]->GetFID()), b.Faults[f].c_str());
@@ -647,7 +740,9 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     for (int i = 0; i < input->GetLayerCount(); ++i) {
         LayerPlan plan;
         plan.Layer = input->GetLayer(i);
-        plan.Source = SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input));
+        std::optional<DatumTransformation> declared;
+        plan.Source =
+            SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input), declared);
         if (plan.Source.Frame == job.To)
             throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
                                   job.Input + " is in " + Describe(plan.Source) +
@@ -656,6 +751,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         plan.Target.Grid = job.To != Datum::Wgs84 && job.GridOutput;
         plan.Target.CentralMeridian =
             plan.Source.Grid ? plan.Source.CentralMeridian : job.CentralMeridian.value_or(121);
+        plan.Transformation = TransformationOf(job, plan, declared, Where(job, *plan.Layer));
         plans.push_back(plan);
     }
 
@@ -677,13 +773,13 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     LayerJobResult result;
     size_t transactionFeatures = 0;
     const bool shapefile = driverName == "ESRI Shapefile";
-    std::optional<CrsSpec> prjTarget;
+    std::optional<std::string> prjWkt;
     std::vector<std::pair<std::string, size_t>> written;       // features written per layer
     std::vector<std::pair<std::string, OGREnvelope>> extents;  // to put right after closing
     for (const LayerPlan& plan : plans) {
         const double meridian =
             plan.Source.Grid ? plan.Source.CentralMeridian : plan.Target.CentralMeridian;
-        OGRSpatialReference srs = TargetCrs(plan.Target, job.DX, job.DY, job.DZ);
+        OGRSpatialReference srs = TargetCrs(plan.Target, plan.Transformation);
         std::vector<int> fieldMap;
         bool preserveFid = false;
         OGRLayer* layer =
@@ -691,10 +787,13 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         Conversion conversion;
         conversion.Source = {plan.Source.Frame, plan.Source.Grid, meridian};
         conversion.Target = {plan.Target.Frame, plan.Target.Grid, meridian};
-        conversion.Transformation.Shift = {job.DX, job.DY, job.DZ};
-        const BatchSettings settings{FindChain(plan.Source.Frame, plan.Target.Frame),
-                                     plan.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat,
-                                     plan.Target.Grid, 0, conversion};
+        conversion.Transformation = plan.Transformation;
+        const bool frame = plan.Transformation.Kind == TransformationKind::Frame;
+        const BatchSettings settings{
+            frame ? FrameTransformationChain(plan.Source.Frame, plan.Target.Frame)
+                  : FindChain(plan.Source.Frame, plan.Target.Frame),
+            plan.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat, plan.Target.Grid, 0,
+            conversion};
         LayerPipeline pipeline(job, settings, *plan.Layer, *layer, *out, std::move(fieldMap),
                                preserveFid, transactionFeatures);
         const std::string error = pipeline.Run(result);
@@ -703,9 +802,8 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         written.emplace_back(layer->GetName(), pipeline.Written());
         if (pipeline.NonFiniteKept())
             extents.emplace_back(layer->GetName(), pipeline.FiniteExtent());
-        if (shapefile && plan.Target.Frame == Datum::Grs67 &&
-            plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0)
-            prjTarget = plan.Target;
+        if (shapefile && plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0)
+            prjWkt = TargetCrsWkt1(plan.Target, plan.Transformation);
     }
     if (transactionFeatures > 0 && out->CommitTransaction() != OGRERR_NONE)
         throw LayerFailure("Cannot write " + job.Output);
@@ -758,11 +856,11 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         if (writing.Failed) throw LayerFailure("Cannot read back " + job.Output);
     }
 
-    if (prjTarget) {
+    if (prjWkt) {
         // The .prj writer keeps no TOWGS84; OGC WKT keeps it, and GDAL (QGIS) reads it.
         const std::string& name = output->TemporaryName();
         const std::string prj = name.substr(0, name.size() - 4) + ".prj";
-        const std::string wkt = TargetCrsWkt1(*prjTarget, job.DX, job.DY, job.DZ);
+        const std::string& wkt = *prjWkt;
         std::FILE* f = std::fopen(prj.c_str(), "wb");
         const bool written = f && std::fwrite(wkt.data(), 1, wkt.size(), f) == wkt.size();
         if ((f && std::fclose(f) != 0) || !written) throw LayerFailure("Cannot write " + prj);

@@ -19,7 +19,12 @@ struct LayerJob {
     std::optional<InputFormat> SourceFormat;  // as given; otherwise the layer's CRS or TM2
     std::optional<double> CentralMeridian;    // as given; otherwise the layer's CRS or 121
     bool GridOutput = true;
-    double DX = -752, DY = -358, DZ = -179;
+    double DX = -752, DY = -358, DZ = -179;  // the shift of -s, or the default
+    bool ShiftGiven = false;                 // -s: a layer's own TOWGS84 must agree with it
+    // --method plane4 or --transform, in place of the shift: checked against each layer.
+    std::optional<DatumTransformation> Given;
+    std::string GivenName;        // "--method plane4", "PARAMS (helmert7)"
+    bool MainIslandOnly = false;  // the published formula: warn west of 119.9 degrees east
     bool Overwrite = false;
     bool KeepFailed = false;
     unsigned Jobs = 1;

@@ -6,7 +6,7 @@
 
 #include "gis/layer_convert.h"
 
-extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v2(
+extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v3(
     const KestromeLayerRequest* request, size_t* features, size_t* failed, size_t* leftOut,
     const char** message) {
     using namespace kestrome;
@@ -25,6 +25,20 @@ extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v2(
     job.DX = request->DX;
     job.DY = request->DY;
     job.DZ = request->DZ;
+    job.ShiftGiven = request->ShiftGiven != 0;
+    if (request->Given) {
+        DatumTransformation t;
+        t.Kind = static_cast<TransformationKind>(request->GivenKind);
+        t.Shift = {request->DX, request->DY, request->DZ};
+        const double* f = request->Frame;
+        t.Frame = {f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
+        const double* p = request->Plane;
+        t.Plane = {p[0], p[1], p[2], p[3], p[4], p[5]};
+        t.PlaneMeridian = request->PlaneMeridian;
+        job.Given = t;
+        job.GivenName = request->GivenName;
+        job.MainIslandOnly = request->MainIslandOnly != 0;
+    }
     job.Overwrite = request->Overwrite != 0;
     job.KeepFailed = request->KeepFailed != 0;
     job.Jobs = request->Jobs;
@@ -46,5 +60,5 @@ extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v2(
     }
 }
 
-static_assert(std::is_same_v<decltype(&kestrome_run_layers_v2), KestromeRunLayers>,
+static_assert(std::is_same_v<decltype(&kestrome_run_layers_v3), KestromeRunLayers>,
               "the entry point has the type the program calls it with");

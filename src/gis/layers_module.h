@@ -7,7 +7,7 @@
 
 extern "C" {
 
-#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v2"
+#define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v3"
 
 struct KestromeLayerRequest {
     const char* Input;
@@ -20,6 +20,16 @@ struct KestromeLayerRequest {
     double CentralMeridian;
     int GridOutput;
     double DX, DY, DZ;
+    int ShiftGiven;  // -s: a layer's own TOWGS84 must agree with it
+    // --method plane4 or --transform: Given, with its kestrome::TransformationKind; a shift in
+    // DX, DY, DZ, a frame transformation in Frame (TX TY TZ RX RY RZ Scale, as
+    // kestrome::FrameTransformation), a plane one in Plane (TE TN A B C D) about PlaneMeridian.
+    int Given, GivenKind;
+    double Frame[7];
+    double Plane[6];
+    double PlaneMeridian;
+    int MainIslandOnly;     // warn for a vertex west of 119.9 degrees east
+    const char* GivenName;  // for messages: "--method plane4", "PARAMS (helmert7)"
     int Overwrite, KeepFailed;
     unsigned Jobs;
 };

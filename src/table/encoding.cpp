@@ -37,12 +37,33 @@ bool IsValidUtf8(std::string_view text, bool mayBeCut) {
     return true;
 }
 
-Charset DetectCharset(std::string_view head) {
-    if (IsValidUtf8(head, true)) return Charset::Utf8;
-    Recoder big5(Charset::Big5, Charset::Utf8);
+std::optional<Charset> DetectCharset(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) return Charset::Utf8;
+    size_t utf8 = 0, big5 = 0;
+    std::optional<Recoder> fromBig5;
     std::string ignored;
-    const size_t used = big5.ConvertSome(head, ignored);
-    return used != std::string::npos && head.size() - used <= 1 ? Charset::Big5 : Charset::Utf8;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = pos;
+        bool high = false;
+        for (; end < text.size() && text[end] != '\n' && text[end] != '\r'; ++end)
+            high = high || (text[end] & 0x80) != 0;
+        const std::string_view line = text.substr(pos, end - pos);
+        const bool last = end == text.size();
+        pos = end + 1;
+        if (!high) continue;
+        if (IsValidUtf8(line, last)) {
+            ++utf8;
+            continue;
+        }
+        if (!fromBig5) fromBig5.emplace(Charset::Big5, Charset::Utf8);
+        ignored.clear();
+        const size_t used = fromBig5->ConvertSome(line, ignored);
+        if (used == line.size() || (last && used != std::string::npos && line.size() - used <= 1))
+            ++big5;
+    }
+    if (big5 > utf8) return Charset::Big5;
+    if (utf8 > 0) return Charset::Utf8;
+    return std::nullopt;
 }
 
 bool Recoder::Convert(std::string_view in, std::string& out) {

@@ -4,6 +4,7 @@
 // Conversions go through the C library's iconv, on Windows through code page 950 and the
 // system's UTF-8 and UTF-16 (platform/recoder_*.cpp); nothing invalid is replaced silently.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,13 @@ enum class Charset { Utf8, Big5, Utf16Le, Utf16Be };
 // counts as valid (the text is the head of a longer one).
 bool IsValidUtf8(std::string_view text, bool mayBeCut = false);
 
-// The character set of a file that is not UTF-16 (FileEncoding of text/text_encoding.h tells
-// that by the byte order mark), from its first bytes: UTF-8 when they are valid UTF-8, Big5
-// when they are not but are valid Big5, else UTF-8 (whose invalid lines are then reported).
-Charset DetectCharset(std::string_view head);
+// The character set that a part of a file that is not UTF-16 (FileEncoding of
+// text/text_encoding.h tells that by the byte order mark) shows, line by line: UTF-8 for a
+// UTF-8 byte order mark; Big5 when more of the lines with bytes above 127 are valid Big5 (and
+// not UTF-8) than are valid UTF-8, so that one broken byte does not decide; else UTF-8 when a
+// line is valid UTF-8. Empty when no line tells: none has a byte above 127, or none of those is
+// valid either way. A last line without a line end may be cut off.
+std::optional<Charset> DetectCharset(std::string_view text);
 
 // One direction of conversion, kept open for many texts. Not for sharing between threads.
 class Recoder {

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "geodesy/errors.h"
 #include "geodesy/estimates.h"
+#include "geodesy/plane_formula.h"
 #include "table/zones.h"
+#include "text/batch_line.h"
 #include "text/number_text.h"
 
 namespace kestrome {
@@ -30,7 +33,43 @@ PointCodec::PointCodec(PointFormat format)
       readsAngles_(format_.Batch.Chain->Source == Datum::Wgs84 ||
                    format_.Batch.Input == InputFormat::LonLat),
       writesGrid_(BatchWritesGrid(format_.Batch)),
-      gridInUse_(!readsAngles_ || writesGrid_) {}
+      gridInUse_(!readsAngles_ || writesGrid_) {
+    for (BatchSettings& zone : zones_) {
+        zone = format_.Batch;
+        zone.Parameters.Source.CentralMeridian = zone.Parameters.Target.CentralMeridian =
+            &zone == zones_ ? 119.0 : 121.0;
+    }
+}
+
+const BatchSettings& PointCodec::ZoneBatch(std::string_view zone) const {
+    if (zone == "119") return zones_[0];
+    if (zone == "121") return zones_[1];
+    throw Error("zone " + QuotedText(zone) + " is neither 119 nor 121");
+}
+
+// The digits of plain mode's plane lines: the result narrowed to 64 bits, then written.
+void PointCodec::WritePlanePoint(const BatchSettings& batch, Extended a, Extended b,
+                                 PointCheck input, ConvertedPoint& point) const {
+    const DatumTransformation& t = batch.Parameters.Transformation;
+    const double meridian = batch.Parameters.Source.CentralMeridian;
+    if (meridian != t.PlaneMeridian)
+        throw Error("the plane transformation holds on central meridian " +
+                    FloatToStrF(t.PlaneMeridian, 15) + ", not on this row's zone " +
+                    FloatToStrF(meridian, 15));
+    const bool forward = batch.Chain->Source == Datum::Grs67;
+    const PlaneResult p = ConvertOnPlane(t.Plane, forward, a, b, meridian);
+    if (format_.PlaneWarnsOffMainIsland)
+        point.Warning = PlaneMainIslandWarning(forward, a, b, meridian);
+    const OutputPrecision precision = BatchPrecision(batch);
+    WriteCoordinate(NarrowToDouble(p.Grid.Easting), precision.First, AngleAxis::Longitude,
+                    point.First);
+    WriteCoordinate(NarrowToDouble(p.Grid.Northing), precision.Second, AngleAxis::Latitude,
+                    point.Second);
+    point.CentralMeridian = meridian;
+    point.OutsideZone = false;
+    point.Check = CheckPoint(input, static_cast<double>(p.Place.Longitude),
+                             static_cast<double>(p.Place.Latitude), false);
+}
 
 Extended PointCodec::ReadCoordinate(std::string_view text, AngleAxis axis) const {
     if (readsAngles_ && (format_.AlwaysReadAngles || HoldsAngleMarks(text)))
@@ -43,8 +82,8 @@ void PointCodec::WriteCoordinate(Extended value, int precision, AngleAxis axis,
     out.clear();
     if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals >= 0) {
         char text[128];  // a value of at most 10^9 with 15 decimals
-        const std::to_chars_result r = std::to_chars(
-            text, text + sizeof text, value, std::chars_format::fixed, format_.Decimals);
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text, value,
+                                                     std::chars_format::fixed, format_.Decimals);
         out.append(text, r.ptr);
     } else if (writesGrid_ || format_.Angles == AngleStyle::Degrees) {
         char text[kMaxFloatTextLength];
@@ -55,17 +94,21 @@ void PointCodec::WriteCoordinate(Extended value, int precision, AngleAxis axis,
 }
 
 void PointCodec::Convert(std::string_view first, std::string_view second, std::string_view height,
-                         ConvertedPoint& point) const {
-    const ConversionChain& chain = *format_.Batch.Chain;
+                         ConvertedPoint& point, std::string_view zone) const {
+    const BatchSettings& batch = zone.empty() ? format_.Batch : ZoneBatch(zone);
+    const ConversionChain& chain = *batch.Chain;
     const bool swapped = readsAngles_ && format_.LatitudeFirst;
     const Extended a = ReadCoordinate(swapped ? second : first, AngleAxis::Longitude);
     const Extended b = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
-    const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
     const PointCheck input = readsAngles_ ? PointCheck::None : Tm2InputCheck(a, b);
-    const Conversion& conversion = format_.Batch.Parameters;
+    point.Warning.clear();
+    const Conversion& conversion = batch.Parameters;
+    if (conversion.Transformation.Kind == TransformationKind::Plane)
+        return WritePlanePoint(batch, a, b, input, point);
+    const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
     double meridian = conversion.Target.CentralMeridian;
     if (format_.AutoZone && readsAngles_) meridian = AutoCentralMeridian(a);
-    const OutputPrecision precision = BatchPrecision(format_.Batch);
+    const OutputPrecision precision = BatchPrecision(batch);
     const bool swapOut = WritesNorthFirst();
 
     // Most points are written from the estimates; the zone test, like the digits, must be
@@ -73,7 +116,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     EstimatedTexts estimated;
     // The estimates settle the general format's digits, not fixed decimals.
     if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals < 0 &&
-        EstimateBatchTexts(format_.Batch, a, b, h, meridian, '.', estimated) &&
+        EstimateBatchTexts(batch, a, b, h, meridian, '.', estimated) &&
         (!gridInUse_ || std::fabs(std::fabs(estimated.Longitude - meridian) - kZoneHalfWidth) >
                             2 * kEstimateDegreeBound)) {
         (swapOut ? point.Second : point.First).assign(estimated.First, estimated.FirstEnd);
@@ -84,10 +127,10 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
         return;
     }
 
-    const CartesianTriple reported = chain.CartesianStage(conversion, a, b, h, format_.Batch.Input);
+    const CartesianTriple reported = chain.CartesianStage(conversion, a, b, h, batch.Input);
     const GeographicPoint target = chain.GeographicStage(conversion, reported);
     Extended outA = target.Longitude, outB = target.Latitude;
-    if (BatchRunsGridStage(format_.Batch)) {
+    if (BatchRunsGridStage(batch)) {
         const GridPoint grid = GridStageAbout(chain, conversion, target, meridian);
         if (writesGrid_) {
             outA = grid.Easting;
@@ -113,6 +156,10 @@ std::string PointCodec::FirstName() const {
     const bool north = WritesNorthFirst();
     if (writesGrid_) return datum + (north ? "_N" : "_E");
     return datum + (north ? "_Lat" : "_Lon");
+}
+
+std::string PointCodec::ZoneName() const {
+    return std::string(DatumLabel(format_.Batch.Chain->Target)) + "_Zone";
 }
 
 std::string PointCodec::SecondName() const {

@@ -19,6 +19,7 @@ struct PointFormat {
     bool AutoZone = false;          // central meridian 119 or 121 by the point's longitude
     std::string DegreeSign = "\xC2\xB0";
     int Decimals = -1;  // fixed decimals for TM2 and degrees; -1: the batch pages' precision
+    bool PlaneWarnsOffMainIsland = false;  // the published plane formula: warn west of 119.9E
 };
 
 struct ConvertedPoint {
@@ -26,6 +27,7 @@ struct ConvertedPoint {
     double CentralMeridian = 0;  // the one the point was projected with, if any
     bool OutsideZone = false;    // a TM2 value more than 1.5 degrees from its central meridian
     PointCheck Check = PointCheck::None;  // what the file's warnings count the point as
+    std::string Warning;  // about this point (a plane transformation off its island), or empty
 };
 
 class PointCodec {
@@ -34,9 +36,11 @@ class PointCodec {
 
     // Reads the two texts (and the height; empty: 0) in the order of the file, converts and
     // writes the results into `point`. A text that is not a value or a fault of the chain
-    // throws kestrome::Error.
+    // throws kestrome::Error. A `zone` text (a TM2 table's zone column) converts the point
+    // about that central meridian, source and target grid alike: "119" or "121", else Error.
+    // A plane transformation reads no height, as in plain mode.
     void Convert(std::string_view first, std::string_view second, std::string_view height,
-                 ConvertedPoint& point) const;
+                 ConvertedPoint& point, std::string_view zone = {}) const;
 
     bool ReadsLongitudeLatitude() const { return readsAngles_; }
     bool WritesGrid() const { return writesGrid_; }
@@ -48,8 +52,13 @@ class PointCodec {
     // Names of the two written values in file order, e.g. "TWD97_E" "TWD97_N".
     std::string FirstName() const;
     std::string SecondName() const;
+    // Name of the written zone of a TM2 table whose rows name their zone, e.g. "TWD97_Zone".
+    std::string ZoneName() const;
 
   private:
+    const BatchSettings& ZoneBatch(std::string_view zone) const;
+    void WritePlanePoint(const BatchSettings& batch, Extended a, Extended b, PointCheck input,
+                         ConvertedPoint& point) const;
     Extended ReadCoordinate(std::string_view text, AngleAxis axis) const;
     void WriteCoordinate(Extended value, int precision, AngleAxis axis, std::string& out) const;
 
@@ -57,6 +66,7 @@ class PointCodec {
     bool readsAngles_;
     bool writesGrid_;
     bool gridInUse_;  // a TM2 value is read or written, so its zone matters
+    BatchSettings zones_[2];  // the conversion about 119 and about 121, for a zone column
 };
 
 }  // namespace kestrome

@@ -5,6 +5,7 @@
 
 #include "geodesy/errors.h"
 #include "table/fields.h"
+#include "text/text_encoding.h"
 
 namespace kestrome {
 namespace {
@@ -25,8 +26,8 @@ std::string ColumnName(size_t position) { return "column " + std::to_string(posi
 
 struct TableRows::Scratch {
     std::vector<FieldSpan> Fields;
-    std::string Quoted[3];
-    std::string Utf8[3];
+    std::string Quoted[4];
+    std::string Utf8[4];
     std::string Record;
     ConvertedPoint Point;
     std::unique_ptr<Recoder> ToUtf8;  // from Big5, for checking bytes and reading values
@@ -80,8 +81,17 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
 }
 
 void TableRows::Emit(const std::string& record, Scratch& s, std::string& out) const {
-    // A row that could not be read as its encoding is written as it came.
-    if (!s.ToOutput || !s.ToOutput->Convert(record, out)) out += record;
+    if (s.ToOutput && s.ToOutput->Convert(record, out)) return;
+    // A row that could not be read as its encoding is written as it came: a UTF-16 one through
+    // the decoder's kept form of its broken units.
+    if (output_ == Charset::Utf16Le || output_ == Charset::Utf16Be) {
+        EncodeUtf16(record,
+                    output_ == Charset::Utf16Be ? TextEncoding::Utf16BigEndian
+                                                : TextEncoding::Utf16LittleEndian,
+                    out);
+    } else {
+        out += record;
+    }
 }
 
 void TableRows::WriteHeader(std::string_view record, std::string& out) const {
@@ -94,7 +104,7 @@ void TableRows::WriteHeader(std::string_view record, std::string& out) const {
     out += codec_.SecondName();
     if (layout_.AppendZone) {
         out += d;
-        out += "Zone";
+        out += layout_.ZoneName;
     }
 }
 
@@ -129,17 +139,28 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
             if (!s.ToUtf8->Convert(record, s.Utf8[0]))
                 return fail("the line holds bytes that are not valid Big5");
         } else if (!IsValidUtf8(record)) {
+            // A UTF-16 unit that is not valid comes decoded as a form UTF-8 does not allow.
+            if (source_ != Charset::Utf8)
+                return fail("the line holds bytes that are not valid UTF-16");
+            // A Big5 line in a file taken as UTF-8 (by --encoding, or by its earlier lines):
+            // only the user can tell which the file is.
+            if (!s.ToUtf8) s.ToUtf8 = std::make_unique<Recoder>(Charset::Big5, Charset::Utf8);
+            s.Utf8[0].clear();
+            if (s.ToUtf8->Convert(record, s.Utf8[0]))
+                return fail(
+                    "the line holds bytes that are not valid UTF-8 but are valid Big5; if the "
+                    "file is Big5, convert it again with --encoding big5");
             return fail("the line holds bytes that are not valid UTF-8");
-        } else if (source_ != working_ && record.find("\xEF\xBF\xBD") != record.npos) {
-            return fail("the line holds bytes that are not valid UTF-16");
         }
     }
     SplitFields(record, layout_.Delimiter, s.Fields);
-    const size_t positions[3] = {layout_.First, layout_.Second,
-                                 layout_.Height.value_or(layout_.First)};
-    std::string_view values[3];
-    const int count = layout_.Height ? 3 : 2;
-    for (int i = 0; i < count; ++i) {
+    // The coordinates, the height and the zone, each where the layout has it.
+    const size_t positions[4] = {layout_.First, layout_.Second,
+                                 layout_.Height.value_or(layout_.First),
+                                 layout_.Zone.value_or(layout_.First)};
+    std::string_view values[4];
+    for (int i = 0; i < 4; ++i) {
+        if ((i == 2 && !layout_.Height) || (i == 3 && !layout_.Zone)) continue;
         const size_t p = positions[i];
         if (p >= s.Fields.size()) {
             if (i == 2) continue;  // no height field: height 0
@@ -152,7 +173,7 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
             values[i].remove_prefix(1);
         while (!values[i].empty() && (values[i].back() == ' ' || values[i].back() == '\t'))
             values[i].remove_suffix(1);
-        if (values[i].empty() && i < 2) return fail("no value in " + ColumnName(p));
+        if (values[i].empty() && i != 2) return fail("no value in " + ColumnName(p));
         if (working_ == Charset::Big5 && HasHighBytes(values[i])) {
             s.Utf8[i].clear();
             s.ToUtf8->Convert(values[i], s.Utf8[i]);
@@ -160,11 +181,13 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
         }
     }
     try {
-        codec_.Convert(values[0], values[1], values[2], s.Point);
+        codec_.Convert(values[0], values[1], values[2], s.Point, values[3]);
     } catch (const Error& e) {
         return fail(e.what());
     }
     rows.Checks.Note(s.Point.Check, line);
+    if (!s.Point.Warning.empty())
+        rows.Errors.push_back({line, "warning: " + s.Point.Warning, true});
 
     auto appendValue = [&](const std::string& value, bool insideQuotes) {
         if (insideQuotes) {

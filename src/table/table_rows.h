@@ -25,8 +25,10 @@ struct TableLayout {
     char Delimiter = ',';          // ',', ';', '\t' or kBlankRuns
     size_t First = 0, Second = 1;  // field positions from 0, in the order of the file
     std::optional<size_t> Height;
-    bool Append = false;      // results as new fields at the end instead of in place
-    bool AppendZone = false;  // with Append: the central meridian used, as one more field
+    std::optional<size_t> Zone;     // each row's TM2 zone, 119 or 121 (a zone column)
+    bool Append = false;            // results as new fields at the end instead of in place
+    bool AppendZone = false;        // with Append: the central meridian used, as one more field
+    std::string ZoneName = "Zone";  // that field's name in the header
 };
 
 // What a chunk of rows gives.
@@ -41,7 +43,8 @@ class TableRows {
   public:
     // `working`: the encoding of the text given (UTF-8 or Big5); `output`: what is written;
     // `source`: that of the file, when it was decoded to the working text (UTF-16, whose
-    // decoder leaves U+FFFD for a unit that is not valid: such a line is a failed row).
+    // decoder keeps a unit that is not valid in a form UTF-8 does not allow: such a line is a
+    // failed row, written back as its own bytes).
     TableRows(const PointCodec& codec, const TableLayout& layout, Charset working, Charset output,
               Charset source);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geodesy/estimates.h"
+#include "geodesy/tm2.h"
 
 namespace kestrome {
 
@@ -91,6 +92,15 @@ std::string BatchResultLine(const BatchSettings& settings, std::string_view firs
     const Extended a = StrToFloat(first, decimalSeparator);
     const Extended b = StrToFloat(second, decimalSeparator);
     return BatchResultForValues(settings, a, b, height, decimalSeparator);
+}
+
+std::string PlaneMainIslandWarning(bool fromGrs67, Extended easting, Extended northing,
+                                   double centralMeridian) {
+    const Extended longitude = fromGrs67 ? Grs67Tm2ToLongitude(easting, northing, centralMeridian)
+                                         : Grs80Tm2ToLongitude(easting, northing, centralMeridian);
+    if (longitude >= 119.9L) return {};
+    return "longitude " + FloatToStrF(longitude, 7) +
+           " is west of 119.9E, outside the main island, where the plane formula does not hold";
 }
 
 }  // namespace kestrome

@@ -12,8 +12,8 @@ namespace kestrome {
 struct BatchSettings {
     const ConversionChain* Chain = nullptr;
     InputFormat Input = InputFormat::Tm2;  // what a GRS67 or TWD97 source row holds
-    bool GridOutput = true;  // TM2 (true) or longitude/latitude for a GRS67/TWD97 target
-    int Precision = 0;       // significant digits of both numbers; 0: those of the pages
+    bool GridOutput = true;   // TM2 (true) or longitude/latitude for a GRS67/TWD97 target
+    int Precision = 0;        // significant digits of both numbers; 0: those of the pages
     Conversion Parameters{};  // the central meridians and the shift the chain runs with
 };
 
@@ -67,5 +67,11 @@ std::string BatchResultForValues(const BatchSettings& settings, Extended first, 
 inline constexpr int kMaxBatchResultLength = 2 * kMaxFloatTextLength + 1;
 char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
                        Extended height, char decimalSeparator);
+
+// The warning for a point given to the published plane formula outside the main island, where
+// the formula does not hold: empty for a point at or east of 119.9 degrees east. The point is
+// TM2 on the source's grid about `centralMeridian` (GRS67, or TWD97 for the inverse).
+std::string PlaneMainIslandWarning(bool fromGrs67, Extended easting, Extended northing,
+                                   double centralMeridian);
 
 }  // namespace kestrome

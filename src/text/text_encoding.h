@@ -18,10 +18,14 @@ inline constexpr std::size_t kUtf16MarkLength = 2;
 TextEncoding FileEncoding(std::string_view head);
 
 // Decodes UTF-16 to UTF-8, block by block: a code unit or a surrogate pair split between two
-// blocks is completed by the next. A lone surrogate or a final odd byte becomes U+FFFD.
+// blocks is completed by the next. A lone surrogate or a final odd byte becomes U+FFFD, or,
+// with `keepInvalid`, a form that is not valid UTF-8 and that EncodeUtf16 turns back into the
+// very bytes: the surrogate as UTF-8 would write its number (ED A0 80..ED BF BF), the odd byte
+// B as F8, 80|B>>4, 80|B&15. So a row holding one is known to be broken and can be written
+// back as it came.
 class Utf16Decoder {
   public:
-    explicit Utf16Decoder(TextEncoding encoding);
+    explicit Utf16Decoder(TextEncoding encoding, bool keepInvalid = false);
 
     // Appends the UTF-8 text of `bytes` (following the bytes decoded before) to `out`.
     void Decode(std::string_view bytes, std::string& out);
@@ -29,10 +33,18 @@ class Utf16Decoder {
     void Finish(std::string& out);
 
   private:
+    void Invalid(unsigned unit, std::string& out) const;
+
     bool bigEndian_;
+    bool keepInvalid_;
     int pendingByte_ = -1;      // the first byte of a code unit not complete yet
     unsigned pendingHigh_ = 0;  // a high surrogate waiting for its low one
 };
+
+// Appends UTF-8 text as UTF-16 in the given byte order (no mark), and the forms Utf16Decoder
+// keeps for invalid units as the bytes they came from. Another byte that is not valid UTF-8
+// becomes U+FFFD.
+void EncodeUtf16(std::string_view utf8, TextEncoding encoding, std::string& out);
 
 // The whole UTF-8 text of a file's bytes: decoded from UTF-16 (without its mark) when the mark
 // says so, otherwise the bytes unchanged.

@@ -652,9 +652,34 @@ const UsageCase kUsageCases[] = {
      "--delimiter: '|' is not ',', ';', tab or space"},
     {"StagesInTable", {"wgs84", "twd97", "--columns", "2,3", "--stages"},
      "--stages is for plain mode only"},
-    {"Plane4InTable", {"grs67", "twd97", "--method", "plane4", "--columns", "2,3"},
-     "--method plane4 and --transform work on TM2 lines of plain mode: no --columns, -m auto, "
-     "--angle or --lat-first"},
+    {"Plane4LatitudeFirst",
+     {"grs67", "twd97", "--method", "plane4", "--columns", "2,3", "--lat-first"},
+     "--method plane4 and --transform work on TM2 coordinates: no -m auto, --angle or "
+     "--lat-first"},
+    // A zone column gives each row its central meridian: nothing else may give one, and
+    // longitude/latitude has none.
+    {"ZoneColumnAndMeridian",
+     {"twd97", "grs67", "--columns", "2,3", "--zone-column", "Zone", "-m", "119"},
+     "--zone-column Zone and -m 119 both give the central meridian; leave out one"},
+    {"ZoneColumnAndAutoZone",
+     {"wgs84", "twd97", "--columns", "2,3", "--zone-column", "4", "-m", "auto"},
+     "--zone-column 4 and -m auto both give the central meridian; leave out one"},
+    {"ZoneColumnAndEpsgZone",
+     {"twd67", "EPSG:3825", "--columns", "2,3", "--zone-column", "4"},
+     "--zone-column 4 contradicts EPSG:3825 (TWD97 / TM2 zone 119), which fixes the central "
+     "meridian"},
+    {"ZoneColumnOnLonLat",
+     {"twd97", "grs67", "-i", "lonlat", "--columns", "2,3", "--zone-column", "4"},
+     "--zone-column is for TM2 input; longitude/latitude values have no zone"},
+    {"ZoneColumnOnWgs84",
+     {"EPSG:4326", "grs67", "--columns", "2,3", "--zone-column", "4"},
+     "--zone-column is for TM2 input; longitude/latitude values have no zone"},
+    {"ZoneColumnAlone",
+     {"twd97", "grs67", "--zone-column", "Zone"},
+     "--zone-column needs --columns (table mode)"},
+    {"ZoneColumnEmpty",
+     {"twd97", "grs67", "--columns", "2,3", "--zone-column="},
+     "--zone-column needs a column number or name, such as 4 or Zone"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CliUsageTest, ::testing::ValuesIn(kUsageCases),
@@ -1057,6 +1082,11 @@ TEST_P(CliTableTest, WritesTheFileBack) {
     EXPECT_EQ(r.Status, c.Status);
 }
 
+const std::string kZoneColumnErrors =
+    "FILE:6: zone '120' is neither 119 nor 121\n"
+    "FILE:7: no value in column 4\n"
+    "FILE:8: the row has 3 fields; column 4 is missing\n";
+
 const TableCase kTableCases[] = {
     // Big5 with a Chinese header named in UTF-8 on the command line; written back in Big5
     // with CR LF, the quoted note, the blank line and the empty fields kept.
@@ -1095,6 +1125,40 @@ const TableCase kTableCases[] = {
      "islands.csv", "islands.auto.out", "", 0},
     // UTF-16 with its byte order mark, written back as UTF-16.
     {"Utf16", {"twd97", "grs67", "--columns", "E,N"}, "utf16.txt", "utf16.grs67.out", "", 0},
+    // Taiwan (121) and Penghu (119) in one file: each row on the zone its column names; a
+    // zone that is neither fails its row. With --append the zone written is that of the TM2
+    // results, and a longitude/latitude result has none.
+    {"ZoneColumn",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "Zone"},
+     "mixed_zones.csv",
+     "mixed_zones.grs67.out",
+     kZoneColumnErrors,
+     1},
+    {"ZoneColumnAppend",
+     {"twd97", "grs67", "--columns", "2,3", "--zone-column", "4", "--append"},
+     "mixed_zones.csv",
+     "mixed_zones.append.out",
+     kZoneColumnErrors,
+     1},
+    {"ZoneColumnToLonLat",
+     {"twd97", "EPSG:4326", "--columns", "E,N", "--zone-column", "zone", "--append"},
+     "mixed_zones.csv",
+     "mixed_zones.wgs84.out",
+     kZoneColumnErrors,
+     1},
+    {"ZoneColumnMissing",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "Zone"},
+     "quoted.csv",
+     "empty.out",
+     "kestrome-convert: file FILE has no header field named 'Zone'; its fields are 'ID', "
+     "'Note', 'E', 'N'\n",
+     2},
+    {"ZoneColumnIsACoordinate",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "4"},
+     "quoted.csv",
+     "empty.out",
+     "kestrome-convert: --zone-column: '4' is also the coordinate column 'N' of file FILE\n",
+     2},
     {"MissingName", {"twd97", "grs67", "--columns", "E,North"}, "quoted.csv", "empty.out",
      "kestrome-convert: file FILE has no header field named 'North'; its fields are 'ID', "
      "'Note', 'E', 'N'\n",
@@ -1268,6 +1332,192 @@ const MistakeCase kMistakeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Mistakes, CliMistakeTest, ::testing::ValuesIn(kMistakeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Table mode reads through plain mode's reader: a NUL ends the text, and anything but line
+// ends after it is reported at the NUL's line, in any chunk and in UTF-16 too.
+std::string ManyTableRows(int rows) {
+    std::string text = "ID,E,N\n";
+    for (int i = 0; i < rows; ++i) text += "P" + std::to_string(i) + ",250000,2544283.14\n";
+    return text;
+}
+std::string ManyConvertedRows(int rows) {
+    std::string text = "ID,E,N\n";
+    for (int i = 0; i < rows; ++i) text += "P" + std::to_string(i) + ",121,23\n";
+    return text;
+}
+
+const ConvertCase kTableNulCases[] = {
+    {"RowsAfterANul",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n\0B,250000,2544283.14\n"s,
+     "ID,E,N\nA,121,23\n",
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+    {"NulInsideARow",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\r\nA,250000,2544283.14\r\nB,2500\0"
+     "00,2544283.14\r\n"s,
+     "ID,E,N\r\nA,121,23\r\nB,2500",
+     "-:3: the row has 2 fields; column 3 is missing\n-:3: Text after a NUL byte was not read\n",
+     1},
+    {"OnlyLineEndsAfterANul",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n\0\r\n\0\n"s,
+     "ID,E,N\nA,121,23\n",
+     "",
+     0},
+    {"NulFirst",
+     {"twd97", "wgs84", "--columns", "E,N"},
+     "\0ID,E,N\nA,250000,2544283.14\n"s,
+     "",
+     "-:1: Text after a NUL byte was not read\n",
+     1},
+    {"NulInsideAQuotedField",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14,\"one\n\0two\"\nB,250000,2544283.14\n"s,
+     "ID,E,N,note\nA,250000,2544283.14,\"one\n",
+     "-:2: a quoted field is not closed before the end of the file\n"
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+    {"NulInALaterChunk",
+     {"twd97", "wgs84", "--columns", "2,3", "-j", "2"},
+     ManyTableRows(5000) + "\0P,250000,2544283.14\n"s,
+     ManyConvertedRows(5000),
+     "-:5002: Text after a NUL byte was not read\n",
+     1},
+    {"Utf16",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     Utf16("ID,E,N\nA,250000,2544283.14\n"s + '\0' + "B,1,2\n"),
+     Utf16("ID,E,N\nA,121,23\n"),
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableNul, CliConvertTest, ::testing::ValuesIn(kTableNulCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Big5 is found as the file streams: after 64 KiB of ASCII, and with one broken byte. A Big5
+// line in a file taken as UTF-8 is refused with the option that reads it.
+const std::string kBig5Note = "\xC2\x49\xB8\xB9";  // 點號 in Big5
+const std::string kUtf8Note = "\xE9\xBB\x9E\xE8\x99\x9F";
+
+const ConvertCase kBig5Cases[] = {
+    {"AfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3", "-j", "2"},
+     ManyTableRows(3000) + "Q,250000,2544283.14," + kBig5Note + "\r\n",
+     ManyConvertedRows(3000) + "Q,121,23," + kBig5Note + "\r\n",
+     "",
+     0},
+    {"AfterTheFirstBlockAsUtf8",
+     {"twd97", "wgs84", "--columns", "2,3", "--output-encoding", "utf-8"},
+     ManyTableRows(3000) + "Q,250000,2544283.14," + kBig5Note + "\r\n",
+     ManyConvertedRows(3000) + "Q,121,23," + kUtf8Note + "\r\n",
+     "",
+     0},
+    {"OneBrokenByte",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,250000,2544283.14," + kBig5Note + "\nC,250000," +
+         "2544283.14," + kBig5Note + "\n",
+     "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note + "\nC,121,23," + kBig5Note +
+         "\n",
+     "-:2: the line holds bytes that are not valid Big5\n",
+     1},
+    {"Big5LineInAUtf8File",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note +
+         "\n",
+     "ID,E,N,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note + "\n",
+     "-:3: the line holds bytes that are not valid UTF-8 but are valid Big5; if the file is "
+     "Big5, convert it again with --encoding big5\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableBig5, CliConvertTest, ::testing::ValuesIn(kBig5Cases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Standard input from a pipe is read ahead for the check before any output opens, and that start
+// replayed to the reader: a UTF-16 file, a NUL, Big5 found late and a record longer than many
+// blocks come out as from a file, with the same messages.
+struct PipeCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Err;
+    int Status;
+};
+
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliTablePipeTest : public CliTest, public ::testing::WithParamInterface<PipeCase> {};
+
+TEST_P(CliTablePipeTest, ReadsAsFromAFile) {
+    const PipeCase& c = GetParam();
+    const std::string fifo = dir_ + "in.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t done = 0; fd >= 0 && done < c.Input.size();) {
+            const ssize_t n = ::write(fd, c.Input.data() + done, c.Input.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+    const Result piped = RunWith(c.Args, {fifo, dir_ + "piped"});
+    writer.join();
+    const Result fromFile = Run(c.Args, c.Input);
+    EXPECT_EQ(piped.Err, c.Err);
+    EXPECT_EQ(piped.Status, c.Status);
+    EXPECT_EQ(fromFile.Err, c.Err);
+    EXPECT_TRUE(piped.Out == fromFile.Out);  // not printed: it may be long
+    EXPECT_FALSE(piped.Out.empty());
+}
+
+const std::string kLongField(300000, 'x');
+
+const PipeCase kTablePipeCases[] = {
+    {"Utf16BigEndian",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "\xFE\xFF" + Utf16(ManyTableRows(4000), true),
+     "",
+     0},
+    {"NulInTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n\0\n\n"s + ManyTableRows(4000),
+     "-:3: Text after a NUL byte was not read\n",
+     1},
+    {"NulAfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "E,N"},
+     ManyTableRows(4000) + "\0\r\nQ"s,
+     "-:4002: Text after a NUL byte was not read\n",
+     1},
+    {"Big5AfterTheFirstBlock",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     ManyTableRows(4000) + "Q,250000,2544283.14," + kBig5Note + "\n",
+     "",
+     0},
+    // Rows were written with UTF-8 degree marks before the Big5 came.
+    {"Big5AfterDegreeMarks",
+     {"twd97", "wgs84", "--columns", "2,3", "--angle", "dms"},
+     ManyTableRows(4000) + "Q,250000,2544283.14," + kBig5Note + "\n",
+     "-:4002: Big5 text starts here, after rows written with UTF-8 degree marks; convert the "
+     "file again with --encoding big5\n",
+     1},
+    {"LongFieldFirst",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     "ID,E,N,note\nA,250000,2544283.14," + kLongField + "\nB,250000,2544283.14,b\n",
+     "",
+     0},
+    {"LongQuotedFieldOverLines",
+     {"twd97", "wgs84", "--columns", "2,3"},
+     ManyTableRows(10) + "A,250000,2544283.14,\"" + kLongField + "\n" + kLongField +
+         "\"\nB,1x,2\n",
+     "-:14: '1x' is not a valid floating point value\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, CliTablePipeTest, ::testing::ValuesIn(kTablePipeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Table mode and plain mode give the same numbers for the same points, across many chunks,
 // with any number of workers; quoted notes with line ends never split a row between chunks.
 // Every table is checked before any output is opened: a file that cannot be converted, wherever
@@ -1398,20 +1648,58 @@ TEST_F(CliTest, TableFilesOneAfterAnother) {
     EXPECT_EQ(r.Status, 1);
 }
 
-// A UTF-16 unit that is not valid (a lone surrogate) fails its row; it is not read as text.
+// A UTF-16 unit that is not valid (a lone surrogate, an odd last byte) fails its row, which is
+// written back with its own bytes; a U+FFFD the file really holds is text like any other.
 TEST_F(CliTest, TableUtf16BrokenRow) {
-    auto utf16 = [](const std::string& ascii) {
+    auto utf16 = [](const std::string& ascii, bool bigEndian = false) {
         std::string bytes;
-        for (char c : ascii) bytes += std::string{c, '\0'};
+        for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
         return bytes;
     };
-    const std::string input = "\xFF\xFE" + utf16("P,250000,2544283.14\n") + utf16("Q,1") +
-                              std::string("\x00\xD8", 2) + utf16(",2\nR,250000,2544283.14\n");
-    const Result r = Run({"twd97", "wgs84", "--columns", "2,3"}, input);
-    EXPECT_EQ(r.Out, "\xFF\xFE" + utf16("P,121,23\n") + utf16("Q,1") +
-                         std::string("\xFD\xFF", 2) + utf16(",2\nR,121,23\n"));
-    EXPECT_EQ(r.Err, "-:2: the line holds bytes that are not valid UTF-16\n");
-    EXPECT_EQ(r.Status, 1);
+    const std::string notValid = "-:2: the line holds bytes that are not valid UTF-16\n";
+    struct Case {
+        const char* Name;
+        std::string Input, Out, Err;
+        std::vector<std::string> More;  // further arguments
+    };
+    const Case cases[] = {
+        {"LoneHighSurrogate",
+         "\xFF\xFE" + utf16("P,250000,2544283.14\n") + utf16("Q,1") + std::string("\x00\xD8", 2) +
+             utf16(",2\nR,250000,2544283.14\n"),
+         "\xFF\xFE" + utf16("P,121,23\n") + utf16("Q,1") + std::string("\x00\xD8", 2) +
+             utf16(",2\nR,121,23\n"),
+         notValid,
+         {}},
+        {"LoneLowSurrogateBigEndian",
+         "\xFE\xFF" + utf16("P,250000,2544283.14\nQ,", true) + std::string("\xDC\x01", 2) +
+             utf16(",2\n", true),
+         "\xFE\xFF" + utf16("P,121,23\nQ,", true) + std::string("\xDC\x01", 2) +
+             utf16(",2\n", true),
+         notValid,
+         {}},
+        {"HighSurrogateAtTheEnd",
+         "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1,2") + std::string("\x3D\xD8", 2),
+         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + std::string("\x3D\xD8", 2), notValid, {}},
+        {"OddLastByte", "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1,2") + "\x0A",
+         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + "\x0A", notValid, {}},
+        {"ReplacementCharacterIsText",
+         "\xFF\xFE" + utf16("P,250000,2544283.14,") + "\xFD\xFF" + utf16("\n"),
+         "\xFF\xFE" + utf16("P,121,23,") + "\xFD\xFF" + utf16("\n"), "", {}},
+        {"AsUtf8",
+         "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1") + std::string("\x00\xD8", 2) +
+             utf16(",2\n"),
+         "\xEF\xBB\xBFP,121,23\nQ,1\xED\xA0\x80,2\n",
+         notValid,
+         {"--output-encoding", "utf-8"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"twd97", "wgs84", "--columns", "2,3"};
+        args.insert(args.end(), c.More.begin(), c.More.end());
+        const Result r = Run(args, c.Input);
+        EXPECT_EQ(r.Out, c.Out) << c.Name;
+        EXPECT_EQ(r.Err, c.Err) << c.Name;
+        EXPECT_EQ(r.Status, c.Err.empty() ? 0 : 1) << c.Name;
+    }
 }
 
 // Angles in plain mode: a value with a degree mark or colon is read as degrees-minutes-
@@ -1579,6 +1867,161 @@ TEST_F(CliTest, Plane4FormulaBothWaysAndItsWarning) {
     Result back = Run({"twd97", "grs67", "--method", "plane4", "-p", "12"}, exact);
     EXPECT_EQ(back.Status, 0);
     EXPECT_EQ(back.Out, "249158.643248 2544489.37301\n");
+}
+
+// Splits plain mode's output into its lines.
+std::vector<std::string> OutputLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A table "ID,E,N,note" of the points given and what table mode must write for it: each row
+// with the numbers of the plain line of its point, or unchanged where that line failed.
+struct PlainAsTable {
+    std::string Table, Expected;
+};
+PlainAsTable TableOfPlainLines(const std::vector<std::string>& points,
+                               const std::vector<std::string>& plainLines) {
+    PlainAsTable t;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::string id = "P" + std::to_string(i + 1);
+        const std::string& p = points[i];
+        const std::string row = id + "," + p.substr(0, p.find(' ')) + "," +
+                                p.substr(p.find(' ') + 1) + ",note " + id + "\n";
+        t.Table += row;
+        const std::string& numbers = i < plainLines.size() ? plainLines[i] : "";
+        t.Expected += numbers.empty()
+                          ? row
+                          : id + "," + numbers.substr(0, numbers.find(' ')) + "," +
+                                numbers.substr(numbers.find(' ') + 1) + ",note " + id + "\n";
+    }
+    return t;
+}
+
+// --method plane4 and every model of a PARAMS file give table rows the digits of plain lines,
+// both ways, with the same failures (a result beyond the TM2 bounds, a value that is not a
+// number) and warnings on the same lines.
+TEST_F(CliTest, TransformationsGiveTableRowsThePlainDigits) {
+    struct Params {
+        const char* File;
+        Model Kind;
+        std::vector<double> Values;
+        double Meridian;
+    };
+    const Params params[] = {
+        {"shift3.txt", Model::Shift3, {-700.5, -420.25, -200.125}, 121},
+        {"helmert7.txt", Model::Helmert7, {-760.1, -330.2, -185.3, 1.2, -2.1, 1.6, 2.5}, 121},
+        {"plane4.txt", Model::Plane4, {807.8, -248.6, 1.549e-5, 6.521e-6}, 121},
+        {"affine6.txt", Model::Affine6, {807.8, -248.6, 1.549e-5, 6.521e-6, 6.4e-6, 1.5e-5}, 121},
+        {"plane4_119.txt", Model::Plane4, {810.1, -250.3, 1.1e-5, 5e-6}, 119},
+    };
+    for (const Params& p : params)
+        WriteFile(dir_ + p.File, WriteTransformationText(
+                                     FromParameterValues(p.Kind, p.Values.data(), p.Meridian), ""));
+    const std::vector<std::vector<std::string>> runs = {
+        {"grs67", "twd97", "--method", "plane4"},
+        {"twd97", "grs67", "--method", "plane4", "-p", "12"},
+        {"grs67", "twd97", "--transform", dir_ + "shift3.txt"},
+        {"grs67", "wgs84", "--transform", dir_ + "shift3.txt"},
+        {"grs67", "twd97", "--transform", dir_ + "helmert7.txt"},
+        {"twd97", "grs67", "--transform", dir_ + "helmert7.txt"},
+        {"grs67", "twd97", "--transform", dir_ + "helmert7.txt", "-t", "lonlat"},
+        {"grs67", "twd97", "--transform", dir_ + "plane4.txt"},
+        {"twd97", "grs67", "--transform", dir_ + "affine6.txt"},
+        {"grs67", "twd97", "--transform", dir_ + "plane4_119.txt", "-m", "119"},
+    };
+    const std::vector<std::string> points = {
+        "249158.6432479 2544489.3730125",
+        "302468.112 2771426.870",
+        "100000 2544489",        // west of the main island: plane4 warns
+        "1e300 2600000",         // beyond the TM2 bounds
+        "250000 x",              // not a number
+        "181046.47 2702814.99",  // Kinmen, on 121 outside its zone
+        "308184.44 2607518.93"};
+    std::string plainInput;
+    for (const std::string& point : points) plainInput += point + "\n";
+    for (const std::vector<std::string>& run : runs) {
+        std::string name;
+        for (const std::string& a : run) name += a + " ";
+        const Result plain = Run(run, plainInput);
+        ASSERT_EQ(plain.Status, 1) << name << plain.Err;
+        const PlainAsTable t = TableOfPlainLines(points, OutputLines(plain.Out));
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--columns", "2,3", "--header", "no"});
+        const Result table = Run(args, t.Table);
+        EXPECT_EQ(table.Out, t.Expected) << name;
+        EXPECT_EQ(table.Err, plain.Err) << name;
+        EXPECT_EQ(table.Status, 1) << name;
+    }
+}
+
+// Each row of a table with a zone column converts as a plain line does with -m of its zone;
+// on one meridian for the whole file its Penghu rows would be metres off. A plane
+// transformation holds on its own zone only: the other zone's rows fail.
+TEST_F(CliTest, ZoneColumnRowsConvertAsPlainLinesOfTheirZone) {
+    WriteFile(dir_ + "helmert7.txt",
+              WriteTransformationText(
+                  FromParameterValues(
+                      Model::Helmert7,
+                      std::vector<double>{-760.1, -330.2, -185.3, 1.2, -2.1, 1.6, 2.5}.data(), 121),
+                  ""));
+    struct Row {
+        const char* Point;
+        const char* Zone;
+    };
+    const Row rows[] = {{"300458.159 2769193.594", "121"}, {"308184.440 2607518.933", "119"},
+                        {"178030.444 2500160.038", "121"}, {"311209.694 2616391.093", "119"},
+                        {"181046.470 2702814.990", "119"},  // Kinmen
+                        {"302468.112 2771426.870", "121"}};
+    const std::vector<std::vector<std::string>> runs = {
+        {"twd97", "grs67"},
+        {"grs67", "twd97", "-s", "garmin-penghu"},
+        {"twd97", "wgs84"},
+        {"grs67", "twd97", "-t", "lonlat"},
+        {"twd97", "grs67", "-p", "12"},
+        {"grs67", "twd97", "--transform", dir_ + "helmert7.txt"},
+        {"grs67", "twd97", "--method", "plane4"},
+    };
+    // The fault a zone column mends: Magong converted on 121.
+    EXPECT_NE(Run({"twd97", "grs67", "-m", "121"}, "308184.440 2607518.933\n").Out,
+              Run({"twd97", "grs67", "-m", "119"}, "308184.440 2607518.933\n").Out);
+    for (const std::vector<std::string>& run : runs) {
+        std::string name;
+        for (const std::string& a : run) name += a + " ";
+        std::string table = "ID;Zone;E;N\n", expected = table, err;
+        int status = 0;
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const std::string point = rows[i].Point;
+            const std::string row = "P" + std::to_string(i) + ";" + rows[i].Zone + ";" +
+                                    point.substr(0, point.find(' ')) + ";" +
+                                    point.substr(point.find(' ') + 1) + "\n";
+            table += row;
+            const bool plane = run.size() > 2 && run[2] == "--method";
+            if (plane && std::string(rows[i].Zone) == "119") {
+                expected += row;
+                err += "-:" + std::to_string(i + 2) +
+                       ": the plane transformation holds on central meridian 121, not on this "
+                       "row's zone 119\n";
+                status = 1;
+                continue;
+            }
+            std::vector<std::string> args = run;
+            args.insert(args.end(), {"-m", rows[i].Zone});
+            const Result plain = Run(args, point + "\n");
+            ASSERT_EQ(plain.Status, 0) << name << plain.Err;
+            std::string numbers = plain.Out.substr(0, plain.Out.find('\n'));
+            numbers[numbers.find(' ')] = ';';
+            expected += "P" + std::to_string(i) + ";" + rows[i].Zone + ";" + numbers + "\n";
+        }
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--columns", "E,N", "--zone-column", "Zone"});
+        const Result r = Run(args, table);
+        EXPECT_EQ(r.Out, expected) << name;
+        EXPECT_EQ(r.Err, err) << name;
+        EXPECT_EQ(r.Status, status) << name;
+    }
 }
 
 // fit --output writes parameters that --transform applies: the common points' own TWD97

@@ -268,6 +268,26 @@ TEST(EncodingTest, DetectsAndRejectsWithoutReplacing) {
     EXPECT_EQ(out, "kept");
 }
 
+// The lines with bytes above 127 vote: one broken line does not make a Big5 file UTF-8, and
+// a text of ASCII only tells nothing yet.
+TEST(EncodingTest, DetectsFromTheLinesThatTell) {
+    const std::string big5 = "\xC2\x49\xB8\xB9";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::optional<Charset> Found;
+    };
+    const Case cases[] = {
+        {"Ascii", "ID,E,N\n1,2,3\n", std::nullopt},
+        {"Big5WithOneBrokenLine", "a," + big5 + "\nb,\xC2,\nc," + big5 + "\n", Charset::Big5},
+        {"BrokenLineOnly", "a,\xC2,\n", std::nullopt},
+        {"Utf8MarkDecides", "\xEF\xBB\xBFID\na," + big5 + "\nb," + big5 + "\n", Charset::Utf8},
+        {"Utf8", "a,\xE9\xBB\x9E\n", Charset::Utf8},
+        {"Big5CutAtTheEnd", "a," + big5 + "\nb,\xB8", Charset::Big5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DetectCharset(c.Text), c.Found) << c.Name;
+}
+
 TEST(EpsgTest, NamesFixDatumValuesAndZone) {
     const std::optional<EpsgSystem> s = FindEpsgSystem("epsg:3825");
     ASSERT_TRUE(s);

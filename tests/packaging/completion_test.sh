@@ -45,6 +45,7 @@ cases=(
     "kestrome-convert grs67 twd97 --encoding ''           |big5 utf-8"
     "kestrome-convert grs67 twd97 --format G              |GeoJSON GML GPKG"
     "kestrome-convert grs67 twd97 --columns E,N --ap      |--append"
+    "kestrome-convert twd97 grs67 --zone-column ''        |"
     "kestrome-convert grs67 twd97 -s 1990 po              |points67.csv"
     "kestrome-convert -j 2 grs67 twd97 p                  |parcels.shp points67.csv"
     "kestrome-convert grs67 twd97 points67.csv -o l       |local.txt"
