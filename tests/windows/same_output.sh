@@ -7,8 +7,8 @@
 # and double sine, cosine and arc tangent, which MinGW's and glibc's round differently.
 # Usage: same_output.sh LINUX_CONVERT WINDOWS_CONVERT_EXE [POINTS]
 set -euo pipefail
-linux=$1
-windows=$2
+linux=$(realpath "$1")
+windows=$(realpath "$2")
 points=${3:-200000}
 data=$(cd "$(dirname "$0")/../data" && pwd)
 work=$(mktemp -d)
@@ -62,6 +62,21 @@ for direction in "${directions[@]}"; do
         compare "$(basename "$fixture")" "$fixture" "$from" "$to" -i lonlat -t lonlat -p 18
     done
 done
+# Chinese file names, read and written (the wide command line and the wide file interface), and
+# an output that replaces an older one.
+cp "$data/cli/grs67_tm2.txt" "$work/點位.txt"
+echo old >"$work/結果.txt"
+"$linux" grs67 twd97 "$work/點位.txt" >"$work/linux.out"
+(cd "$work" && wine "$windows" grs67 twd97 點位.txt -o 結果.txt)
+if ! cmp -s "$work/linux.out" "$work/結果.txt"; then
+    echo "DIFFERENT: a Chinese file name read and written by kestrome-convert.exe"
+    failures=$((failures + 1))
+fi
+if ls -a "$work" | grep -q 'kestrome-'; then
+    echo "kestrome-convert.exe left a temporary beside its output"
+    failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "same_output.sh: $failures runs differ"
     exit 1
