@@ -1,8 +1,10 @@
+// windows.h before the other Windows headers, which need its types.
+// clang-format off
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-
-#include <shellapi.h>  // after windows.h
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +37,7 @@ FileKind KindOfHandle(HANDLE handle) {
 
 // A handle for asking about a file or directory, open to every other use.
 HANDLE QueryHandle(const std::string& name) {
-    return ::CreateFileW(WideFromUtf8(name).c_str(), 0,
+    return ::CreateFileW(WideFromUtf8(name).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
