@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "table/table_rows.h"
 #include "text/atomic_output.h"
 #include "text/number_text.h"
@@ -57,9 +58,11 @@ bool WriteParametersFile(const std::string& name, std::string_view text) {
     std::optional<AtomicFile> replacement;
     int fd;
     if (WritesInPlace(name)) {
-        fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+        fd = OpenForWriting(name);
     } else {
+#ifdef SIGXFSZ
         std::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write instead
+#endif
         try {
             replacement.emplace(name);
             fd = replacement->Descriptor();

@@ -18,7 +18,9 @@ QFont SystemFont(int px) {
 
 QFont MingFont(int px) {
     QFont font;
+    // Windows has PMingLiU with Traditional Chinese, and Microsoft JhengHei on every install.
     font.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("新細明體"),
+                      QStringLiteral("MingLiU"), QStringLiteral("Microsoft JhengHei"),
                       QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
     font.setPixelSize(px);
     return font;

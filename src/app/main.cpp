@@ -8,6 +8,9 @@ namespace {
 
 // Qt aborts with a terse platform-plugin message when it finds no display; say it plainly.
 bool DisplayAvailable() {
+#ifdef Q_OS_WIN
+    return true;  // a desktop is always there
+#endif
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
            !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");

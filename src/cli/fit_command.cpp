@@ -1,7 +1,5 @@
 #include "cli/fit_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -195,11 +193,11 @@ int RunFit(const std::vector<std::string>& args) {
     std::string text;
     std::optional<FileId> input;
     {
-        const int fd = ::open(o.File.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info;
-        bool read = fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+        const int fd = OpenForReading(o.File);
+        const FileKind kind = fd >= 0 ? KindOf(fd) : FileKind::Missing;
+        bool read = kind != FileKind::Missing && kind != FileKind::Directory;
         if (read) {
-            input = FileId{info.st_dev, info.st_ino};
+            input = FileIdOf(fd);
             ssize_t n;
             while ((n = ReadBlock(fd, text, 64 * 1024)) > 0) {
             }

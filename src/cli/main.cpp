@@ -1,8 +1,5 @@
 // kestrome-convert: converts point files between WGS84, GRS67 and TWD97 with the engine and
 // the result lines of the window's batch pages.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +22,7 @@
 #include "cli/transform_setup.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
+#include "platform/files.h"
 #include "text/atomic_output.h"
 
 namespace {
@@ -42,10 +40,11 @@ int Failure(const std::string& message) {
 }
 
 // Opens an input for reading; -1 when it cannot be read as a file.
-int OpenInput(const std::string& name, struct stat* info) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenInput(const std::string& name) {
+    const int fd = OpenForReading(name);
     if (fd < 0) return -1;
-    if (::fstat(fd, info) != 0 || S_ISDIR(info->st_mode)) {
+    if (const FileKind kind = KindOf(fd);
+        kind == FileKind::Missing || kind == FileKind::Directory) {
         ::close(fd);
         return -1;
     }
@@ -60,15 +59,6 @@ struct Input {
     std::string ReadAhead;  // read by the check of a table that cannot be read twice
 };
 
-// Many inputs stay open at once: allow as many descriptors as the system lets this process.
-void RaiseDescriptorLimit() {
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 int Run(cli::Options options) {
     cli::PreparedConversion prepared;
     try {
@@ -82,7 +72,7 @@ int Run(cli::Options options) {
 
     // Every input opens before anything is written, so that a wrong name costs no partial
     // output and no output can be an input.
-    RaiseDescriptorLimit();
+    RaiseOpenFileLimit();  // many inputs stay open at once
     std::vector<Input> inputs;
     std::vector<FileId> ids;  // of the inputs that have one
     std::vector<std::string> idNames;
@@ -92,8 +82,7 @@ int Run(cli::Options options) {
         if (name == "-") {
             in.Fd = 0;
         } else {
-            struct stat info;
-            in.Fd = OpenInput(name, &info);
+            in.Fd = OpenInput(name);
             if (in.Fd < 0) return UsageFailure(FileError(name).what());
         }
         if (const std::optional<FileId> id = FileIdOf(in.Fd)) {
@@ -147,11 +136,13 @@ int Run(cli::Options options) {
         int fd = -1;
         if (WritesInPlace(path)) {
             // A FIFO or a device cannot be replaced: written as it is.
-            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            fd = OpenForWriting(path);
             if (fd < 0) return UsageFailure("Cannot create file " + path);
         } else {
             // Writing past a file size limit fails the write instead of ending the process.
+#ifdef SIGXFSZ
             std::signal(SIGXFSZ, SIG_IGN);
+#endif
             RemoveTemporaryOutputOnInterrupt();
             try {
                 replacement.emplace(path);
@@ -168,9 +159,10 @@ int Run(cli::Options options) {
         outName = "file " + path;
     } else {
         // Appending to an input would feed the output back into it until the disk is full.
-        struct stat info;
-        if (::fstat(1, &info) == 0 && S_ISREG(info.st_mode)) {
-            const auto it = std::find(ids.begin(), ids.end(), FileId{info.st_dev, info.st_ino});
+        const std::optional<FileId> id =
+            KindOf(1) == FileKind::Regular ? FileIdOf(1) : std::nullopt;
+        if (id) {
+            const auto it = std::find(ids.begin(), ids.end(), *id);
             if (it != ids.end())
                 return UsageFailure("standard output is also " + idNames[it - ids.begin()]);
         }
@@ -235,7 +227,8 @@ int Run(cli::Options options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    PrepareStandardStreams();
+    const std::vector<std::string> args = CommandLineArguments(argc, argv);
     if (!args.empty() && args[0] == "fit") return cli::RunFit({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "describe")
         return cli::RunDescribe({args.begin() + 1, args.end()});

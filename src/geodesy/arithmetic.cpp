@@ -1,5 +1,7 @@
 #include "geodesy/arithmetic.h"
 
+#include "platform/wide_sine.h"
+
 namespace kestrome {
 
 void RaiseFloatFault(FloatFault fault) { throw FloatingPointError(fault); }
@@ -104,12 +106,12 @@ Extended SineAfterQuarterTurns(const Reduced& r, long quarterTurns) {
 }
 
 Extended SineOf(double x) {
-    if (!(std::fabs(x) < kReductionLimit)) return sinl(x);
+    if (!(std::fabs(x) < kReductionLimit)) return WideSine(x);
     return SineAfterQuarterTurns(Reduce(x), 0);
 }
 
 Extended CosineOf(double x) {
-    if (!(std::fabs(x) < kReductionLimit)) return cosl(x);
+    if (!(std::fabs(x) < kReductionLimit)) return WideCosine(x);
     return SineAfterQuarterTurns(Reduce(x), 1);
 }
 
@@ -119,8 +121,8 @@ Extended ExtendedSine(double x) { return SineOf(x); }
 Extended ExtendedCosine(double x) { return CosineOf(x); }
 void ExtendedSineAndCosine(double x, Extended& sine, Extended& cosine) {
     if (!(std::fabs(x) < kReductionLimit)) {
-        sine = sinl(x);
-        cosine = cosl(x);
+        sine = WideSine(x);
+        cosine = WideCosine(x);
         return;
     }
     const Reduced r = Reduce(x);

@@ -1,24 +1,6 @@
 #include "table/encoding.h"
 
-#include <cerrno>
-
-#include "geodesy/errors.h"
-
 namespace kestrome {
-
-const char* IconvName(Charset encoding) {
-    switch (encoding) {
-        case Charset::Utf8:
-            return "UTF-8";
-        case Charset::Big5:
-            return "CP950";
-        case Charset::Utf16Le:
-            return "UTF-16LE";
-        case Charset::Utf16Be:
-            return "UTF-16BE";
-    }
-    return "UTF-8";
-}
 
 bool IsValidUtf8(std::string_view text, bool mayBeCut) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -82,34 +64,6 @@ std::optional<Charset> DetectCharset(std::string_view text) {
     if (big5 > utf8) return Charset::Big5;
     if (utf8 > 0) return Charset::Utf8;
     return std::nullopt;
-}
-
-Recoder::Recoder(Charset from, Charset to) : cd_(iconv_open(IconvName(to), IconvName(from))) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-        throw Error(std::string("no conversion from ") + IconvName(from) + " to " + IconvName(to));
-}
-
-Recoder::~Recoder() { iconv_close(cd_); }
-
-size_t Recoder::ConvertSome(std::string_view in, std::string& out) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data());
-    size_t left = in.size();
-    const size_t start = out.size();
-    for (;;) {
-        const size_t old = out.size();
-        out.resize(old + left * 2 + 16);
-        char* dst = out.data() + old;
-        size_t room = out.size() - old;
-        const size_t r = iconv(cd_, &src, &left, &dst, &room);
-        out.resize(out.size() - room);
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        if (errno == EINVAL) break;  // a character cut off at the end
-        out.resize(start);
-        return std::string::npos;
-    }
-    return in.size() - left;
 }
 
 bool Recoder::Convert(std::string_view in, std::string& out) {

@@ -1,9 +1,9 @@
 #pragma once
 // Character sets of point files in table mode: UTF-8 (with or without byte order mark), Big5
 // (as Windows code page 950 has it), and UTF-16 for writing back a file read as UTF-16.
-// Conversions go through the C library's iconv; nothing invalid is replaced silently.
-#include <iconv.h>
-
+// Conversions go through the C library's iconv, on Windows through code page 950 and the
+// system's UTF-8 and UTF-16 (platform/recoder_*.cpp); nothing invalid is replaced silently.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +12,6 @@ namespace kestrome {
 
 // The character sets of point files in table mode.
 enum class Charset { Utf8, Big5, Utf16Le, Utf16Be };
-
-// The iconv name of an encoding.
-const char* IconvName(Charset encoding);
 
 // Whether `text` is valid UTF-8. With `mayBeCut`, a sequence cut off by the end of the text
 // counts as valid (the text is the head of a longer one).
@@ -46,7 +43,8 @@ class Recoder {
     size_t ConvertSome(std::string_view in, std::string& out);
 
   private:
-    iconv_t cd_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace kestrome

@@ -1,6 +1,5 @@
 #include "text/atomic_output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -26,18 +25,6 @@ constexpr size_t kSuffixLength = 6;
 
 std::mutex gTemporaryMutex;
 std::vector<std::string> gTemporaries;  // to remove on an interrupt
-
-std::vector<std::string> FilesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(directory.c_str())) {
-        while (const dirent* entry = ::readdir(d)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
 
 void RemoveDirectory(const std::string& directory) {
     for (const std::string& name : FilesIn(directory)) ::unlink((directory + "/" + name).c_str());
@@ -95,18 +82,6 @@ bool LockNew(int fd, const std::string& path) {
 }
 
 }  // namespace
-
-std::optional<FileId> FileIdOf(const std::string& name) {
-    struct stat info;
-    if (::stat(name.c_str(), &info) != 0) return std::nullopt;
-    return FileId{info.st_dev, info.st_ino};
-}
-
-std::optional<FileId> FileIdOf(int fd) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0) return std::nullopt;
-    return FileId{info.st_dev, info.st_ino};
-}
 
 std::optional<size_t> InputReplacedBy(const std::string& output, std::span<const FileId> inputs) {
     struct stat info;

@@ -6,26 +6,17 @@
 // A temporary is named .NAME.kestrome-XXXXXX beside NAME and held under an flock while it is
 // written: the next run that writes NAME removes the temporaries whose lock nobody holds any
 // more (left by a run killed with SIGKILL, or by a crash).
-#include <sys/types.h>
-
+//
+// On Windows (platform/atomic_output_windows.cpp) a temporary is held open without sharing
+// with an exclusive opener instead of the flock.
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace kestrome {
-
-// A file's identity: the same device and inode is the same file, whatever its name.
-struct FileId {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    friend bool operator==(const FileId&, const FileId&) = default;
-};
-
-// The identity of the file `name` names (symbolic links followed), or of an open descriptor;
-// nullopt when there is none.
-std::optional<FileId> FileIdOf(const std::string& name);
-std::optional<FileId> FileIdOf(int fd);
 
 // The index of the input among `inputs` that writing `output` would replace: `output` names a
 // regular file that is one of them. A terminal, pipe or /dev/null loses nothing.

@@ -3,15 +3,12 @@
 // Reading: the text is checked against the accepted form by hand. Short decimals (at most 19
 // significant digits and a power of ten up to 10^27) are converted with one correctly rounded
 // multiplication or division of exact extended values; every other text is handed, normalized,
-// to strtold_l in the "C" locale, which rounds correctly.
+// to the C library's correctly rounded conversion (platform/decimal_text.h).
 //
 // Writing: the value is first rounded to 18 significant digits, to nearest with ties to even.
 // For values from 0.01 up to 2^63 this is done exactly with 128-bit integer arithmetic; other
 // values take their digits from printf's exact "%.17Le" conversion.
 #include "text/number_text.h"
-
-#include <locale.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "platform/decimal_text.h"
 
 namespace kestrome {
 
@@ -55,11 +54,6 @@ constexpr Extended kExactPow10[kMaxExactPow10 + 1] = {
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
     1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -141,7 +135,7 @@ Extended StrToFloat(std::string_view text, char decimalSeparator) {
     auto [end, ec] = std::to_chars(expText, expText + sizeof expText, scale);
     (void)ec;
     normalized.append(expText, end);
-    const Extended value = strtold_l(normalized.c_str(), nullptr, CLocale());
+    const Extended value = ParseDecimalText(normalized.c_str());
     if (std::isinf(value)) Reject(text);
     return value;
 }

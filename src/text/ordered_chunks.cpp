@@ -1,6 +1,8 @@
 #include "text/ordered_chunks.h"
 
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +31,11 @@ void AdviseHugePages(char* data, std::size_t size) {
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+#ifdef MADV_HUGEPAGE
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)begin, (void)end;  // no such advice here (Windows)
+#endif
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "adjust/fit.h"
 #include "adjust/transformation.h"
+#include "convert_program.h"
 #include "geodesy/chains.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/shift_sets.h"
@@ -84,14 +85,14 @@ class CliTest : public ::testing::Test {
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        std::vector<std::string> all{KESTROME_CONVERT};
+        std::vector<std::string> all{ConvertProgram()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid;
         Result r;
-        if (posix_spawn(&pid, KESTROME_CONVERT, &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, ConvertProgram(), &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
             pid_t done = 0;
             for (int waited = 0; (done = waitpid(pid, &status, WNOHANG)) == 0 && waited < 6000;
@@ -982,13 +983,13 @@ TEST_F(CliTest, AStoppedRunLeavesTheOldOutputWhole) {
         ::unlink(fifo.c_str());
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         std::vector<std::string> args{
-            KESTROME_CONVERT, "grs67", "twd97", "-j", "1", fifo, "-o", out};
+            ConvertProgram(), "grs67", "twd97", "-j", "1", fifo, "-o", out};
         args.insert(args.end(), c.Mode.begin(), c.Mode.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, KESTROME_CONVERT, nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, ConvertProgram(), nullptr, nullptr, argv.data(), environ), 0);
         const int writer = ::open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
         ASSERT_EQ(::write(writer, block.data(), block.size()), static_cast<ssize_t>(block.size()));

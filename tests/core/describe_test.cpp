@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adjust/transformation.h"
+#include "convert_program.h"
 
 namespace kestrome {
 namespace {
@@ -49,7 +50,7 @@ class DescribeTest : public ::testing::Test {
     // kestrome-convert with `args` on the lines of `input` (no file when empty).
     Output Convert(const std::string& args, const std::string& input) {
         const std::string file = input.empty() ? "" : " " + Quote(File("in.txt", input));
-        return Shell(Quote(KESTROME_CONVERT) + " " + args + file + " 2>" + Quote(dir_ + "err.txt"));
+        return Shell(Quote(ConvertProgram()) + " " + args + file + " 2>" + Quote(dir_ + "err.txt"));
     }
     std::string Error() {
         std::ifstream in(dir_ + "err.txt");

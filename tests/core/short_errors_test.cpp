@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "convert_program.h"
 #include "temp_dir_fixture.h"
 
 namespace kestrome {
@@ -24,7 +25,7 @@ class ShortErrorsTest : public TempDirTest {
     // kestrome-convert with `args` (shell words), standard input empty.
     Result Run(const std::string& args) {
         Result r;
-        const std::string command = std::string("'") + KESTROME_CONVERT + "' " + args + " >'" +
+        const std::string command = std::string("'") + ConvertProgram() + "' " + args + " >'" +
                                     dir_ + "out' 2>'" + dir_ + "err' </dev/null";
         const int status = std::system(command.c_str());
         r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "convert_program.h"
 #include "temp_dir_fixture.h"
 
 namespace kestrome {
@@ -21,7 +22,7 @@ class TableOutputTest : public TempDirTest {
   protected:
     // kestrome-convert `args` (shell words): its standard output; the status in `status`.
     std::string Run(const std::string& args, int* status = nullptr) {
-        const int s = std::system(("'" + std::string(KESTROME_CONVERT) + "' " + args + " >'" +
+        const int s = std::system(("'" + std::string(ConvertProgram()) + "' " + args + " >'" +
                                    dir_ + "out' 2>'" + dir_ + "err'")
                                       .c_str());
         if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;

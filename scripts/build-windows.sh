@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64: build-win/kestrome.exe and
+# build-win/kestrome-convert.exe, with the Qt and run-time DLLs and the platform plugin beside
+# them. Qt for MinGW comes prebuilt (KESTROME_QT_MINGW names its archive) and is unpacked into
+# build-win, never into the source tree. Layer files need GDAL, which the Windows build leaves out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/windows-env.sh
+
+bash scripts/setup.sh
+packages=(g++-mingw-w64-x86-64-posix wine64 nsis googletest xvfb zip xauth)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq || true
+    "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+mkdir -p "$WIN_BUILD"
+if [ ! -d "$QT_WIN" ]; then
+    archive=${KESTROME_QT_MINGW:-}
+    for candidate in ../shared/windows ../../shared/windows /work/shared/windows; do
+        [ -n "$archive" ] && break
+        [ -f "$candidate/qt6.4.2-mingw64.tar.xz" ] && archive=$candidate/qt6.4.2-mingw64.tar.xz
+    done
+    if [ -z "$archive" ]; then
+        echo "build-windows.sh: Qt for MinGW not found; set KESTROME_QT_MINGW to qt6.4.2-mingw64.tar.xz" >&2
+        exit 2
+    fi
+    tar xf "$archive" -C "$WIN_BUILD"
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$WIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+    -DQT_WINDOWS_PREFIX="$QT_WIN" -DCMAKE_PREFIX_PATH="$QT_WIN" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DEigen3_DIR=/usr/share/eigen3/cmake -DKESTROME_WITH_GDAL=OFF -DKESTROME_BUILD_BENCH=OFF \
+    "${launcher[@]}" >/dev/null
+nice cmake --build "$WIN_BUILD" -j "${KESTROME_JOBS:-2}"
+
+# What the programs need beside them.
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Test; do cp -u "$QT_WIN/bin/$dll.dll" "$WIN_BUILD/"; done
+mkdir -p "$WIN_BUILD/platforms" "$WIN_BUILD/styles"
+cp -u "$QT_WIN"/plugins/platforms/{qwindows,qoffscreen}.dll "$WIN_BUILD/platforms/"
+cp -u "$QT_WIN"/plugins/styles/qwindowsvistastyle.dll "$WIN_BUILD/styles/" 2>/dev/null || true
+for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/{libstdc++-6,libgcc_s_seh-1}.dll \
+           /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll; do
+    cp -u "$dll" "$WIN_BUILD/"
+done
+echo "Built $WIN_BUILD/kestrome.exe and $WIN_BUILD/kestrome-convert.exe"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# What a Windows user downloads, from the build scripts/build-windows.sh made:
+# build-win/dist/Kestrome-VERSION-setup.exe (NSIS) and Kestrome-VERSION-portable.zip. Then checks
+# under Wine that the installer runs silently (/S /PATH), installs a kestrome-convert.exe that
+# converts a point, puts it on the PATH, and that the uninstaller removes it all again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/windows-env.sh
+version=$(sed -n 's/^project(Kestrome VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist=$WIN_BUILD/dist
+stage=$dist/Kestrome-$version
+rm -rf "$dist"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/bin"
+cp "$WIN_BUILD/kestrome.exe" "$stage/"
+cp "$WIN_BUILD/kestrome-convert.exe" "$stage/bin/"
+for dll in Qt6Core Qt6Gui Qt6Widgets libstdc++-6 libgcc_s_seh-1 libwinpthread-1; do
+    cp "$WIN_BUILD/$dll.dll" "$stage/"
+done
+cp "$WIN_BUILD/platforms/qwindows.dll" "$stage/platforms/"
+cp "$WIN_BUILD"/styles/*.dll "$stage/styles/" 2>/dev/null || true
+sed 's/$/\r/' README.md >"$stage/README.md"
+
+(cd "$dist" && zip -qr "Kestrome-$version-portable.zip" "Kestrome-$version")
+setup=Kestrome-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$dist/$setup" \
+    packaging/windows/kestrome.nsi
+echo "built $dist/$setup and $dist/Kestrome-$version-portable.zip"
+
+# The installer, silently under Wine, with kestrome-convert on the PATH.
+wine "$dist/$setup" /S /PATH
+installed=$(winepath -u 'C:\Program Files\Kestrome')
+convert=$installed/bin/kestrome-convert.exe
+[ -f "$convert" ] || { echo "the installer left no $convert" >&2; exit 1; }
+[ -f "$installed/kestrome.exe" ] && [ -f "$installed/platforms/qwindows.dll" ] ||
+    { echo "the installer left no kestrome.exe with its platform plugin" >&2; exit 1; }
+expected="249987.543 2544283.99"
+got=$(printf '249158.6432479 2544489.3730125\n' | wine "$convert" grs67 twd97 | tr -d '\r')
+if [ "$got" != "$expected" ]; then
+    echo "installed kestrome-convert.exe grs67 twd97 wrote [$got], expected [$expected]" >&2
+    exit 1
+fi
+echo "installed kestrome-convert.exe grs67 twd97: $got"
+environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+wine reg query "$environment" /v Path | grep -qi 'Kestrome\\bin' ||
+    { echo "the installer did not put kestrome-convert on the PATH" >&2; exit 1; }
+wine "$installed/uninstall.exe" /S
+for _ in $(seq 30); do [ -e "$convert" ] || break; sleep 1; done  # it finishes in a copy of itself
+[ ! -e "$convert" ] || { echo "the uninstaller left $convert" >&2; exit 1; }
+if wine reg query "$environment" /v Path | grep -qi 'Kestrome\\bin'; then
+    echo "the uninstaller left kestrome-convert on the PATH" >&2
+    exit 1
+fi
+echo "installer and uninstaller: checked under Wine"

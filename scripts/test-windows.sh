@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows build and its checks, under Wine: builds build-win (scripts/build-windows.sh), runs
+# the engine, text and table tests built with MinGW, compares kestrome-convert.exe with the Linux
+# kestrome-convert (LINUX_CONVERT, default build/kestrome-convert, which scripts/test.sh builds)
+# byte for byte, and builds and checks the installer and the portable zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/windows-env.sh
+linux=${1:-build/kestrome-convert}
+[ -x "$linux" ] || bash scripts/build.sh >/dev/null
+bash scripts/build-windows.sh
+wineserver -p 60  # one Wine server for the many short runs that follow
+trap 'wineserver -k || true' EXIT
+(cd "$WIN_BUILD" && ctest --output-on-failure)
+# The Linux build's command-line tests against kestrome-convert.exe. Left out: the output file
+# size limit and stopping signals, which are POSIX's; and standard output appended to the
+# --transform file, which kestrome-convert.exe does not yet see under Wine.
+tests=$(dirname "$linux")/tests/kestrome_core_tests
+if [ -x "$tests" ]; then
+    KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
+    KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
+        "$tests" --gtest_brief=1 --gtest_filter='CliTest*:*Usage*:*TableOutput*:*ShortError*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:CliTest.NoOutputReplacesAnInputOfAnyKind'
+fi
+tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"
+bash scripts/package-windows.sh

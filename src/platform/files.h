@@ -1,0 +1,53 @@
+#pragma once
+// Files and the process's streams, by UTF-8 name on every system. On Windows the names become
+// wide characters at the system's interface, so that Chinese names work whatever the ANSI code
+// page is; descriptors are the C run-time's, opened in binary mode.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrome {
+
+// A file's identity: the same one is the same file, whatever its name. Device and inode on
+// POSIX systems; volume serial number and file index on Windows.
+struct FileId {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// The identity of the file `name` names (symbolic links followed), or of an open descriptor;
+// nullopt when there is none (no such file; on Windows also a pipe or a console).
+std::optional<FileId> FileIdOf(const std::string& name);
+std::optional<FileId> FileIdOf(int fd);
+
+enum class FileKind { Missing, Regular, Directory, Other };
+FileKind KindOf(const std::string& name);  // symbolic links followed
+FileKind KindOf(int fd);
+
+// A descriptor open for reading (binary, not inherited by child processes); -1 when the file
+// cannot be opened.
+int OpenForReading(const std::string& name);
+// A descriptor open for writing to an existing file, device or FIFO, without creating or
+// truncating it; -1 when it cannot be opened.
+int OpenForWriting(const std::string& name);
+// std::fopen with a UTF-8 name.
+std::FILE* OpenStream(const std::string& name, const char* mode);
+
+// The names in a directory, without "." and "..".
+std::vector<std::string> FilesIn(const std::string& directory);
+
+// Standard input, output and error as byte streams (no newline translation on Windows), and
+// UTF-8 text on a Windows console.
+void PrepareStandardStreams();
+
+// Allows the process as many open files as the system lets it have.
+void RaiseOpenFileLimit();
+
+// The command-line arguments after the program name, as UTF-8 (on Windows from the wide
+// command line, not through the ANSI code page).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+}  // namespace kestrome
