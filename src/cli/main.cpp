@@ -175,12 +175,12 @@ int Run(cli::Options options) {
     uint64_t progressTotal = 0;
     if (options.Progress) {
         for (const Input& in : inputs) {
-            struct stat info;
-            if (::fstat(in.Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            const std::optional<uint64_t> size = RegularFileSize(in.Fd);
+            if (!size) {
                 progressTotal = 0;
                 break;
             }
-            progressTotal += static_cast<uint64_t>(info.st_size);
+            progressTotal += *size;
         }
     }
 
@@ -192,9 +192,8 @@ int Run(cli::Options options) {
         uint64_t bytesBefore = 0;
         for (Input& in : inputs) {
             if (progressTotal != 0) {
-                struct stat info;
                 stream.InputStarts(in.Fd, bytesBefore);
-                if (::fstat(in.Fd, &info) == 0) bytesBefore += static_cast<uint64_t>(info.st_size);
+                bytesBefore += RegularFileSize(in.Fd).value_or(0);
             }
             const bool ok = tableMode
                                 ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back(),

@@ -26,6 +26,8 @@ std::optional<FileId> FileIdOf(int fd);
 enum class FileKind { Missing, Regular, Directory, Other };
 FileKind KindOf(const std::string& name);  // symbolic links followed
 FileKind KindOf(int fd);
+// The size in bytes of the regular file open as `fd`; nullopt for anything else.
+std::optional<std::uint64_t> RegularFileSize(int fd);
 
 // A descriptor open for reading (binary, not inherited by child processes); -1 when the file
 // cannot be opened.

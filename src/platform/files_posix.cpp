@@ -39,6 +39,12 @@ FileKind KindOf(int fd) {
     return ::fstat(fd, &info) == 0 ? KindOfMode(info.st_mode) : FileKind::Missing;
 }
 
+std::optional<std::uint64_t> RegularFileSize(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 int OpenForReading(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
 
 int OpenForWriting(const std::string& name) { return ::open(name.c_str(), O_WRONLY | O_CLOEXEC); }

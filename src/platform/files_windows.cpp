@@ -63,6 +63,14 @@ FileKind KindOf(const std::string& name) {
 
 FileKind KindOf(int fd) { return KindOfHandle(HandleOf(fd)); }
 
+std::optional<std::uint64_t> RegularFileSize(int fd) {
+    const HANDLE handle = HandleOf(fd);
+    LARGE_INTEGER size;
+    if (KindOfHandle(handle) != FileKind::Regular || !GetFileSizeEx(handle, &size))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 int OpenForReading(const std::string& name) {
     return ::_wopen(WideFromUtf8(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
