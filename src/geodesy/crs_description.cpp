@@ -125,20 +125,15 @@ std::string ExactInverseStep(const Helmert& h) {
 // The Cartesian steps from `from` to `to` through the WGS84 frame, as the chains go.
 std::string FrameSteps(Datum from, Datum to, const DescribedLink& link) {
     std::string s;
+    const Helmert frame{Twd97FrameParameters.TX,   Twd97FrameParameters.TY, Twd97FrameParameters.TZ,
+                        Twd97FrameParameters.RX,   Twd97FrameParameters.RY, Twd97FrameParameters.RZ,
+                        Twd97FrameParameters.Scale};
     if (from == Datum::Twd97) {
-        const Helmert frame{Twd97FrameParameters.TX,   Twd97FrameParameters.TY,
-                            Twd97FrameParameters.TZ,   Twd97FrameParameters.RX,
-                            Twd97FrameParameters.RY,   Twd97FrameParameters.RZ,
-                            Twd97FrameParameters.Scale};
         s += HelmertStep(frame, true);
     } else if (from == Datum::Grs67) {
         s += HelmertStep(ToWgs84(from, link), false);
     }
     if (to == Datum::Twd97) {
-        const Helmert frame{Twd97FrameParameters.TX,   Twd97FrameParameters.TY,
-                            Twd97FrameParameters.TZ,   Twd97FrameParameters.RX,
-                            Twd97FrameParameters.RY,   Twd97FrameParameters.RZ,
-                            Twd97FrameParameters.Scale};
         s += HelmertStep(frame, false);
     } else if (to == Datum::Grs67) {
         const Helmert h = ToWgs84(to, link);
