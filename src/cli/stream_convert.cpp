@@ -3,17 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <mutex>
-#include <optional>
-#include <thread>
 
 #include "geodesy/errors.h"
 #include "text/number_text.h"
+#include "text/ordered_pipeline.h"
 #include "text/point_file.h"
 #include "text/text_encoding.h"
 
@@ -156,93 +153,17 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
     return lines;
 }
 
-ssize_t ReadBlock(int fd, std::string& buf, size_t size) {
-    const size_t old = buf.size();
-    buf.resize(old + size);
-    ssize_t n;
-    do {
-        n = ::read(fd, buf.data() + old, size);
-    } while (n < 0 && errno == EINTR);
-    buf.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-    return n;
-}
-
-FileText::FileText(int fd, bool keepInvalidUtf16)
-    : FileText([fd](std::string& to, size_t size) { return ReadBlock(fd, to, size); },
-               keepInvalidUtf16) {}
-
-FileText::FileText(BlockSource source, bool keepInvalidUtf16)
-    : source_(std::move(source)), keepInvalid_(keepInvalidUtf16) {}
-
-ssize_t FileText::Read(std::string& text) {
-    if (atEnd_) return 0;
-    const size_t old = text.size();
-    ssize_t n;
-    if (!started_) {
-        // The first two bytes tell a UTF-16 mark.
-        raw_.clear();
-        do {
-            n = source_(raw_, kReadBlock);
-        } while (n > 0 && raw_.size() < kUtf16MarkLength);
-        if (n < 0) return -1;
-        started_ = true;
-        n = static_cast<ssize_t>(raw_.size());
-        encoding_ = FileEncoding(raw_);
-        if (encoding_ != TextEncoding::Utf8) {
-            utf16_.emplace(encoding_, keepInvalid_);
-        } else {
-            text += raw_;
-        }
-    } else if (utf16_) {
-        raw_.clear();
-        n = source_(raw_, kReadBlock);
-        if (n < 0) return -1;
-    } else {
-        n = source_(text, kReadBlock);
-        if (n < 0) return -1;
-    }
-    if (utf16_) {
-        // The mark is decoded too; plain mode drops it like a UTF-8 one, table mode keeps it.
-        utf16_->Decode(raw_, text);
-        if (n == 0) utf16_->Finish(text);
-    }
-    if (n == 0) atEnd_ = true;
-    const char* base = text.data();
-    if (const void* found = std::memchr(base + old, '\0', text.size() - old)) {
-        // A NUL ends the text; what follows it counts only when it is more than line ends.
-        const size_t nul = static_cast<const char*>(found) - base;
-        textAfterNul_ = HasTextAfterNul(std::string_view(text).substr(nul + 1));
-        text.resize(nul);
-        std::string rest;
-        while (!textAfterNul_ && !atEnd_) {
-            rest.clear();
-            const ssize_t more = source_(rest, kReadBlock);
-            if (more < 0) return -1;
-            if (more == 0) break;
-            if (utf16_) {
-                std::string decoded;
-                utf16_->Decode(rest, decoded);
-                rest.swap(decoded);
-            }
-            textAfterNul_ = HasTextAfterNul(rest);
-        }
-        atEnd_ = true;
-    }
-    return n;
-}
-
 namespace {
 
-struct Chunk {
+struct Chunk : PipelineItem {
+    std::shared_ptr<const std::string> FileName;
     size_t File = 0;
     bool FileStart = false;
     std::shared_ptr<const ChunkWork> Work;
     std::string Input;
     ConvertedRows Result;
     size_t NulLine = 0;     // within the chunk: a NUL there cut text off
-    uint64_t Seq = 0;       // its place in the output
     uint64_t InputEnd = 0;  // --progress: the inputs' bytes read when it was submitted
-    bool Ready = false;
 };
 
 }  // namespace
@@ -270,28 +191,12 @@ bool LooksLikeTable(std::string_view text, const std::vector<LineError>& errors)
 struct StreamConverter::State {
     std::FILE* Out;
     std::string OutName;
-    size_t Capacity;  // chunks in flight: read, queued, converting or waiting to be written
-
-    std::mutex Mutex;
-    std::condition_variable WorkCv, SpaceCv;
-    std::deque<Chunk*> Todo;
-    std::map<uint64_t, std::unique_ptr<Chunk>> InFlight;
-    std::vector<std::unique_ptr<Chunk>> Spare;
-    uint64_t NextSeq = 0;
-    uint64_t WriteSeq = 0;
-    bool Closing = false;
-    bool WriteFailed = false;
-    bool LineErrors = false;
-    std::vector<std::string> FileNames;
+    std::vector<std::shared_ptr<const std::string>> FileNames;  // the reader's
+    std::atomic<bool> LineErrors{false};
+    mutable std::mutex FatalMutex;
     std::string Fatal;
-
-    // One job converts and writes each chunk on the reading thread as it is read: one core, no
-    // hand-over. With more, the reading thread and jobs - 1 worker threads convert, and whichever
-    // finishes the next chunk in order writes it (WriteReady).
-    bool Inline;
-    std::vector<std::thread> Workers;
-    bool Writing = false;  // a worker is writing
     bool Finished = false;
+    bool Written = false;
 
     // Where the writing stands (one writer at a time).
     size_t WriterFile = 0;
@@ -306,6 +211,24 @@ struct StreamConverter::State {
     int ProgressFd = -1;
     uint64_t ProgressBase = 0;
     uint64_t ProgressShown = UINT64_MAX;  // the percentage last reported
+
+    // Last, so that its threads are done before the rest goes. One job converts and writes
+    // each chunk on the reading thread as it is read: one core, no hand-over.
+    OrderedPipeline Pipeline;
+
+    static PipelineShape Shape(unsigned jobs) {
+        PipelineShape shape;
+        shape.Jobs = jobs;
+        shape.ReaderConverts = true;
+        return shape;
+    }
+
+    State(unsigned jobs, std::FILE* out, std::string outName)
+        : Out(out),
+          OutName(std::move(outName)),
+          Pipeline(Shape(jobs),
+                   {[](PipelineItem& c, unsigned) { ConvertChunk(static_cast<Chunk&>(c)); },
+                    [this](PipelineItem& c) { return WriteChunk(static_cast<Chunk&>(c)); }}) {}
 
     void NoteInputEnd(Chunk& c) const {
         if (ProgressTotal == 0 || ProgressFd < 0) return;
@@ -323,75 +246,10 @@ struct StreamConverter::State {
                      static_cast<unsigned long long>(ProgressTotal));
     }
 
-    State(unsigned jobs, std::FILE* out, std::string outName)
-        : Out(out),
-          OutName(std::move(outName)),
-          Capacity(4 * static_cast<size_t>(jobs) + 2),
-          Inline(jobs <= 1) {
-        if (Inline) return;
-        for (unsigned i = 1; i < jobs; ++i) Workers.emplace_back([this] { Work(); });
-    }
-
     std::unique_ptr<Chunk> TakeChunk() {
-        std::lock_guard lock(Mutex);
-        if (Spare.empty()) return std::make_unique<Chunk>();
-        std::unique_ptr<Chunk> c = std::move(Spare.back());
-        Spare.pop_back();
-        return c;
-    }
-
-    bool Submit(std::unique_ptr<Chunk> chunk) {
-        if (Inline) {
-            std::unique_lock lock(Mutex);
-            if (WriteFailed) return false;
-            const std::string fileName = FileNames[chunk->File];
-            lock.unlock();
-            ConvertChunk(*chunk);
-            const bool ok = WriteChunk(*chunk, fileName);
-            lock.lock();
-            Retire(*chunk, ok);
-            Spare.push_back(std::move(chunk));
-            return !WriteFailed;
-        }
-        std::unique_lock lock(Mutex);
-        // The reading thread is one of the jobs: while the pipeline is full it converts what
-        // waits, or waits until half of it is written (woken once for several chunks).
-        while (InFlight.size() >= Capacity && !WriteFailed) {
-            if (!Todo.empty())
-                ConvertNext(lock);
-            else
-                SpaceCv.wait(lock, [&] { return InFlight.size() <= Capacity / 2 || WriteFailed; });
-        }
-        if (WriteFailed) return false;
-        chunk->Ready = false;
-        Chunk* c = chunk.get();
-        c->Seq = NextSeq++;
-        InFlight.emplace(c->Seq, std::move(chunk));
-        Todo.push_back(c);
-        WorkCv.notify_one();
-        // ... and converts a chunk whenever more wait than the workers can take.
-        while (Todo.size() > Workers.size() && !WriteFailed) ConvertNext(lock);
-        return !WriteFailed;
-    }
-
-    // With the mutex held: converts the first chunk waiting, then writes what is ready.
-    void ConvertNext(std::unique_lock<std::mutex>& lock) {
-        Chunk* c = Todo.front();
-        Todo.pop_front();
-        lock.unlock();
-        ConvertChunk(*c);
-        lock.lock();
-        c->Ready = true;
-        if (!Writing) WriteReady(lock);
-    }
-
-    void Work() {
-        std::unique_lock lock(Mutex);
-        for (;;) {
-            WorkCv.wait(lock, [&] { return !Todo.empty() || Closing; });
-            if (Todo.empty()) return;
-            ConvertNext(lock);
-        }
+        std::unique_ptr<PipelineItem> spare = Pipeline.TakeSpare();
+        if (!spare) return std::make_unique<Chunk>();
+        return std::unique_ptr<Chunk>(static_cast<Chunk*>(spare.release()));
     }
 
     static void ConvertChunk(Chunk& c) {
@@ -408,10 +266,10 @@ struct StreamConverter::State {
         Checks = {};
     }
 
-    // Writes a converted chunk's text and messages, without the mutex; false when the output
-    // failed (errno tells why).
-    bool WriteChunk(const Chunk& c, const std::string& fileName) {
+    // Writes a converted chunk's text and messages; false when the output failed.
+    bool WriteChunk(const Chunk& c) {
         const ConvertedRows& r = c.Result;
+        const std::string& fileName = *c.FileName;
         if (c.File != WriterFile) {
             WarnZones();
             WriterFile = c.File;
@@ -427,6 +285,7 @@ struct StreamConverter::State {
             TableSaid = false;
         }
         for (const LineError& e : r.Errors) {
+            if (!e.Warning) LineErrors = true;
             // Every line of a table fails in plain mode: one message says why.
             if (TableLike && !e.Warning) {
                 if (!TableSaid)
@@ -441,58 +300,30 @@ struct StreamConverter::State {
         Checks.Add(r.Checks, LineBase);
         LineBase += r.Lines;
         ShowProgress(c);
-        errno = writeError;
+        if (!ok) SetFatal("Cannot write " + OutName + ": " + std::strerror(writeError));
         return ok;
     }
 
-    // With the mutex held: what a written (or, after a failed write, dropped) chunk leaves.
-    void Retire(const Chunk& c, bool written) {
-        for (const LineError& e : c.Result.Errors) LineErrors = LineErrors || !e.Warning;
-        if (!written && !WriteFailed) {
-            WriteFailed = true;
-            Fatal = "Cannot write " + OutName + ": " + std::strerror(errno);
-        }
-    }
-
-    // With the mutex held: writes the chunks that are ready, in order, while there are any.
-    // The worker that finds no one writing does it, so that no thread has to be woken for it;
-    // a chunk finished meanwhile is seen before the writing stops.
-    void WriteReady(std::unique_lock<std::mutex>& lock) {
-        Writing = true;
-        for (;;) {
-            auto it = InFlight.find(WriteSeq);
-            if (it == InFlight.end() || !it->second->Ready) break;
-            Chunk* c = it->second.get();
-            const bool failed = WriteFailed;
-            const std::string fileName = FileNames[c->File];
-            lock.unlock();
-            const bool ok = failed || WriteChunk(*c, fileName);
-            lock.lock();
-            Retire(*c, ok);
-            Spare.push_back(std::move(it->second));
-            InFlight.erase(it);
-            ++WriteSeq;
-            if (InFlight.size() == Capacity / 2 || WriteFailed) SpaceCv.notify_all();
-        }
-        Writing = false;
+    void SetFatal(const std::string& message) {
+        std::lock_guard lock(FatalMutex);
+        if (Fatal.empty()) Fatal = message;
     }
 
     bool Finish() {
         if (!Finished) {
-            {
-                std::lock_guard lock(Mutex);
-                Closing = true;
-            }
-            WorkCv.notify_all();
-            // Every chunk is written once the workers are done.
-            for (std::thread& t : Workers) t.join();
-            WarnZones();
             Finished = true;
+            Written = Pipeline.Finish();
+            WarnZones();
         }
-        return !WriteFailed;
+        return Written;
     }
 
-    ~State() { Finish(); }
+    ~State() {
+        try {
+            Finish();
+        } catch (...) {
+        }
+    }
 };
 
 StreamConverter::StreamConverter(unsigned jobs, std::FILE* out, std::string outName)
@@ -502,16 +333,12 @@ StreamConverter::~StreamConverter() = default;
 
 bool StreamConverter::Finish() { return state_->Finish(); }
 
-bool StreamConverter::HadLineErrors() const {
-    std::lock_guard lock(state_->Mutex);
-    return state_->LineErrors;
-}
+bool StreamConverter::HadLineErrors() const { return state_->LineErrors; }
 
 const std::string& StreamConverter::FatalError() const { return state_->Fatal; }
 
 size_t StreamConverter::BeginFile(const std::string& name) {
-    std::lock_guard lock(state_->Mutex);
-    state_->FileNames.push_back(name);
+    state_->FileNames.push_back(std::make_shared<const std::string>(name));
     return state_->FileNames.size() - 1;
 }
 
@@ -528,10 +355,11 @@ bool StreamConverter::Submit(size_t file, std::string input, bool fileStart,
     chunk->Input = std::move(input);
     chunk->NulLine = nulLine;
     chunk->File = file;
+    chunk->FileName = state_->FileNames[file];
     chunk->FileStart = fileStart;
     chunk->Work = std::move(work);
     state_->NoteInputEnd(*chunk);
-    return state_->Submit(std::move(chunk));
+    return state_->Pipeline.Submit(std::move(chunk));
 }
 
 void StreamConverter::ReportProgress(uint64_t total) { state_->ProgressTotal = total; }
@@ -541,85 +369,34 @@ void StreamConverter::InputStarts(int fd, uint64_t bytesBefore) {
     state_->ProgressBase = bytesBefore;
 }
 
-void StreamConverter::SetFatalError(const std::string& message) {
-    std::lock_guard lock(state_->Mutex);
-    if (state_->Fatal.empty()) state_->Fatal = message;
-}
+void StreamConverter::SetFatalError(const std::string& message) { state_->SetFatal(message); }
 
 bool StreamConverter::ConvertFile(int fd, const std::string& name,
                                   std::shared_ptr<const LineConverter> work) {
     State& s = *state_;
     const size_t fileIndex = BeginFile(name);
     bool fileStart = true;
-    std::string carry;    // the start of a line whose end is not read yet
-    bool skipLf = false;  // the last block ended in CR: an LF next belongs to it
-    bool atEnd = false;
-    bool atFileStart = true;
-    FileText file(fd);
-    while (!atEnd) {
+    LineChunks file(fd);
+    for (;;) {
         std::unique_ptr<Chunk> chunk = s.TakeChunk();
-        chunk->NulLine = 0;
-        std::string& buf = chunk->Input;
-        buf.assign(carry);
-        carry.clear();
-        bool haveLineEnd = false;
-        for (;;) {
-            const size_t old = buf.size();
-            const ssize_t n = file.Read(buf);
-            if (n < 0) {
-                SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
-                return false;
-            }
-            size_t from = old;
-            if (atFileStart) {
-                // A byte order mark, as Windows editors write, is not part of the first value
-                // (a UTF-16 file's mark comes decoded as the UTF-8 one).
-                constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-                if (buf.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(buf) &&
-                    !file.AtEnd())
-                    continue;  // too short to tell yet
-                atFileStart = false;
-                if (std::string_view(buf).starts_with(kByteOrderMark))
-                    buf.erase(0, kByteOrderMark.size());
-                from = 0;
-            }
-            if (skipLf && buf.size() > old) {
-                skipLf = false;
-                if (buf[old] == '\n') buf.erase(old, 1);
-            }
-            if (file.AtEnd()) {
-                // A NUL is reported at its line when anything but line ends followed it.
-                if (file.TextAfterNul()) chunk->NulLine = LineAt(buf, buf.size());
-                atEnd = true;
-                break;
-            }
-            if (buf.size() <= from) continue;  // half a UTF-16 unit: nothing decoded yet
-            for (size_t i = from; i < buf.size() && !haveLineEnd; ++i)
-                haveLineEnd = buf[i] == '\r' || buf[i] == '\n';
-            if (haveLineEnd && (buf.size() >= kReadBlock || static_cast<size_t>(n) < kReadBlock))
-                break;
+        const LineChunks::Next next = file.Read(chunk->Input, chunk->NulLine);
+        if (next == LineChunks::Next::Failed) {
+            SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
+            s.Pipeline.GiveBack(std::move(chunk));
+            return false;
         }
-        if (!atEnd) {
-            // Cut after the last line end; the rest starts the next chunk.
-            size_t cut = buf.size();
-            while (cut > 0 && buf[cut - 1] != '\r' && buf[cut - 1] != '\n') --cut;
-            if (cut == buf.size() && buf[cut - 1] == '\r') skipLf = true;
-            carry.assign(buf, cut, std::string::npos);
-            buf.resize(cut);
-        }
-        if (buf.empty() && chunk->NulLine == 0) {
-            std::lock_guard lock(s.Mutex);
-            s.Spare.push_back(std::move(chunk));
-            continue;
+        if (next == LineChunks::Next::End) {
+            s.Pipeline.GiveBack(std::move(chunk));
+            return true;
         }
         chunk->File = fileIndex;
+        chunk->FileName = s.FileNames[fileIndex];
         chunk->FileStart = fileStart;
         chunk->Work = work;
         fileStart = false;
         s.NoteInputEnd(*chunk);
-        if (!s.Submit(std::move(chunk))) return false;
+        if (!s.Pipeline.Submit(std::move(chunk))) return false;
     }
-    return true;
 }
 
 }  // namespace kestrome::cli

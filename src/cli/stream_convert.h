@@ -1,7 +1,5 @@
 #pragma once
 // Converting point files line by line: the streaming pipeline of kestrome-convert.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -13,7 +11,7 @@
 
 #include "table/point_codec.h"
 #include "table/table_rows.h"
-#include "text/text_encoding.h"
+#include "text/file_text.h"
 
 namespace kestrome::cli {
 
@@ -30,14 +28,6 @@ class PointConversion {
 // One line that could not be converted, or a warning about a line that was; lines counted
 // from 1 within their file.
 using LineError = RowError;
-
-// What the pipeline does with one chunk of a file: `input` holds complete lines (or records),
-// the first of the file when `fileStart`.
-class ChunkWork {
-  public:
-    virtual ~ChunkWork() = default;
-    virtual void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const = 0;
-};
 
 // Converts one input line (without its line end) to one output line.
 class LineConverter : public ChunkWork {
@@ -69,49 +59,9 @@ class LineConverter : public ChunkWork {
 size_t ConvertLines(const LineConverter& converter, std::string_view text, std::string& out,
                     std::vector<LineError>& errors, FileChecks& checks);
 
-// Reads up to `size` bytes at the end of `buf`, retrying when interrupted; the number read, or
-// -1 with errno set.
-ssize_t ReadBlock(int fd, std::string& buf, size_t size);
-
-// The bytes of a block read at once, and of the chunks of lines or records cut from the text.
-inline constexpr size_t kReadBlock = 64 * 1024;
-
-// The text of one input file as both modes read it, block by block: a file that starts with a
-// UTF-16 byte order mark decoded to UTF-8 (its mark as the UTF-8 one), any other as its bytes.
-// A NUL ends the text; the file is then read on only to tell whether anything but line ends
-// followed, which the caller reports at the NUL's line.
-class FileText {
-  public:
-    // With `keepInvalidUtf16`, a UTF-16 unit that is not valid is kept as Utf16Decoder's
-    // reversible form instead of U+FFFD.
-    explicit FileText(int fd, bool keepInvalidUtf16 = false);
-    // Reads its bytes from `source`, which appends up to `size` of them to `to` as ReadBlock
-    // does (a reader that replays what it read before, say).
-    using BlockSource = std::function<ssize_t(std::string& to, size_t size)>;
-    FileText(BlockSource source, bool keepInvalidUtf16 = false);
-
-    // Appends the next block's text to `text`: the number of bytes read, or -1 (errno set).
-    // At the end of the text (the file's end or a NUL, where `text` then ends) AtEnd() is true.
-    ssize_t Read(std::string& text);
-    bool AtEnd() const { return atEnd_; }
-    // Whether the text was UTF-16; known after the first Read.
-    TextEncoding Encoding() const { return encoding_; }
-    // Whether a NUL ended the text with more than line ends after it.
-    bool TextAfterNul() const { return textAfterNul_; }
-
-  private:
-    BlockSource source_;
-    bool keepInvalid_;
-    bool started_ = false;
-    bool atEnd_ = false;
-    bool textAfterNul_ = false;
-    TextEncoding encoding_ = TextEncoding::Utf8;
-    std::optional<Utf16Decoder> utf16_;
-    std::string raw_;  // a UTF-16 block before decoding
-};
-
-// Reads files in large blocks, converts chunks of lines on worker threads and writes the
-// results in input order, with a bounded number of chunks in flight.
+// Reads files in large blocks and runs their chunks of lines through the ordered pipeline
+// (text/ordered_pipeline.h): converted on the -j threads, written in input order with their
+// messages.
 class StreamConverter {
   public:
     StreamConverter(unsigned jobs, std::FILE* out, std::string outName);

@@ -6,16 +6,13 @@
 #include <ogrsf_frmts.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +23,7 @@
 #include "gis/layer_formats.h"
 #include "gis/vertex_transform.h"
 #include "text/atomic_output.h"
+#include "text/ordered_pipeline.h"
 
 namespace kestrome::gis {
 namespace {
@@ -312,20 +310,20 @@ std::optional<FileId> IdOf(const std::string& name) {
 }
 
 // Features in flight between the reader, the converting workers and the writer.
-struct Batch {
+struct Batch : PipelineItem {
     std::vector<OGRFeatureUniquePtr> In;
     std::vector<OGRFeatureUniquePtr> Out;  // nullptr: left out
     std::vector<std::string> Faults;       // empty: converted
     std::vector<std::string> Warnings;     // empty: none
-    bool Ready = false;
 };
 
 constexpr size_t kBatchFeatures = 512;
 constexpr size_t kBatchBytes = 512 * 1024;  // of geometry, as WKB
 constexpr size_t kFeaturesPerTransaction = 100000;
 
-// Converts one layer: the caller's thread reads, `jobs` workers convert batches of features,
-// one writer writes them in input order.
+// Converts one layer on the ordered pipeline: the caller's thread reads, `jobs` workers convert
+// batches of features, a writer thread of its own (GDAL's output stays on one thread) writes
+// them in input order.
 class LayerPipeline {
   public:
     LayerPipeline(const LayerJob& job, const BatchSettings& settings, OGRLayer& in, OGRLayer& out,
@@ -340,12 +338,21 @@ class LayerPipeline {
           fieldMap_(std::move(fieldMap)),
           preserveFid_(preserveFid),
           transactionFeatures_(transactionFeatures),
-          capacity_(4 * static_cast<size_t>(job.Jobs) + 2) {}
+          transactions_(outData.TestCapability(ODsCTransactions)),
+          layerName_(in.GetName()) {
+        writing_.File = job_.Output;
+    }
 
     // Returns an empty string, or what made reading or writing fail.
     std::string Run(LayerJobResult& result) {
-        for (unsigned i = 0; i < job_.Jobs; ++i) workers_.emplace_back([this] { Work(); });
-        std::thread writer([this] { Write(); });
+        PipelineShape shape;
+        shape.Jobs = job_.Jobs;
+        shape.ReaderConverts = false;  // the reader's GDAL messages are its own
+        shape.WriterThread = true;
+        transformations_.resize(std::max(job_.Jobs, 1u));
+        OrderedPipeline pipeline(
+            shape, {[this](PipelineItem& b, unsigned job) { Convert(static_cast<Batch&>(b), job); },
+                    [this](PipelineItem& b) { return Write(static_cast<Batch&>(b)); }});
         auto batch = std::make_unique<Batch>();
         size_t bytes = 0, features = 0;
         GdalMessages reading;
@@ -363,38 +370,28 @@ class LayerPipeline {
                 if (const OGRGeometry* g = feature->GetGeomFieldRef(i)) bytes += g->WkbSize();
             batch->In.push_back(std::move(feature));
             if (batch->In.size() >= kBatchFeatures || bytes >= kBatchBytes) {
-                ok = Submit(std::move(batch));
+                ok = pipeline.Submit(std::move(batch));
                 batch = std::make_unique<Batch>();
                 bytes = 0;
             }
         }
         readingScope.reset();
         if (reading.Failed) {
-            std::lock_guard lock(mutex_);
-            if (writeError_.empty())
-                writeError_ = "Cannot read layer '" + std::string(in_.GetName()) + "' of " +
-                              job_.Input + "; nothing is written";
+            SetError("Cannot read layer '" + layerName_ + "' of " + job_.Input +
+                     "; nothing is written");
         } else if (ok && !batch->In.empty()) {
-            Submit(std::move(batch));
+            pipeline.Submit(std::move(batch));
         }
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        workCv_.notify_all();
-        readyCv_.notify_all();
-        for (std::thread& t : workers_) t.join();
-        writer.join();
+        pipeline.Finish();
         result.Failed += failed_;
         result.LeftOut += leftOut_;
         written_ = created_;
         // Every feature read is written or reported.
-        if (writeError_.empty() && features != created_ + notWritten_)
-            writeError_ = "Layer '" + std::string(in_.GetName()) +
-                          "': " + std::to_string(features) + " features read, " +
-                          std::to_string(created_) + " written and " + std::to_string(notWritten_) +
-                          " reported";
-        return writeError_;
+        if (error_.empty() && features != created_ + notWritten_)
+            error_ = "Layer '" + layerName_ + "': " + std::to_string(features) +
+                     " features read, " + std::to_string(created_) + " written and " +
+                     std::to_string(notWritten_) + " reported";
+        return error_;
     }
 
     // Features handed to the output layer.
@@ -406,38 +403,24 @@ class LayerPipeline {
     const OGREnvelope& FiniteExtent() const { return finiteExtent_; }
 
   private:
-    bool Submit(std::unique_ptr<Batch> batch) {
-        std::unique_lock lock(mutex_);
-        spaceCv_.wait(lock, [&] { return inFlight_.size() < capacity_ || !writeError_.empty(); });
-        if (!writeError_.empty()) return false;
-        Batch* b = batch.get();
-        inFlight_.emplace(nextSeq_++, std::move(batch));
-        todo_.push_back(b);
-        workCv_.notify_one();
-        return true;
+    void SetError(const std::string& error) {
+        std::lock_guard lock(errorMutex_);
+        if (error_.empty()) error_ = error;
     }
 
-    void Work() {
-        CPLPushErrorHandler(CPLQuietErrorHandler);  // a fault is reported per feature instead
-        OGRSpatialReference* target = out_.GetSpatialRef();
-        VertexTransformation transformation(settings_, target, job_.MainIslandOnly);
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            workCv_.wait(lock, [&] { return !todo_.empty() || closing_; });
-            if (todo_.empty()) break;
-            Batch* b = todo_.front();
-            todo_.pop_front();
-            lock.unlock();
-            Convert(*b, transformation);
-            lock.lock();
-            b->Ready = true;
-            readyCv_.notify_all();
-        }
-        lock.unlock();
+    // On worker `job`, whose transformation is its own; a fault is reported per feature, so
+    // GDAL's messages are not.
+    void Convert(Batch& batch, unsigned job) {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        std::unique_ptr<VertexTransformation>& transformation = transformations_[job];
+        if (!transformation)
+            transformation = std::make_unique<VertexTransformation>(settings_, out_.GetSpatialRef(),
+                                                                    job_.MainIslandOnly);
+        ConvertFeatures(batch, *transformation);
         CPLPopErrorHandler();
     }
 
-    void Convert(Batch& batch, VertexTransformation& transformation) const {
+    void ConvertFeatures(Batch& batch, VertexTransformation& transformation) const {
         OGRFeatureDefn* defn = out_.GetLayerDefn();
         const int geometryFields = defn->GetGeomFieldCount();
         batch.Out.resize(batch.In.size());
@@ -501,72 +484,55 @@ class LayerPipeline {
             nonFiniteKept_ = true;
     }
 
-    void Write() {
-        GdalMessages writing;
-        writing.File = job_.Output;
-        GdalMessageScope scope(writing);
-        const bool transactions = outData_.TestCapability(ODsCTransactions);
-        const std::string layerName = in_.GetName();
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            readyCv_.wait(lock, [&] {
-                auto it = inFlight_.find(writeSeq_);
-                return (it != inFlight_.end() && it->second->Ready) ||
-                       (closing_ && inFlight_.empty());
-            });
-            auto it = inFlight_.find(writeSeq_);
-            if (it == inFlight_.end()) break;
-            Batch& b = *it->second;
-            const bool failedBefore = !writeError_.empty();
-            lock.unlock();
-
-            std::string error;
-            for (size_t f = 0; f < b.In.size() && !failedBefore && error.empty(); ++f) {
-                if (!b.Warnings[f].empty() && b.Faults[f].empty())
-                    std::fprintf(stderr, "%s:%s:%lld: warning: %s\n", job_.Input.c_str(),
-                                 layerName.c_str(), static_cast<long long>(b.In[f]->GetFID()),
-                                 b.Warnings[f].c_str());
-                if (!b.Faults[f].empty()) {
-                    std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName.c_str(),
-                                 static_cast<long long>(b.In[f]->GetFID()), b.Faults[f].c_str());
-                    ++failed_;
-                }
-                if (!b.Out[f]) {
-                    ++notWritten_;
-                    continue;
-                }
-                if (const char* reason = CannotHold(driver_, *b.Out[f])) {
-                    std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName.c_str(),
-                                 static_cast<long long>(b.In[f]->GetFID()), reason);
-                    if (b.Faults[f].empty()) ++leftOut_;
-                    ++notWritten_;
-                    continue;
-                }
-                if (transactions && transactionFeatures_ == 0 &&
-                    outData_.StartTransaction() != OGRERR_NONE) {
-                    error = "Cannot start a transaction in " + job_.Output;
-                    break;
-                }
-                if (out_.CreateFeature(b.Out[f].get()) != OGRERR_NONE || writing.Failed) {
-                    error = "Cannot write feature " + std::to_string(b.In[f]->GetFID()) +
-                            " of layer '" + layerName + "' to " + job_.Output;
-                    break;
-                }
-                ++created_;
-                if (trackExtent_) TrackExtent(*b.Out[f]);
-                if (transactions && ++transactionFeatures_ >= kFeaturesPerTransaction) {
-                    transactionFeatures_ = 0;
-                    if (outData_.CommitTransaction() != OGRERR_NONE || writing.Failed)
-                        error = "Cannot write " + job_.Output;
-                }
+    // On the writer thread: false when the output failed, and nothing more is written.
+    bool Write(Batch& b) {
+        GdalMessageScope scope(writing_);
+        std::string error;
+        for (size_t f = 0; f < b.In.size() && error.empty(); ++f) {
+            if (!b.Warnings[f].empty() && b.Faults[f].empty())
+                std::fprintf(stderr, "%s:%s:%lld: warning: %s\n", job_.Input.c_str(),
+                             layerName_.c_str(), static_cast<long long>(b.In[f]->GetFID()),
+                             b.Warnings[f].c_str());
+            if (!b.Faults[f].empty()) {
+                std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName_.c_str(),
+                             static_cast<long long>(b.In[f]->GetFID()), b.Faults[f].c_str());
+                ++failed_;
             }
-
-            lock.lock();
-            if (!error.empty() && writeError_.empty()) writeError_ = error;
-            inFlight_.erase(it);
-            ++writeSeq_;
-            spaceCv_.notify_all();
+            if (!b.Out[f]) {
+                ++notWritten_;
+                continue;
+            }
+            if (const char* reason = CannotHold(driver_, *b.Out[f])) {
+                std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName_.c_str(),
+                             static_cast<long long>(b.In[f]->GetFID()), reason);
+                if (b.Faults[f].empty()) ++leftOut_;
+                ++notWritten_;
+                continue;
+            }
+            if (transactions_ && transactionFeatures_ == 0 &&
+                outData_.StartTransaction() != OGRERR_NONE) {
+                error = "Cannot start a transaction in " + job_.Output;
+                break;
+            }
+            if (out_.CreateFeature(b.Out[f].get()) != OGRERR_NONE || writing_.Failed) {
+                error = "Cannot write feature " + std::to_string(b.In[f]->GetFID()) +
+                        " of layer '" + layerName_ + "' to " + job_.Output;
+                break;
+            }
+            ++created_;
+            if (trackExtent_) TrackExtent(*b.Out[f]);
+            if (transactions_ && ++transactionFeatures_ >= kFeaturesPerTransaction) {
+                transactionFeatures_ = 0;
+                if (outData_.CommitTransaction() != OGRERR_NONE || writing_.Failed)
+                    error = "Cannot write " + job_.Output;
+            }
         }
+        // The features go here, on the writer's thread, as they are written.
+        b.In.clear();
+        b.Out.clear();
+        if (error.empty()) return true;
+        SetError(error);
+        return false;
     }
 
     const LayerJob& job_;
@@ -578,15 +544,13 @@ class LayerPipeline {
     const std::vector<int> fieldMap_;
     const bool preserveFid_;
     size_t& transactionFeatures_;  // written in the open transaction; 0: none open
-    const size_t capacity_;
+    const bool transactions_;
+    const std::string layerName_;
 
-    std::mutex mutex_;
-    std::condition_variable workCv_, readyCv_, spaceCv_;
-    std::deque<Batch*> todo_;
-    std::map<uint64_t, std::unique_ptr<Batch>> inFlight_;
-    uint64_t nextSeq_ = 0, writeSeq_ = 0;
-    bool closing_ = false;
-    std::string writeError_;
+    std::vector<std::unique_ptr<VertexTransformation>> transformations_;  // one per job
+    GdalMessages writing_;
+    std::mutex errorMutex_;
+    std::string error_;
     // The writer's counts: faulted; converted but left out, as the format cannot hold them;
     // handed to the output layer; reported and not written.
     size_t failed_ = 0, leftOut_ = 0, created_ = 0, notWritten_ = 0;
@@ -594,7 +558,6 @@ class LayerPipeline {
     const bool trackExtent_ = job_.KeepFailed && driver_ == "GPKG";
     bool nonFiniteKept_ = false;
     OGREnvelope finiteExtent_;
-    std::vector<std::thread> workers_;
 };
 
 // Creates the output layer for `in`, with its fields and geometry fields; fills the map from
