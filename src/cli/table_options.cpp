@@ -35,6 +35,8 @@ Charset ParseEncoding(const std::string& option, const std::string& text) {
     throw UsageError(option + ": '" + text + "' is neither utf-8 nor big5");
 }
 
+std::string ZoneText(double meridian) { return std::to_string(static_cast<int>(meridian)); }
+
 }  // namespace
 
 bool ParseTableOption(const std::string& name, const std::function<std::string()>& value,
@@ -136,10 +138,11 @@ const char* TableUsageText() {
             "Angles and zones (both modes):\n"
             "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
             "                             read in any of these forms, with N/S/E/W\n"
-            "      --lat-first            latitude before longitude, read and written\n"
-            "  -m auto                    central meridian 119 west of 120E, else 121, per point\n"
-            "                             (longitude/latitude input)\n"
-            "FROM and TO may also be EPSG codes:\n") +
+            "      --lat-first            latitude before longitude, read and written\n") +
+        "  -m auto                    central meridian " + ZoneText(kWestTm2Zone) + " west of " +
+        ZoneText(kAutoZoneSplit) + "E, else " + ZoneText(kEastTm2Zone) + ", per point\n" +
+        "                             (longitude/latitude input)\n"
+        "FROM and TO may also be EPSG codes:\n" +
         EpsgHelpLines();
     return text.c_str();
 }
