@@ -16,7 +16,8 @@ namespace {
 
 const char* const kUsage =
     "usage: kestrome-convert describe FROM TO [-i tm2|lonlat] [-t tm2|lonlat] [-m DEG]\n"
-    "         [-s DX,DY,DZ|NAME | --method plane4 | --transform PARAMS] --as proj|proj4js|wkt2\n"
+    "         [--target-meridian DEG] [-s DX,DY,DZ|NAME | --method plane4 | --transform PARAMS]\n"
+    "         --as proj|proj4js|wkt2\n"
     "Writes the conversion that kestrome-convert FROM TO would run with these options:\n"
     "  proj     one PROJ pipeline, for cct (values in the order and units of the lines:\n"
     "           longitude latitude [height], or easting northing [height])\n"

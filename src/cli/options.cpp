@@ -9,6 +9,8 @@
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "geodesy/shift_sets.h"
+#include "table/epsg_choice.h"
+#include "table/table_columns.h"
 #include "text/number_text.h"
 
 namespace kestrome::cli {
@@ -27,18 +29,6 @@ Datum ParseDatum(std::string_view text) {
     if (name == "grs67" || name == "twd67") return Datum::Grs67;
     if (name == "twd97") return Datum::Twd97;
     throw UsageError("unknown datum '" + std::string(text) + "' (wgs84, grs67, twd67 or twd97)");
-}
-
-const char* DatumName(Datum d) {
-    switch (d) {
-        case Datum::Wgs84:
-            return "wgs84";
-        case Datum::Grs67:
-            return "grs67";
-        case Datum::Twd97:
-            return "twd97";
-    }
-    return "";
 }
 
 bool ParseFormat(const std::string& option, std::string_view text) {
@@ -115,26 +105,6 @@ const char* PlainUsageText() {
            "2 bad command line or a file that cannot be read or written.\n";
 }
 
-// Within one datum a conversion changes what the values are (TM2 or longitude/latitude) or the
-// TM2 zone; with neither there is nothing to convert, which is most likely a mistaken FROM or TO.
-void CheckSameDatum(const Options& o) {
-    const std::string same =
-        std::string("FROM and TO are the same datum (") + DatumName(o.From) + ")";
-    if (o.From == Datum::Wgs84)
-        throw UsageError(same + ", which has only longitude/latitude: nothing to convert");
-    const bool sourceGrid = o.Input == InputFormat::Tm2;
-    if (sourceGrid != o.GridOutput) return;
-    if (!sourceGrid)
-        throw UsageError(same +
-                         " and both are longitude/latitude: nothing to convert (-i tm2 "
-                         "reads TM2, -t tm2 writes it)");
-    if (o.CentralMeridian == o.TargetCentralMeridian)
-        throw UsageError(same + " and both are TM2 on central meridian " +
-                         FloatToStr(o.CentralMeridian) +
-                         ": nothing to convert (-t lonlat writes longitude/latitude, "
-                         "--target-meridian another zone)");
-}
-
 }  // namespace
 
 const char* UsageText() {
@@ -147,7 +117,10 @@ std::string UsageErrorText(const std::string& message, const std::string& progra
     return program + ": " + message + "\nTry '" + program + " --help'.\n";
 }
 
-Options ParseOptions(const std::vector<std::string>& args) {
+namespace {
+
+// The options; the library's rules report a conflict as a UsageConflict.
+Options ReadOptions(const std::vector<std::string>& args) {
     Options o;
     std::vector<std::string> positional;
     SystemChoice systems;
@@ -279,20 +252,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         !o.Layers.FromAuto && o.From != Datum::Wgs84 && !systems.From && inputTm2.value_or(true);
     const FixedMeridians fixed = ApplyEpsgSystems(systems);
     // A zone column gives each row's central meridian: nothing else may give one.
-    if (!o.Table.ZoneColumn.empty()) {
-        const std::string zone = "--zone-column " + o.Table.ZoneColumn;
-        if (systems.AutoZone || systems.CentralMeridian)
-            throw UsageError(zone + " and -m " +
-                             (systems.AutoZone ? "auto" : systems.CentralMeridianText) +
-                             " both give the central meridian; leave out one");
-        if (systems.TargetMeridian)
-            throw UsageError(zone + " and --target-meridian " + systems.TargetMeridianText +
-                             " both give the central meridian; leave out one");
-        for (const std::optional<EpsgSystem>* s : {&systems.From, &systems.To})
-            if (*s && (*s)->Grid)
-                throw UsageError(zone + " contradicts " + DescribeEpsg(**s) +
-                                 ", which fixes the central meridian");
-    }
+    if (!o.Table.ZoneColumn.empty()) CheckZoneColumnChoice(systems, o.Table.ZoneColumn);
     // FROM's code, else -m, else TO's code (as one meridian for both), else the default.
     if (fixed.Source)
         o.CentralMeridian = *fixed.Source;
@@ -321,11 +281,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
                          std::string(o.To == Datum::Wgs84 ? "WGS84 " : "") + "longitude/latitude");
     if (systems.TargetMeridian && systems.AutoZone)
         throw UsageError("--target-meridian and -m auto both choose the target's zone; give one");
-    if (o.From == o.To && !o.Layers.FromAuto) CheckSameDatum(o);
+    if (o.From == o.To && !o.Layers.FromAuto)
+        CheckSameDatum(o.From, {o.From, o.Input == InputFormat::Tm2, o.CentralMeridian},
+                       {o.To, o.GridOutput, o.TargetCentralMeridian});
     if (!o.TransformFile.empty() && (o.Plane4 || o.ShiftGiven))
         throw UsageError("--transform brings its own parameters; leave out --method plane4 and -s");
-    CheckTableOptions(o);
+    CheckTableOptions(o.Table, {.ReadsGrid = o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2,
+                                .WritesGrid = o.To != Datum::Wgs84 && o.GridOutput,
+                                .Stages = o.Stages,
+                                .PlaneMethod = o.Plane4 || !o.TransformFile.empty()});
     return o;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    try {
+        return ReadOptions(args);
+    } catch (const UsageConflict& e) {
+        throw UsageError(e.what());
+    }
 }
 
 }  // namespace kestrome::cli

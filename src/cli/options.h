@@ -48,8 +48,4 @@ const char* UsageText();
 std::string UsageErrorText(const std::string& message,
                            const std::string& program = "kestrome-convert");
 
-// Options that do not go together (table-mode options without --columns, -m auto with TM2
-// input...): a UsageError.
-void CheckTableOptions(const Options& options);
-
 }  // namespace kestrome::cli

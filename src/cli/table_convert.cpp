@@ -10,6 +10,7 @@
 
 #include "geodesy/errors.h"
 #include "table/fields.h"
+#include "table/table_columns.h"
 #include "text/number_text.h"
 #include "text/text_encoding.h"
 
@@ -49,37 +50,6 @@ class TableWork : public ChunkWork {
     bool byteOrderMark_;  // --output-encoding utf-8-bom: the output's first file starts with it
     std::optional<RowError> note_;
 };
-
-bool AllDigits(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The end of the last whole record of `text` with its whole line end; 0 when there is none.
-size_t LastRecordCut(std::string_view text, char delimiter) {
-    auto wholeLineEnd = [&](size_t end) {
-        // A CR at the very end may be the first half of CR LF.
-        const size_t n = LineEndLength(text, end);
-        return n == 0 || (n == 1 && text[end] == '\r' && end + 1 == text.size()) ? 0 : end + n;
-    };
-    if (text.find('"') == std::string_view::npos) {
-        for (size_t i = text.size(); i > 0; --i) {
-            if (text[i - 1] == '\n' || text[i - 1] == '\r') {
-                if (const size_t cut = wholeLineEnd(i - 1)) return cut;
-            }
-        }
-        return 0;
-    }
-    size_t cut = 0, pos = 0;
-    while (pos < text.size()) {
-        bool unclosed = false;
-        const size_t end = RecordEnd(text, pos, delimiter, unclosed);
-        if (unclosed || end == text.size()) break;
-        const size_t next = wholeLineEnd(end);
-        if (next == 0) break;
-        cut = pos = next;
-    }
-    return cut;
-}
 
 }  // namespace
 
@@ -207,73 +177,9 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
             delimiter = t.Delimiter.value_or(DetectDelimiter(text));
             const std::vector<std::string> first = FirstRecordValues(text, delimiter, working);
             layout.Delimiter = delimiter;
-            layout.Append = t.Append;
-            const PointCodec runCodec(format_);
-            // A zone column's zone is written back only beside TM2 results.
-            layout.AppendZone =
-                t.Append && (t.AutoZone || (!t.ZoneColumn.empty() && runCodec.WritesGrid()));
-            if (!t.ZoneColumn.empty()) layout.ZoneName = runCodec.ZoneName();
-            // The coordinate columns, then the zone column.
-            std::vector<std::string> specs = t.Columns;
-            if (!t.ZoneColumn.empty()) specs.push_back(t.ZoneColumn);
-            bool named = false;
-            size_t positions[4] = {0, 0, 0, 0};
-            for (size_t i = 0; i < specs.size(); ++i) {
-                const std::string& spec = specs[i];
-                if (AllDigits(spec) && spec.size() < 6 && std::stoul(spec) >= 1) {
-                    positions[i] = std::stoul(spec) - 1;
-                    continue;
-                }
-                named = true;
-                size_t k = 0;
-                while (k < first.size() && !SameColumnName(first[k], spec)) ++k;
-                if (t.Header == false)
-                    return fatal("file " + name + " has no header field named '" + spec +
-                                 "' (--header no)");
-                if (k == first.size()) {
-                    std::string fields;
-                    for (const std::string& f : first)
-                        fields += (fields.empty() ? "'" : ", '") + f + "'";
-                    return fatal("file " + name + " has no header field named '" + spec +
-                                 "'; its fields are " + fields);
-                }
-                positions[i] = k;
-            }
-            for (size_t i = 1; i < specs.size(); ++i)
-                for (size_t j = 0; j < i; ++j)
-                    if (positions[i] == positions[j])
-                        return fatal(i < t.Columns.size()
-                                         ? "--columns: '" + specs[j] + "' and '" + specs[i] +
-                                               "' are the same column of file " + name
-                                         : "--zone-column: '" + specs[i] +
-                                               "' is also the coordinate column '" + specs[j] +
-                                               "' of file " + name);
-            layout.First = positions[0];
-            layout.Second = positions[1];
-            if (t.Columns.size() > 2) layout.Height = positions[2];
-            if (!t.ZoneColumn.empty()) layout.Zone = positions[t.Columns.size()];
-            header = t.Header.value_or(named);
-            if (!t.Header && !named && layout.First < first.size() &&
-                layout.Second < first.size()) {
-                const std::string_view coordinates[] = {first[layout.First], first[layout.Second]};
-                header = IsHeaderRow(coordinates, runCodec.ReadsLongitudeLatitude());
-            }
-            if (header && t.Append) {
-                // A file written with --append already: its results would come twice.
-                const PointCodec codec(formatFor(working));
-                std::vector<std::string> added{codec.FirstName(), codec.SecondName()};
-                if (layout.AppendZone) added.push_back(layout.ZoneName);
-                std::string twice;
-                for (const std::string& a : added)
-                    for (const std::string& field : first)
-                        if (SameColumnName(field, a)) {
-                            twice += (twice.empty() ? "" : ", ") + a;
-                            break;
-                        }
-                if (!twice.empty())
-                    return fatal("file " + name + " already has the fields " + twice +
-                                 " that --append adds");
-            }
+            const std::string message =
+                FindTableLayout(t, first, PointCodec(format_), name, layout, header);
+            if (!message.empty()) return fatal(message);
             work = makeWork();
             if (!stream) return true;
         }

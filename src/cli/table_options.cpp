@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "cli/options.h"
+#include "table/epsg.h"
 #include "table/fields.h"
 #include "table/table_rows.h"
 
@@ -34,26 +35,7 @@ Charset ParseEncoding(const std::string& option, const std::string& text) {
     throw UsageError(option + ": '" + text + "' is neither utf-8 nor big5");
 }
 
-std::string MeridianText(double value) {
-    std::string s = std::to_string(value);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
-bool IsColumnNumber(const std::string& spec) {
-    return !spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Whether two parts of --columns name the same column: equal numbers ("02" is 2), or names
-// that a header would match alike.
-bool SameColumn(const std::string& a, const std::string& b) {
-    if (IsColumnNumber(a) && IsColumnNumber(b)) {
-        const size_t na = a.find_first_not_of('0'), nb = b.find_first_not_of('0');
-        return a.substr(std::min(na, a.size())) == b.substr(std::min(nb, b.size()));
-    }
-    return !IsColumnNumber(a) && !IsColumnNumber(b) && SameColumnName(a, b);
-}
+std::string ZoneText(double meridian) { return std::to_string(static_cast<int>(meridian)); }
 
 }  // namespace
 
@@ -136,46 +118,6 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
     return true;
 }
 
-FixedMeridians ApplyEpsgSystems(SystemChoice& c) {
-    auto contradiction = [](const std::string& option, const EpsgSystem& s,
-                            const std::string& why) {
-        return UsageError(option + " contradicts " + DescribeEpsg(s) + ", " + why);
-    };
-    if (c.From && c.InputTm2 && *c.InputTm2 != c.From->Grid) {
-        throw contradiction(*c.InputTm2 ? "-i tm2" : "-i lonlat", *c.From,
-                            c.From->Grid ? "whose values are TM2" : "whose values are lonlat");
-    }
-    if (c.To && c.TargetTm2 && *c.TargetTm2 != c.To->Grid) {
-        throw contradiction(*c.TargetTm2 ? "-t tm2" : "-t lonlat", *c.To,
-                            c.To->Grid ? "whose values are TM2" : "whose values are lonlat");
-    }
-    if (c.From) c.InputTm2 = c.From->Grid;
-    if (c.To) c.TargetTm2 = c.To->Grid;
-
-    // -m is the source grid's meridian, and the target's too unless --target-meridian is given.
-    auto check = [&](const EpsgSystem& s, const std::optional<double>& given,
-                     const std::string& option, const std::string& text) {
-        if (given && *given != s.CentralMeridian)
-            throw contradiction(option + " " + (text.empty() ? MeridianText(*given) : text), s,
-                                "whose central meridian is " + MeridianText(s.CentralMeridian));
-        if (c.AutoZone) throw contradiction("-m auto", s, "which fixes the central meridian");
-    };
-    FixedMeridians fixed;
-    if (c.From && c.From->Grid) {
-        check(*c.From, c.CentralMeridian, "-m", c.CentralMeridianText);
-        fixed.Source = c.From->CentralMeridian;
-    }
-    if (c.To && c.To->Grid) {
-        if (c.TargetMeridian)
-            check(*c.To, c.TargetMeridian, "--target-meridian", c.TargetMeridianText);
-        else
-            check(*c.To, c.SourceGrid || fixed.Source ? std::nullopt : c.CentralMeridian, "-m",
-                  c.CentralMeridianText);
-        fixed.Target = c.To->CentralMeridian;
-    }
-    return fixed;
-}
-
 const char* TableUsageText() {
     static const std::string text =
         std::string(
@@ -196,53 +138,13 @@ const char* TableUsageText() {
             "Angles and zones (both modes):\n"
             "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
             "                             read in any of these forms, with N/S/E/W\n"
-            "      --lat-first            latitude before longitude, read and written\n"
-            "  -m auto                    central meridian 119 west of 120E, else 121, per point\n"
-            "                             (longitude/latitude input)\n"
-            "FROM and TO may also be EPSG codes:\n") +
+            "      --lat-first            latitude before longitude, read and written\n") +
+        "  -m auto                    central meridian " + ZoneText(kWestTm2Zone) + " west of " +
+        ZoneText(kAutoZoneSplit) + "E, else " + ZoneText(kEastTm2Zone) + ", per point\n" +
+        "                             (longitude/latitude input)\n"
+        "FROM and TO may also be EPSG codes:\n" +
         EpsgHelpLines();
     return text.c_str();
-}
-
-}  // namespace kestrome::cli
-
-namespace kestrome::cli {
-
-void CheckTableOptions(const Options& o) {
-    const TableOptions& t = o.Table;
-    if (t.Columns.empty()) {
-        const char* tableOnly = t.Delimiter        ? "--delimiter"
-                                : t.Header         ? "--header"
-                                : t.Append         ? "--append"
-                                : t.Encoding       ? "--encoding"
-                                : t.OutputEncoding ? "--output-encoding"
-                                : t.Decimals >= 0  ? "--decimals"
-                                                   : nullptr;
-        if (!t.ZoneColumn.empty()) tableOnly = "--zone-column";
-        if (tableOnly) throw UsageError(std::string(tableOnly) + " needs --columns (table mode)");
-    }
-    if (o.Stages && !t.Columns.empty()) throw UsageError("--stages is for plain mode only");
-    const bool planeMethod = o.Plane4 || !o.TransformFile.empty();
-    if (planeMethod && (t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
-        throw UsageError(
-            "--method plane4 and --transform work on TM2 coordinates: no -m auto, --angle or "
-            "--lat-first");
-    if (o.Stages && (t.AutoZone || t.LatitudeFirst || t.Angles != AngleStyle::Degrees))
-        throw UsageError("--stages writes the chain as it is: no -m auto, --angle or --lat-first");
-    const bool readsGrid = o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2;
-    if (t.AutoZone && readsGrid)
-        throw UsageError(
-            "-m auto needs longitude/latitude input (-i lonlat or WGS84); TM2 "
-            "values keep the central meridian they were projected with");
-    if (!t.ZoneColumn.empty() && !readsGrid)
-        throw UsageError("--zone-column is for TM2 input; longitude/latitude values have no zone");
-    const bool writesGrid = o.To != Datum::Wgs84 && o.GridOutput;
-    if (t.Decimals >= 0 && t.Angles != AngleStyle::Degrees && !writesGrid)
-        throw UsageError("--decimals is for TM2 and decimal degrees, not --angle dm or dms");
-    if (t.Angles != AngleStyle::Degrees && writesGrid)
-        throw UsageError(
-            "--angle is for longitude/latitude output, and the output is TM2 "
-            "(-t lonlat writes longitude/latitude)");
 }
 
 }  // namespace kestrome::cli

@@ -6,6 +6,7 @@
 #include "adjust/transformation.h"
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
+#include "geodesy/plane_rules.h"
 #include "geodesy/shift_sets.h"
 #include "text/number_text.h"
 
@@ -45,28 +46,6 @@ Transformation ReadTransformationFile(const std::string& name) {
         throw UsageError(e.what());
     }
 }
-
-// A plane transformation holds between the TM2 grids of GRS67 and TWD97 on one meridian.
-void CheckPlaneUse(const Options& o, double centralMeridian, const std::string& what) {
-    if (o.From == Datum::Wgs84 || o.To == Datum::Wgs84)
-        throw UsageError(what + " converts between grs67 and twd97 only, not wgs84");
-    if (o.From == o.To)
-        throw UsageError(what + " converts between grs67 and twd97, not within one datum");
-    if (o.Input != InputFormat::Tm2 || !o.GridOutput)
-        throw UsageError(what + " works on TM2 coordinates: leave out -i lonlat and -t lonlat");
-    // With a zone column, rows of the other zone fail on their own.
-    if (o.Table.ZoneColumn.empty() && o.CentralMeridian != centralMeridian)
-        throw UsageError(what + " holds on central meridian " + FloatToStr(centralMeridian) +
-                         " (give -m " + FloatToStr(centralMeridian) + ")");
-    if (o.TargetCentralMeridian != centralMeridian)
-        throw UsageError(what + " holds on central meridian " + FloatToStr(centralMeridian) +
-                         " for both grids (leave out --target-meridian)");
-    if (o.Stages) throw UsageError(what + " has no chain stages to write (leave out --stages)");
-}
-
-}  // namespace
-
-namespace {
 
 // The run's conversion: FROM and TO with their formats and meridians, and the shift of -s (none
 // within one datum).
@@ -125,7 +104,12 @@ PreparedConversion PrepareConversion(Options& o) {
     if (!given) return prepared;
     const DatumTransformation& t = given->Value;
     if (t.Kind == TransformationKind::Plane) {
-        CheckPlaneUse(o, t.PlaneMeridian, given->Name);
+        try {
+            CheckPlaneUse(prepared.Value, t.PlaneMeridian, !o.Table.ZoneColumn.empty(), o.Stages,
+                          given->Name);
+        } catch (const UsageConflict& e) {
+            throw UsageError(e.what());
+        }
         prepared.Replacement = std::make_unique<PlaneConversion>(
             t.Plane, o.From, precision, given->MainIslandOnly, t.PlaneMeridian);
         prepared.Value.Transformation = t;

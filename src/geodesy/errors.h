@@ -45,4 +45,11 @@ class FileError : public Error {
     explicit FileError(const std::string& fileName);
 };
 
+// Choices for one run that do not go together (an EPSG code and an option that contradicts it,
+// say): the message names both. Front ends report it as a usage error.
+class UsageConflict : public Error {
+  public:
+    using Error::Error;
+};
+
 }  // namespace kestrome

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "geodesy/errors.h"
+#include "geodesy/plane_rules.h"
 #include "text/number_text.h"
 
 namespace kestrome::gis {

@@ -2,6 +2,7 @@
 // The EPSG codes of the Taiwan coordinate systems the engine converts between: each fixes the
 // datum, whether values are TM2 grid or longitude/latitude, and the TM2 central meridian. The one
 // table of them, for the command line, its help, table mode and GIS layers.
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +21,30 @@ struct EpsgSystem {
     const char* Name;        // as EPSG names it
 };
 
+inline constexpr std::array<EpsgSystem, 7> kEpsgSystems{{
+    {3821, Datum::Grs67, false, 0, "TWD67"},
+    {3828, Datum::Grs67, true, 121, "TWD67 / TM2 zone 121"},
+    {3827, Datum::Grs67, true, 119, "TWD67 / TM2 zone 119"},
+    {3824, Datum::Twd97, false, 0, "TWD97"},
+    {3826, Datum::Twd97, true, 121, "TWD97 / TM2 zone 121"},
+    {3825, Datum::Twd97, true, 119, "TWD97 / TM2 zone 119"},
+    {4326, Datum::Wgs84, false, 0, "WGS 84"},
+}};
+
 std::span<const EpsgSystem> EpsgSystems();
+
+// The westmost and eastmost TM2 zones the codes name (119 and 121), and the longitude half way
+// between them where -m auto changes zone: Penghu, Kinmen and Matsu lie west of it.
+constexpr double Tm2ZoneMeridian(bool east) {
+    double found = east ? -180 : 180;
+    for (const EpsgSystem& s : kEpsgSystems)
+        if (s.Grid && (east ? s.CentralMeridian > found : s.CentralMeridian < found))
+            found = s.CentralMeridian;
+    return found;
+}
+inline constexpr double kWestTm2Zone = Tm2ZoneMeridian(false);
+inline constexpr double kEastTm2Zone = Tm2ZoneMeridian(true);
+inline constexpr double kAutoZoneSplit = (kWestTm2Zone + kEastTm2Zone) / 2;
 
 // The system a text such as "EPSG:3826" (any letter case) names. Empty when the text does not
 // start with "EPSG:"; throws kestrome::Error when it does but the code is not one of ours.

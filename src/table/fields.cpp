@@ -150,4 +150,30 @@ void AppendQuoted(std::string_view value, std::string& out) {
     out += '"';
 }
 
+size_t LastRecordCut(std::string_view text, char delimiter) {
+    auto wholeLineEnd = [&](size_t end) {
+        // A CR at the very end may be the first half of CR LF.
+        const size_t n = LineEndLength(text, end);
+        return n == 0 || (n == 1 && text[end] == '\r' && end + 1 == text.size()) ? 0 : end + n;
+    };
+    if (text.find('"') == std::string_view::npos) {
+        for (size_t i = text.size(); i > 0; --i) {
+            if (text[i - 1] == '\n' || text[i - 1] == '\r') {
+                if (const size_t cut = wholeLineEnd(i - 1)) return cut;
+            }
+        }
+        return 0;
+    }
+    size_t cut = 0, pos = 0;
+    while (pos < text.size()) {
+        bool unclosed = false;
+        const size_t end = RecordEnd(text, pos, delimiter, unclosed);
+        if (unclosed || end == text.size()) break;
+        const size_t next = wholeLineEnd(end);
+        if (next == 0) break;
+        cut = pos = next;
+    }
+    return cut;
+}
+
 }  // namespace kestrome

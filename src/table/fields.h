@@ -46,4 +46,8 @@ bool NeedsQuotes(std::string_view value, char delimiter);
 // Appends `value` quoted, its quotes doubled.
 void AppendQuoted(std::string_view value, std::string& out);
 
+// The end of the last whole record of `text` with its whole line end; 0 when there is none. A
+// CR at the very end is not whole: it may be the first half of CR LF.
+size_t LastRecordCut(std::string_view text, char delimiter);
+
 }  // namespace kestrome

@@ -7,6 +7,7 @@
 #include "geodesy/errors.h"
 #include "geodesy/estimates.h"
 #include "geodesy/plane_formula.h"
+#include "geodesy/plane_rules.h"
 #include "table/zones.h"
 #include "text/batch_line.h"
 #include "text/number_text.h"

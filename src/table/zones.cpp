@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "table/epsg.h"
+
 namespace kestrome {
 
-double AutoCentralMeridian(Extended longitude) { return longitude < 120 ? 119.0 : 121.0; }
+double AutoCentralMeridian(Extended longitude) {
+    return longitude < kAutoZoneSplit ? kWestTm2Zone : kEastTm2Zone;
+}
 
 bool OutsideZone(Extended longitude, double centralMeridian) {
     return std::fabs(longitude - static_cast<Extended>(centralMeridian)) > kZoneHalfWidth;

@@ -95,13 +95,4 @@ std::string BatchResultLine(const BatchSettings& settings, std::string_view firs
     return BatchResultForValues(settings, a, b, height, decimalSeparator);
 }
 
-std::string PlaneMainIslandWarning(bool fromGrs67, Extended easting, Extended northing,
-                                   double centralMeridian) {
-    const Extended longitude = fromGrs67 ? Grs67Tm2ToLongitude(easting, northing, centralMeridian)
-                                         : Grs80Tm2ToLongitude(easting, northing, centralMeridian);
-    if (longitude >= 119.9L) return {};
-    return "longitude " + FloatToStrF(longitude, 7) +
-           " is west of 119.9E, outside the main island, where the plane formula does not hold";
-}
-
 }  // namespace kestrome

@@ -68,10 +68,4 @@ inline constexpr int kMaxBatchResultLength = 2 * kMaxFloatTextLength + 1;
 char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,
                        Extended height, char decimalSeparator);
 
-// The warning for a point given to the published plane formula outside the main island, where
-// the formula does not hold: empty for a point at or east of 119.9 degrees east. The point is
-// TM2 on the source's grid about `centralMeridian` (GRS67, or TWD97 for the inverse).
-std::string PlaneMainIslandWarning(bool fromGrs67, Extended easting, Extended northing,
-                                   double centralMeridian);
-
 }  // namespace kestrome

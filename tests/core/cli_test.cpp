@@ -134,7 +134,8 @@ struct ConvertCase {
 // -m auto converts every point as the meridian it picks would: the zone is the conversion's own,
 // not a shift of the longitude (which lost digits far west of the meridians, as at 63.7).
 TEST_F(CliTest, AutoZoneConvertsWhatItsMeridianConverts) {
-    for (const char* longitude : {"63.7", "63.9", "118.32", "119.999", "120", "121.5", "128.3"}) {
+    for (const char* longitude : {"63.7", "63.9", "118.32", "119.999", "119.99999999", "120",
+                                  "120.00000001", "121.5", "128.3"}) {
         const std::string line = std::string(longitude) + " 24.1\n";
         const std::string meridian = std::stod(longitude) < 120 ? "119" : "121";
         for (const char* target : {"twd97", "grs67"}) {

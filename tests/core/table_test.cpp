@@ -182,6 +182,26 @@ TEST(FieldsTest, RecordsEndOutsideQuotesOnly) {
     EXPECT_TRUE(unclosed);
 }
 
+// Where the pipeline cuts a block: after the last whole record and its whole line end, so that
+// no record, quoted line end or CR LF is split between two chunks.
+TEST(FieldsTest, BlocksAreCutAfterTheLastWholeRecord) {
+    struct Case {
+        const char* Text;
+        size_t Cut;
+    } cases[] = {
+        {"1,2\n3,4\n5,6", 8},
+        {"1,2\n3,4\n", 8},
+        {"1,2\r\n3,4\r\n", 10},
+        {"1,2\r\n3,4\r", 5},            // the last CR may be half of CR LF
+        {"1,2", 0},                        // no line end yet
+        {"\"a\nb\",1\n\"c\nd", 8},     // the open quote's line end is text
+        {"\"a\nb\",1\r\n\"c\",2\r", 9},  // quoted, with the CR at the end
+        {"\"open\n", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LastRecordCut(c.Text, ','), c.Cut) << c.Text;
+}
+
 TEST(TableDetectionTest, DelimiterAndColumnNames) {
     EXPECT_EQ(DetectDelimiter("ID\tE,x\tN\n1\t2\t3\n"), '\t');
     EXPECT_EQ(DetectDelimiter("ID;E;N\n1;2,5;3\n"), ';');

@@ -61,7 +61,8 @@ cases=(
     "kestrome-convert describe tw                         |twd67 twd97"
     "kestrome-convert describe grs67 tw                   |twd67 twd97"
     "kestrome-convert describe grs67 twd97 --as ''        |proj proj4js wkt2"
-    "kestrome-convert describe grs67 twd97 --as wkt2 --t  |--target --transform"
+    "kestrome-convert describe grs67 twd97 --as wkt2 --t  |--target --target-meridian --transform"
+    "kestrome-convert describe twd97 twd97 --target-meridian ''  |119 121"
     "kestrome-convert grs67 twd97 --output-encoding utf   |utf-8 utf-8-bom"
 )
 for case in "${cases[@]}"; do
@@ -101,6 +102,15 @@ fit_options=$("$convert" fit --help | grep -oE -- '(\[|\|)--?[[:alpha:]][[:alnum
 for option in $fit_options; do
     grep -qx -- "$option" <<<"$got" ||
         fail "kestrome-convert fit --help lists $option, which $script does not complete after fit"
+done
+
+complete_words kestrome-convert describe grs67 twd97 -
+describe_options=$("$convert" describe --help | grep -oE -- '(\[|\|)--?[[:alpha:]][[:alnum:]-]*' |
+    options_in)
+[ -n "$describe_options" ] || fail "no options found in kestrome-convert describe --help"
+for option in $describe_options; do
+    grep -qx -- "$option" <<<"$got" ||
+        fail "kestrome-convert describe --help lists $option, which $script does not complete after describe"
 done
 
 [ "$failures" -eq 0 ] && echo "completion: all cases pass"
