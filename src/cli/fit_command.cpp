@@ -12,10 +12,10 @@
 #include "adjust/common_points.h"
 #include "adjust/fit.h"
 #include "cli/options.h"
-#include "cli/stream_convert.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "text/atomic_output.h"
+#include "text/file_text.h"
 #include "text/number_text.h"
 #include "text/text_encoding.h"
 

@@ -106,8 +106,8 @@ int Run(cli::Options options) {
     format.Angles = options.Table.Angles;
     format.AutoZone = options.Table.AutoZone;
     format.PlaneWarnsOffMainIsland = options.Plane4;
-    const auto lines = std::make_shared<const cli::LineConverter>(format, options.Stages,
-                                                                  prepared.Replacement.get());
+    const auto lines =
+        std::make_shared<const LineConverter>(format, options.Stages, prepared.Replacement.get());
     const cli::TableFileReader tables(options, format);
     const bool tableMode = !options.Table.Columns.empty();
     // Every table is checked before anything is written: a file that lacks a named column leaves

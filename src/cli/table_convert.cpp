@@ -11,47 +11,11 @@
 #include "geodesy/errors.h"
 #include "table/fields.h"
 #include "table/table_columns.h"
+#include "table/table_work.h"
 #include "text/number_text.h"
 #include "text/text_encoding.h"
 
 namespace kestrome::cli {
-namespace {
-
-// One file's rows: its codec (the degree mark is in the file's encoding) and layout.
-class TableWork : public ChunkWork {
-  public:
-    TableWork(const PointFormat& format, const TableLayout& layout, bool header, Charset working,
-              Charset output, Charset source, bool byteOrderMark)
-        : codec_(format),
-          rows_(codec_, layout, working, output, source),
-          header_(header),
-          byteOrderMark_(byteOrderMark) {}
-
-    void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override {
-        // A file that has its own mark keeps it (and is not read for it).
-        if (fileStart && byteOrderMark_ && !input.starts_with(kUtf8ByteOrderMark))
-            out.Text += kUtf8ByteOrderMark;
-        rows_.Convert(input, fileStart && header_, out);
-        if (note_) {
-            auto at = out.Errors.begin();
-            while (at != out.Errors.end() && at->Line <= note_->Line) ++at;
-            out.Errors.insert(at, *note_);
-        }
-    }
-
-    // A message about one line of the chunks this work converts.
-    void SetNote(RowError note) { note_ = std::move(note); }
-
-  private:
-    static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-    PointCodec codec_;
-    TableRows rows_;
-    bool header_;
-    bool byteOrderMark_;  // --output-encoding utf-8-bom: the output's first file starts with it
-    std::optional<RowError> note_;
-};
-
-}  // namespace
 
 TableFileReader::TableFileReader(const Options& options, const PointFormat& format)
     : options_(options), format_(format) {
