@@ -76,7 +76,28 @@ bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, dou
 bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
                   bool grid, ChainEstimate& out);
 
+// Stage 1 of a TM2 source, about its central meridian; false outside the region.
+bool EstimateTm2Source(Datum datum, Extended first, Extended second, GeographicEstimate& out) {
+    const double easting = static_cast<double>(first);
+    const double northing = static_cast<double>(second);
+    if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
+        !Within(northing, 0, 1e7))
+        return false;
+    out = datum == Datum::Grs67 ? Grs67Tm2ToGeographicEstimate(easting, northing)
+                                : Grs80Tm2ToGeographicEstimate(easting, northing);
+    return Within(out.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) &&
+           Within(out.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset);
+}
+
 }  // namespace
+
+bool EstimateTm2DeltaLongitude(Datum datum, Extended easting, Extended northing,
+                               double& deltaLongitude) {
+    GeographicEstimate g;
+    if (!EstimateTm2Source(datum, easting, northing, g)) return false;
+    deltaLongitude = g.DeltaLongitude;
+    return true;
+}
 
 bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
                    Extended first, Extended second, Extended height, double gridMeridian, bool grid,
@@ -95,19 +116,13 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
         longitude = static_cast<double>(first);
         latitude = static_cast<double>(second);
     } else {
-        const double easting = static_cast<double>(first);
-        const double northing = static_cast<double>(second);
-        if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
-            !Within(northing, 0, 1e7) || !Within(sourceMeridian, kMinLongitude, kMaxLongitude))
-            return false;
-        const GeographicEstimate g = chain.Source == Datum::Grs67
-                                         ? Grs67Tm2ToGeographicEstimate(easting, northing)
-                                         : Grs80Tm2ToGeographicEstimate(easting, northing);
-        if (!Within(g.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) ||
-            !Within(g.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset))
+        GeographicEstimate g;
+        if (!Within(sourceMeridian, kMinLongitude, kMaxLongitude) ||
+            !EstimateTm2Source(chain.Source, first, second, g))
             return false;
         longitude = g.DeltaLongitude + sourceMeridian;
         latitude = g.Latitude;
+        out.SourceDeltaLongitude = g.DeltaLongitude;
     }
     if (!Within(longitude, kMinLongitude, kMaxLongitude) ||
         !Within(latitude, kMinRegionLatitude, kMaxRegionLatitude))

@@ -1368,6 +1368,20 @@ const MistakeCase kMistakeCases[] = {
      "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
      "line 4); check FROM, TO, -i and -m\n",
      1},
+    // A change of zone: the zone judged is the source's, about the meridian it was given in; the
+    // target's is the one asked for.
+    {"ZoneChangeFromTaiwan", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
+     "250000 2544283.14\n302468.112 2771426.870\n", "", 0},
+    {"ZoneChangeByEpsgCodes", {"EPSG:3826", "EPSG:3825", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n", "", 0},
+    {"ZoneAndDatumChange", {"twd67", "twd97", "-m", "121", "--target-meridian", "119"},
+     "249158.64 2544489.37\n", "", 0},
+    {"ZoneChangeFromKinmenOn121", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
+     "-21819.492 2705276.25\n",
+     "-: warning: 1 point lies more than 1.5 degrees of longitude from the central meridian in "
+     "use (first on line 1); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
+     "longitude/latitude input)\n",
+     0},
     // The islands and the ends of the main island are in the area.
     {"IslandsAreInside", {"wgs84", "twd97", "-m", "auto"},
      "119.95 26.16\n120.5 26.37\n119.45 24.99\n118.32 24.43\n119.58 23.57\n", "", 0},
