@@ -132,18 +132,47 @@ struct ConvertCase {
 };
 
 // -m auto converts every point as the meridian it picks would: the zone is the conversion's own,
-// not a shift of the longitude (which lost digits far west of the meridians, as at 63.7).
+// not a shift of the longitude (which lost digits far west of the meridians, as at 63.7). So
+// from each datum's longitude and latitude, to TM2 or not, on either side of 120 degrees east,
+// in plain mode and in table mode (whose fixed decimals the chain writes, not the estimates).
+struct AutoZoneForm {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool Table;
+};
+
+const AutoZoneForm kAutoZoneForms[] = {
+    {"Wgs84ToTwd97", {"wgs84", "twd97"}, false},
+    {"Wgs84ToTwd67", {"wgs84", "grs67"}, false},
+    {"Twd67ToTwd97", {"twd67", "twd97", "-i", "lonlat"}, false},
+    {"Twd97ToTwd67", {"twd97", "twd67", "-i", "lonlat"}, false},
+    {"Twd67ToWgs84", {"twd67", "wgs84", "-i", "lonlat"}, false},
+    {"Twd97ToTwd67LonLat", {"twd97", "twd67", "-i", "lonlat", "-t", "lonlat"}, false},
+    {"WithinTwd97", {"twd97", "twd97", "-i", "lonlat", "-t", "tm2"}, false},
+    {"WithinTwd67", {"twd67", "twd67", "-i", "lonlat", "-t", "tm2"}, false},
+    {"Table", {"twd67", "twd97", "-i", "lonlat", "--columns", "1,2", "--header", "no"}, true},
+    {"TableFixedDecimals",
+     {"wgs84", "twd97", "--columns", "1,2", "--header", "no", "--decimals", "4"},
+     true},
+    {"TableWithinTwd97",
+     {"twd97", "twd97", "-i", "lonlat", "-t", "tm2", "--columns", "1,2", "--header", "no"},
+     true},
+};
+
 TEST_F(CliTest, AutoZoneConvertsWhatItsMeridianConverts) {
-    for (const char* longitude : {"63.7", "63.9", "118.32", "119.999", "120", "121.5", "128.3"}) {
-        const std::string line = std::string(longitude) + " 24.1\n";
-        const std::string meridian = std::stod(longitude) < 120 ? "119" : "121";
-        for (const char* target : {"twd97", "grs67"}) {
-            const Result automatic = Run({"wgs84", target, "-m", "auto"}, line);
-            const Result fixed = Run({"wgs84", target, "-m", meridian}, line);
-            EXPECT_EQ(automatic.Status, 0) << longitude << " " << automatic.Err;
-            EXPECT_EQ(automatic.Out, fixed.Out) << longitude << " " << target;
+    for (const AutoZoneForm& form : kAutoZoneForms)
+        for (const char* longitude : {"63.7", "63.9", "118.32", "119.999", "119.99999999999",
+                                      "120", "120.00000000001", "121.5", "128.3"}) {
+            const std::string line = std::string(longitude) + (form.Table ? "," : " ") + "24.1\n";
+            const std::string meridian = std::stod(longitude) < 120 ? "119" : "121";
+            std::vector<std::string> automatic = form.Args, fixed = form.Args;
+            automatic.insert(automatic.end(), {"-m", "auto"});
+            fixed.insert(fixed.end(), {"-m", meridian});
+            const Result a = Run(automatic, line);
+            const Result f = Run(fixed, line);
+            EXPECT_EQ(a.Status, 0) << form.Name << " " << longitude << " " << a.Err;
+            EXPECT_EQ(a.Out, f.Out) << form.Name << " " << longitude;
         }
-    }
 }
 
 class CliConvertTest : public CliTest, public ::testing::WithParamInterface<ConvertCase> {};
