@@ -17,10 +17,10 @@ namespace {
 
 bool Tm2OutsideZoneByChain(Datum datum, Extended easting, Extended northing,
                            double centralMeridian) {
-    const Extended longitude = datum == Datum::Grs67
-                                   ? Grs67Tm2ToLongitude(easting, northing, centralMeridian)
-                                   : Grs80Tm2ToLongitude(easting, northing, centralMeridian);
-    return OutsideZone(longitude, centralMeridian);
+    const GeographicPoint g = datum == Datum::Grs67
+                                  ? Grs67Tm2ToGeographic(easting, northing, centralMeridian)
+                                  : Grs80Tm2ToGeographic(easting, northing, centralMeridian);
+    return OutsideZone(g.Longitude, centralMeridian);
 }
 
 }  // namespace

@@ -138,8 +138,8 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
     auto targetOf = [&](double a) { return c.chain->TargetGeographic(v, a, second, 0, c.input); };
     auto judged = [&](double a) {
         if (readsAngles) return targetOf(a).Longitude;
-        return c.chain->Source == Datum::Grs67 ? Grs67Tm2ToLongitude(a, second, 121)
-                                               : Grs80Tm2ToLongitude(a, second, 121);
+        return c.chain->Source == Datum::Grs67 ? Grs67Tm2ToGeographic(a, second, 121).Longitude
+                                               : Grs80Tm2ToGeographic(a, second, 121).Longitude;
     };
     const double step = readsAngles ? 1e-6 : 0.1;
     for (int i = 0; i < 6; ++i) {
