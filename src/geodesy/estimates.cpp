@@ -38,7 +38,7 @@ constexpr double kMinExactLongitude = 65, kMaxExactLongitude = 127;
 // A step within this of the latitude iteration's tolerance could stop one iteration apart from
 // the chain's (64-bit steps are off by about 1e-16 rad).
 constexpr double kLatitudeStopMargin = 1e-9;
-// Points in the region take two or three steps.
+// Far more steps than any point in the region takes.
 constexpr int kMaxLatitudeSteps = 8;
 
 bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
