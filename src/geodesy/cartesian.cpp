@@ -16,16 +16,9 @@ constexpr CartesianShape kGrs67{Grs67Ellipsoid.SemiMajorAxis, Grs67CartesianE2};
 constexpr CartesianShape kWgs84{Wgs84Ellipsoid.SemiMajorAxis, EccentricitySquared(Wgs84Ellipsoid)};
 constexpr CartesianShape kGrs80{Grs80Ellipsoid.SemiMajorAxis, EccentricitySquared(Grs80Ellipsoid)};
 
-// Stop test of the latitude iteration: the 64-bit float nearest 0.001, in radians.
-constexpr double kLatitudeTolerance = 0.001;
-
-// Radius of curvature in the prime vertical: a / sqrt(1 - sin phi * (sin phi * e2)).
 template <class E>
 E PrimeVerticalRadius(const CartesianShape& shape, E sinPhi) {
-    E t = sinPhi * shape.e2;
-    E u = sinPhi * t;
-    E w = E(1) - u;
-    return E(shape.a) / Sqrt(w);
+    return PrimeVerticalRadiusSteps(E(shape.a), E(shape.e2), sinPhi);
 }
 
 // Z = sin phi * ((1 - e2) * N + h).
@@ -72,24 +65,10 @@ Extended GeodeticToZ(const CartesianShape& shape, Ext latitude, Ext height) {
 
 template <class E>
 Extended CartesianToLatitude(const CartesianShape& shape, E x, E y, E z) {
-    E xx = x * x;
-    E yy = y * y;
-    E p = Sqrt(xx + yy);
-    E oneMinusE2 = E(1) - shape.e2;
-    E phi = ArcTan(z / (oneMinusE2 * p));
-    for (;;) {
-        E sinPhi = Sin(phi);
-        E n = PrimeVerticalRadius(shape, sinPhi);
-        E e2n = E(shape.e2) * n;
-        E ratio = ((sinPhi * e2n) / z) + E(1);
-        E r = ratio * (z / p);
-        E next = ArcTan(r);
-        E delta = Abs(next - phi);
-        if (delta.v < kLatitudeTolerance) return (next / DegToRad).v;
-        // Only a run without fault checks can get here with a value that is not a number.
-        if (!(delta.v == delta.v)) RaiseFloatFault(FloatFault::InvalidOperation);
-        phi = next;
-    }
+    E latitude;
+    CartesianToLatitudeSteps<E>(
+        E(shape.a), E(shape.e2), x, y, z, [](Extended) { return false; }, latitude);
+    return latitude.v;
 }
 
 template <class E>

@@ -35,9 +35,11 @@ constexpr double kMaxHeight = 10000;
 // Longitudes and meridians for which GridStageAbout moves a longitude exactly: all within one
 // binade of the extended type, [64, 128), with room.
 constexpr double kMinExactLongitude = 65, kMaxExactLongitude = 127;
-// The latitude iteration stops once a step is below 0.001 rad; a step within this of it could
-// stop one iteration apart from the chain's (64-bit steps are off by about 1e-16 rad).
+// A step within this of the latitude iteration's tolerance could stop one iteration apart from
+// the chain's (64-bit steps are off by about 1e-16 rad).
 constexpr double kLatitudeStopMargin = 1e-9;
+// Far more steps than any point in the region takes.
+constexpr int kMaxLatitudeSteps = 8;
 
 bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
@@ -57,32 +59,45 @@ Cartesian ShiftToGrs67(const ShiftParameters& s, Cartesian p) {
 Cartesian ToTwd97Frame(Cartesian p) { return Of(FrameToTwd97<double>(p.x, p.y, p.z)); }
 Cartesian FromTwd97Frame(Cartesian p) { return Of(FrameFromTwd97<double>(p.x, p.y, p.z)); }
 
-// The chain's latitude iteration, step for step; false when a stop is too close to call.
+// The chain's latitude iteration in 64-bit floats (geodesy/shared_steps.h); false when a stop
+// is too close to call.
 bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, double& longitude,
                            double& latitude) {
     if (!(c.x < 0 && c.y > 0 && c.z > 0)) return false;  // east of 90 degrees, north
     longitude = std::atan(c.y / c.x) / kDegToRad + 180;
-    const double p = std::sqrt(c.x * c.x + c.y * c.y);
-    double phi = std::atan(c.z / ((1 - shape.e2) * p));
-    for (int i = 0; i < 8; ++i) {
-        const double sinPhi = std::sin(phi);
-        const double n = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
-        const double next = std::atan(((sinPhi * (shape.e2 * n)) / c.z + 1) * (c.z / p));
-        const double step = std::fabs(next - phi);
-        if (std::fabs(step - 0.001) <= kLatitudeStopMargin) return false;
-        if (step < 0.001) {
-            latitude = next / kDegToRad;
-            return true;
-        }
-        phi = next;
-    }
-    return false;
+    int steps = 0;
+    const auto tooCloseToCall = [&steps](double step) {
+        return ++steps > kMaxLatitudeSteps ||
+               std::fabs(step - kLatitudeTolerance) <= kLatitudeStopMargin;
+    };
+    return CartesianToLatitudeSteps(shape.a, shape.e2, c.x, c.y, c.z, tooCloseToCall, latitude);
 }
 
 bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
                   bool grid, ChainEstimate& out);
 
+// Stage 1 of a TM2 source, about its central meridian; false outside the region.
+bool EstimateTm2Source(Datum datum, Extended first, Extended second, GeographicEstimate& out) {
+    const double easting = static_cast<double>(first);
+    const double northing = static_cast<double>(second);
+    if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
+        !Within(northing, 0, 1e7))
+        return false;
+    out = datum == Datum::Grs67 ? Grs67Tm2ToGeographicEstimate(easting, northing)
+                                : Grs80Tm2ToGeographicEstimate(easting, northing);
+    return Within(out.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) &&
+           Within(out.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset);
+}
+
 }  // namespace
+
+bool EstimateTm2DeltaLongitude(Datum datum, Extended easting, Extended northing,
+                               double& deltaLongitude) {
+    GeographicEstimate g;
+    if (!EstimateTm2Source(datum, easting, northing, g)) return false;
+    deltaLongitude = g.DeltaLongitude;
+    return true;
+}
 
 bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
                    Extended first, Extended second, Extended height, double gridMeridian, bool grid,
@@ -101,19 +116,13 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
         longitude = static_cast<double>(first);
         latitude = static_cast<double>(second);
     } else {
-        const double easting = static_cast<double>(first);
-        const double northing = static_cast<double>(second);
-        if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
-            !Within(northing, 0, 1e7) || !Within(sourceMeridian, kMinLongitude, kMaxLongitude))
-            return false;
-        const GeographicEstimate g = chain.Source == Datum::Grs67
-                                         ? Grs67Tm2ToGeographicEstimate(easting, northing)
-                                         : Grs80Tm2ToGeographicEstimate(easting, northing);
-        if (!Within(g.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) ||
-            !Within(g.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset))
+        GeographicEstimate g;
+        if (!Within(sourceMeridian, kMinLongitude, kMaxLongitude) ||
+            !EstimateTm2Source(chain.Source, first, second, g))
             return false;
         longitude = g.DeltaLongitude + sourceMeridian;
         latitude = g.Latitude;
+        out.SourceDeltaLongitude = g.DeltaLongitude;
     }
     if (!Within(longitude, kMinLongitude, kMaxLongitude) ||
         !Within(latitude, kMinRegionLatitude, kMaxRegionLatitude))

@@ -31,7 +31,13 @@ GeographicEstimate Grs80Tm2ToGeographicEstimate(double easting, double northing)
 struct ChainEstimate {
     double Longitude = 0, Latitude = 0;  // the target's, degrees
     double Easting = 0, Northing = 0;    // the target's TM2, when a grid was asked for
+    double SourceDeltaLongitude = 0;     // a TM2 source's (EstimateTm2DeltaLongitude)
 };
+
+// A TM2 point's longitude from the central meridian of its grid (GRS67's, else GRS80's), degrees:
+// false, with nothing estimated, outside the region of EstimateChain.
+bool EstimateTm2DeltaLongitude(Datum datum, Extended easting, Extended northing,
+                               double& deltaLongitude);
 
 // For one of the six chains (a chain of another kind is never estimated): the target longitude and
 // latitude, and with `grid` its TM2 about `gridMeridian` (GridStageAbout). False, with nothing

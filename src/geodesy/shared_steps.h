@@ -4,6 +4,7 @@
 // (geodesy/estimates.h). The same operations in the same order, so that an estimate differs
 // from the chain by the roundings of its type alone.
 #include <cmath>
+#include <concepts>
 #include <type_traits>
 
 #include "geodesy/bounds.h"
@@ -22,14 +23,30 @@ Extended ValueOf(BasicExt<C> x) {
     return x.v;
 }
 
-// 64-bit counterparts of the extended elementary functions.
+// 64-bit counterparts of the extended elementary functions. They take a double only, so that
+// an extended value is never narrowed into one by accident.
 inline BasicSineAndCosine<true> SinCosOf(Ext x) { return SinCos(x); }
 inline BasicSineAndCosine<false> SinCosOf(UncheckedExt x) { return SinCos(x); }
 struct DoubleSineAndCosine {
     double sin, cos;
 };
 inline DoubleSineAndCosine SinCosOf(double x) { return {std::sin(x), std::cos(x)}; }
-inline double Sqrt(double x) { return std::sqrt(x); }
+template <std::same_as<double> D>
+D Sin(D x) {
+    return std::sin(x);
+}
+template <std::same_as<double> D>
+D ArcTan(D x) {
+    return std::atan(x);
+}
+template <std::same_as<double> D>
+D Sqrt(D x) {
+    return std::sqrt(x);
+}
+template <std::same_as<double> D>
+D Abs(D x) {
+    return std::fabs(x);
+}
 
 // WGS84 X = GRS67 X + DX, and back.
 template <class T>
@@ -57,10 +74,17 @@ Triple<T> FrameFromTwd97(T x1, T y1, T z1) {
             (((T(f.RX) * y1 - T(f.RY) * x1) + z1) - T(f.TZ)) / T(f.Scale)};
 }
 
+// Radius of curvature in the prime vertical, on an ellipsoid of semi-major axis a and squared
+// eccentricity e2: N = a / sqrt(1 - sin phi * (sin phi * e2)).
+template <class T>
+T PrimeVerticalRadiusSteps(T a, T e2, T sinPhi) {
+    return a / Sqrt(T(1) - sinPhi * (sinPhi * e2));
+}
+
 // Geodetic to Cartesian on an ellipsoid of semi-major axis a and squared eccentricity e2:
-// the latitude's sine and cosine, N = a / sqrt(1 - sin phi * (sin phi * e2)),
-// cos phi * (N + h), then X and Y from the longitude's cosine and sine, and
-// Z = sin phi * ((1 - e2) * N + h). The extended arithmetic checks the latitude first.
+// the latitude's sine and cosine, N, cos phi * (N + h), then X and Y from the longitude's
+// cosine and sine, and Z = sin phi * ((1 - e2) * N + h). The extended arithmetic checks the
+// latitude first.
 template <class T>
 Triple<T> GeodeticToCartesianSteps(T a, T e2, T longitude, T latitude, T height) {
     if constexpr (!std::is_same_v<T, double>) CheckLatitude(latitude.v);
@@ -68,13 +92,53 @@ Triple<T> GeodeticToCartesianSteps(T a, T e2, T longitude, T latitude, T height)
     T lambda = longitude * T(DegToRad);
     const auto latitudeSC = SinCosOf(phi);
     T sinPhi = latitudeSC.sin;
-    T n = a / Sqrt(T(1) - sinPhi * (sinPhi * e2));
+    T n = PrimeVerticalRadiusSteps(a, e2, sinPhi);
     T distance = T(latitudeSC.cos) * (n + height);
     const auto longitudeSC = SinCosOf(lambda);
     T x = T(longitudeSC.cos) * distance;
     T y = T(longitudeSC.sin) * distance;
     T z = sinPhi * ((T(1) - e2) * n + height);
     return {x, y, z};
+}
+
+// The latitude iteration stops once a step moves the latitude by less than this (radians): the
+// 64-bit float nearest 0.001.
+inline constexpr double kLatitudeTolerance = 0.001;
+
+// Cartesian to latitude, degrees, on an ellipsoid of semi-major axis a and squared eccentricity
+// e2: from phi = atan(z / ((1 - e2) * p)), p = sqrt(x * x + y * y), the step
+// phi' = atan((sin phi * (e2 * N) / z + 1) * (z / p)) until one moves phi by less than
+// kLatitudeTolerance. giveUp(step) sees each step's size before the stop test; when it says so,
+// the iteration ends without a latitude (false). So does a step that is not a number, in 64-bit
+// floats; in the extended arithmetic it is the fault only a run without checks can reach here.
+template <class T, class GiveUp>
+bool CartesianToLatitudeSteps(T a, T e2, T x, T y, T z, GiveUp giveUp, T& latitude) {
+    T xx = x * x;
+    T yy = y * y;
+    T p = Sqrt(xx + yy);
+    T oneMinusE2 = T(1) - e2;
+    T phi = ArcTan(z / (oneMinusE2 * p));
+    for (;;) {
+        T sinPhi = Sin(phi);
+        T n = PrimeVerticalRadiusSteps(a, e2, sinPhi);
+        T e2n = e2 * n;
+        T ratio = ((sinPhi * e2n) / z) + T(1);
+        T r = ratio * (z / p);
+        T next = ArcTan(r);
+        const auto step = ValueOf(Abs(next - phi));
+        if (giveUp(step)) return false;
+        if (step < kLatitudeTolerance) {
+            latitude = next / T(DegToRad);
+            return true;
+        }
+        if (!(step == step)) {
+            if constexpr (std::is_same_v<T, double>)
+                return false;
+            else
+                RaiseFloatFault(FloatFault::InvalidOperation);
+        }
+        phi = next;
+    }
 }
 
 }  // namespace kestrome

@@ -18,7 +18,8 @@ PointCodec::PointCodec(PointFormat format)
       readsAngles_(format_.Batch.Chain->Source == Datum::Wgs84 ||
                    format_.Batch.Input == InputFormat::LonLat),
       writesGrid_(BatchWritesGrid(format_.Batch)),
-      gridInUse_(!readsAngles_ || writesGrid_) {
+      gridInUse_(!readsAngles_ || writesGrid_),
+      judgesTargetZone_(readsAngles_ && writesGrid_) {
     for (BatchSettings& zone : zones_) {
         zone = format_.Batch;
         zone.Parameters.Source.CentralMeridian = zone.Parameters.Target.CentralMeridian =
@@ -102,12 +103,15 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     // The estimates settle the general format's digits, not fixed decimals.
     if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals < 0 &&
         EstimateBatchTexts(batch, a, b, h, meridian, '.', estimated) &&
-        (!gridInUse_ || std::fabs(std::fabs(estimated.Longitude - meridian) - kZoneHalfWidth) >
-                            2 * kEstimateDegreeBound)) {
+        (!judgesTargetZone_ || std::fabs(std::fabs(estimated.Longitude - meridian) -
+                                         kZoneHalfWidth) > 2 * kEstimateDegreeBound)) {
         (swapOut ? point.Second : point.First).assign(estimated.First, estimated.FirstEnd);
         (swapOut ? point.First : point.Second).assign(estimated.Second, estimated.SecondEnd);
         point.CentralMeridian = gridInUse_ ? meridian : 0;
-        point.OutsideZone = gridInUse_ && OutsideZone(estimated.Longitude, meridian);
+        point.OutsideZone =
+            readsAngles_ ? judgesTargetZone_ && OutsideZone(estimated.Longitude, meridian)
+                         : Tm2OutsideZone(chain.Source, a, b, conversion.Source.CentralMeridian,
+                                          estimated.SourceDeltaLongitude);
         point.Check = CheckPoint(input, estimated.Longitude, estimated.Latitude, point.OutsideZone);
         return;
     }
@@ -126,7 +130,9 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
     WriteCoordinate(outB, precision.Second, AngleAxis::Latitude,
                     swapOut ? point.First : point.Second);
     point.CentralMeridian = gridInUse_ ? meridian : 0;
-    point.OutsideZone = gridInUse_ && OutsideZone(target.Longitude, meridian);
+    point.OutsideZone = readsAngles_
+                            ? judgesTargetZone_ && OutsideZone(target.Longitude, meridian)
+                            : Tm2OutsideZone(chain.Source, a, b, conversion.Source.CentralMeridian);
     point.Check = CheckPoint(input, static_cast<double>(target.Longitude),
                              static_cast<double>(target.Latitude), point.OutsideZone);
 }

@@ -25,7 +25,9 @@ struct PointFormat {
 struct ConvertedPoint {
     std::string First, Second;   // in the order of the file
     double CentralMeridian = 0;  // the one the point was projected with, if any
-    bool OutsideZone = false;    // a TM2 value more than 1.5 degrees from its central meridian
+    // The TM2 source point (for longitude/latitude input, the TM2 result) lies more than 1.5
+    // degrees from its central meridian
+    bool OutsideZone = false;
     PointCheck Check = PointCheck::None;  // what the file's warnings count the point as
     std::string Warning;  // about this point (a plane transformation off its island), or empty
 };
@@ -66,6 +68,9 @@ class PointCodec {
     bool readsAngles_;
     bool writesGrid_;
     bool gridInUse_;  // a TM2 value is read or written, so its zone matters
+    // The zone judged is the TM2 source's; the target's only when the source has none, since a
+    // target zone other than the source's is a choice.
+    bool judgesTargetZone_;
     BatchSettings zones_[2];  // the conversion about 119 and about 121, for a zone column
 };
 

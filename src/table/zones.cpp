@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geodesy/estimates.h"
+#include "geodesy/tm2.h"
 #include "table/epsg.h"
 
 namespace kestrome {
@@ -12,6 +14,34 @@ double AutoCentralMeridian(Extended longitude) {
 
 bool OutsideZone(Extended longitude, double centralMeridian) {
     return std::fabs(longitude - static_cast<Extended>(centralMeridian)) > kZoneHalfWidth;
+}
+
+namespace {
+
+bool Tm2OutsideZoneByChain(Datum datum, Extended easting, Extended northing,
+                           double centralMeridian) {
+    const GeographicPoint g = datum == Datum::Grs67
+                                  ? Grs67Tm2ToGeographic(easting, northing, centralMeridian)
+                                  : Grs80Tm2ToGeographic(easting, northing, centralMeridian);
+    return OutsideZone(g.Longitude, centralMeridian);
+}
+
+}  // namespace
+
+bool Tm2OutsideZone(Datum datum, Extended easting, Extended northing, double centralMeridian,
+                    double estimatedDeltaLongitude) {
+    const double offset = std::fabs(estimatedDeltaLongitude);
+    if (std::fabs(offset - kZoneHalfWidth) > 2 * kEstimateDegreeBound)
+        return offset > kZoneHalfWidth;
+    // Next to the edge only the chain's own longitude can tell.
+    return Tm2OutsideZoneByChain(datum, easting, northing, centralMeridian);
+}
+
+bool Tm2OutsideZone(Datum datum, Extended easting, Extended northing, double centralMeridian) {
+    double offset;
+    if (EstimateTm2DeltaLongitude(datum, easting, northing, offset))
+        return Tm2OutsideZone(datum, easting, northing, centralMeridian, offset);
+    return Tm2OutsideZoneByChain(datum, easting, northing, centralMeridian);
 }
 
 GridPoint GridStageAbout(const ConversionChain& chain, const Conversion& conversion,

@@ -16,6 +16,12 @@ inline constexpr double kZoneHalfWidth = 1.5;
 double AutoCentralMeridian(Extended longitude);
 
 bool OutsideZone(Extended longitude, double centralMeridian);
+// The same for a TM2 point on `datum`'s grid about `centralMeridian`, by the longitude the
+// chain's first stage gives it. The point's EstimateTm2DeltaLongitude, when the caller has it
+// already, settles all but the points next to the edge.
+bool Tm2OutsideZone(Datum datum, Extended easting, Extended northing, double centralMeridian);
+bool Tm2OutsideZone(Datum datum, Extended easting, Extended northing, double centralMeridian,
+                    double estimatedDeltaLongitude);
 
 // The chain's grid stage about `centralMeridian` instead of the conversion's target meridian.
 GridPoint GridStageAbout(const ConversionChain& chain, const Conversion& conversion,

@@ -53,6 +53,7 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
         return false;
     out.Longitude = e.Longitude;
     out.Latitude = e.Latitude;
+    out.SourceDeltaLongitude = e.SourceDeltaLongitude;
     const double bound = writesGrid ? kEstimateMetreBound : kEstimateDegreeBound;
     const OutputPrecision precision = BatchPrecision(settings);
     out.FirstEnd = SettledFloatToChars(out.First, writesGrid ? e.Easting : e.Longitude, bound,

@@ -51,7 +51,8 @@ BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extend
 struct EstimatedTexts {
     char First[kMaxFloatTextLength], Second[kMaxFloatTextLength];
     char *FirstEnd, *SecondEnd;
-    double Longitude, Latitude;  // the target's estimate
+    double Longitude, Latitude;   // the target's estimate
+    double SourceDeltaLongitude;  // a TM2 source's (ChainEstimate)
 };
 bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
                         Extended height, double gridMeridian, char decimalSeparator,

@@ -132,19 +132,48 @@ struct ConvertCase {
 };
 
 // -m auto converts every point as the meridian it picks would: the zone is the conversion's own,
-// not a shift of the longitude (which lost digits far west of the meridians, as at 63.7).
+// not a shift of the longitude (which lost digits far west of the meridians, as at 63.7). So
+// from each datum's longitude and latitude, to TM2 or not, on either side of 120 degrees east,
+// in plain mode and in table mode (whose fixed decimals the chain writes, not the estimates).
+struct AutoZoneForm {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool Table;
+};
+
+const AutoZoneForm kAutoZoneForms[] = {
+    {"Wgs84ToTwd97", {"wgs84", "twd97"}, false},
+    {"Wgs84ToTwd67", {"wgs84", "grs67"}, false},
+    {"Twd67ToTwd97", {"twd67", "twd97", "-i", "lonlat"}, false},
+    {"Twd97ToTwd67", {"twd97", "twd67", "-i", "lonlat"}, false},
+    {"Twd67ToWgs84", {"twd67", "wgs84", "-i", "lonlat"}, false},
+    {"Twd97ToTwd67LonLat", {"twd97", "twd67", "-i", "lonlat", "-t", "lonlat"}, false},
+    {"WithinTwd97", {"twd97", "twd97", "-i", "lonlat", "-t", "tm2"}, false},
+    {"WithinTwd67", {"twd67", "twd67", "-i", "lonlat", "-t", "tm2"}, false},
+    {"Table", {"twd67", "twd97", "-i", "lonlat", "--columns", "1,2", "--header", "no"}, true},
+    {"TableFixedDecimals",
+     {"wgs84", "twd97", "--columns", "1,2", "--header", "no", "--decimals", "4"},
+     true},
+    {"TableWithinTwd97",
+     {"twd97", "twd97", "-i", "lonlat", "-t", "tm2", "--columns", "1,2", "--header", "no"},
+     true},
+};
+
 TEST_F(CliTest, AutoZoneConvertsWhatItsMeridianConverts) {
-    for (const char* longitude : {"63.7", "63.9", "118.32", "119.999", "119.99999999", "120",
-                                  "120.00000001", "121.5", "128.3"}) {
-        const std::string line = std::string(longitude) + " 24.1\n";
-        const std::string meridian = std::stod(longitude) < 120 ? "119" : "121";
-        for (const char* target : {"twd97", "grs67"}) {
-            const Result automatic = Run({"wgs84", target, "-m", "auto"}, line);
-            const Result fixed = Run({"wgs84", target, "-m", meridian}, line);
-            EXPECT_EQ(automatic.Status, 0) << longitude << " " << automatic.Err;
-            EXPECT_EQ(automatic.Out, fixed.Out) << longitude << " " << target;
+    for (const AutoZoneForm& form : kAutoZoneForms)
+        for (const char* longitude :
+             {"63.7", "63.9", "118.32", "119.999", "119.99999999", "119.99999999999", "120",
+              "120.00000001", "120.00000000001", "121.5", "128.3"}) {
+            const std::string line = std::string(longitude) + (form.Table ? "," : " ") + "24.1\n";
+            const std::string meridian = std::stod(longitude) < 120 ? "119" : "121";
+            std::vector<std::string> automatic = form.Args, fixed = form.Args;
+            automatic.insert(automatic.end(), {"-m", "auto"});
+            fixed.insert(fixed.end(), {"-m", meridian});
+            const Result a = Run(automatic, line);
+            const Result f = Run(fixed, line);
+            EXPECT_EQ(a.Status, 0) << form.Name << " " << longitude << " " << a.Err;
+            EXPECT_EQ(a.Out, f.Out) << form.Name << " " << longitude;
         }
-    }
 }
 
 class CliConvertTest : public CliTest, public ::testing::WithParamInterface<ConvertCase> {};
@@ -1369,6 +1398,20 @@ const MistakeCase kMistakeCases[] = {
      "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
      "line 4); check FROM, TO, -i and -m\n",
      1},
+    // A change of zone: the zone judged is the source's, about the meridian it was given in; the
+    // target's is the one asked for.
+    {"ZoneChangeFromTaiwan", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
+     "250000 2544283.14\n302468.112 2771426.870\n", "", 0},
+    {"ZoneChangeByEpsgCodes", {"EPSG:3826", "EPSG:3825", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n", "", 0},
+    {"ZoneAndDatumChange", {"twd67", "twd97", "-m", "121", "--target-meridian", "119"},
+     "249158.64 2544489.37\n", "", 0},
+    {"ZoneChangeFromKinmenOn121", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
+     "-21819.492 2705276.25\n",
+     "-: warning: 1 point lies more than 1.5 degrees of longitude from the central meridian in "
+     "use (first on line 1); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
+     "longitude/latitude input)\n",
+     0},
     // The islands and the ends of the main island are in the area.
     {"IslandsAreInside", {"wgs84", "twd97", "-m", "auto"},
      "119.95 26.16\n120.5 26.37\n119.45 24.99\n118.32 24.43\n119.58 23.57\n", "", 0},

@@ -10,6 +10,7 @@
 
 #include "geodesy/ellipsoid.h"
 #include "geodesy/estimates.h"
+#include "geodesy/tm2.h"
 #include "table/point_codec.h"
 #include "table/zones.h"
 #include "text/batch_line.h"
@@ -109,12 +110,14 @@ TEST(EstimatedLines, ReadAsTheChainsOwnNextToEveryRoundingEdge) {
     }
 }
 
-// A point whose target longitude lies next to the edge of its zone is counted by the chain's
-// longitude, not by the estimate's.
+// A point next to the edge of its zone is counted by the chain's longitude, not by the
+// estimate's: that of the TM2 source about its own meridian (whatever the target's zone), or for
+// longitude/latitude input that of the TM2 result.
 struct ZoneCase {
     const ConversionChain* chain;
     InputFormat input;
     double edge;
+    double targetMeridian = 121;  // for TM2 input; longitude/latitude input takes -m auto
 };
 
 class EstimatedZones : public ::testing::TestWithParam<ZoneCase> {};
@@ -124,34 +127,38 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
     const ZoneCase c = GetParam();
     PointFormat format;
     format.Batch = {c.chain, c.input, true};
+    format.Batch.Parameters.Target.CentralMeridian = c.targetMeridian;
     format.AutoZone = true;
     const PointCodec codec(format);
+    const Conversion& v = format.Batch.Parameters;
     const bool readsAngles = c.input == InputFormat::LonLat;
-    // The input whose target longitude lies on the edge, by secant steps on the first value.
+    // The input whose judged longitude lies on the edge, by secant steps on the first value.
     double first = readsAngles ? c.edge : 250000 + (c.edge - 121) * 102000;
     const double second = readsAngles ? 24 : 2650000;
-    auto targetOf = [&](double a) {
-        const Conversion v;
-        return c.chain->GeographicStage(v, c.chain->CartesianStage(v, a, second, 0, c.input));
+    auto targetOf = [&](double a) { return c.chain->TargetGeographic(v, a, second, 0, c.input); };
+    auto judged = [&](double a) {
+        if (readsAngles) return targetOf(a).Longitude;
+        return c.chain->Source == Datum::Grs67 ? Grs67Tm2ToGeographic(a, second, 121).Longitude
+                                               : Grs80Tm2ToGeographic(a, second, 121).Longitude;
     };
     const double step = readsAngles ? 1e-6 : 0.1;
     for (int i = 0; i < 6; ++i) {
-        const Extended lon = targetOf(first).Longitude;
-        const Extended slope = (targetOf(first + step).Longitude - lon) / step;
+        const Extended lon = judged(first);
+        const Extended slope = (judged(first + step) - lon) / step;
         first = static_cast<double>(first + (c.edge - lon) / slope);
     }
-    // The inputs on either side, one unit in the last place apart: their targets straddle the
+    // The inputs on either side, one unit in the last place apart: their longitudes straddle the
     // edge more finely than the estimates can tell.
     for (int n = 0; n < 200; ++n) first = std::nextafter(first, -1e300);
     int outside = 0;
     for (int n = 0; n < 400; ++n, first = std::nextafter(first, 1e300)) {
         const GeographicPoint target = targetOf(first);
-        const double meridian = readsAngles ? AutoCentralMeridian(first) : 121.0;
-        const GridPoint grid = GridStageAbout(*c.chain, Conversion{}, target, meridian);
+        const double meridian = readsAngles ? AutoCentralMeridian(first) : c.targetMeridian;
+        const GridPoint grid = GridStageAbout(*c.chain, v, target, meridian);
         ConvertedPoint point;
         codec.Convert(FloatToStrF(first, 17), FloatToStrF(second, 17), "", point);
-        ASSERT_EQ(point.OutsideZone, OutsideZone(target.Longitude, meridian))
-            << FloatToStrF(target.Longitude - c.edge, 5);
+        ASSERT_EQ(point.OutsideZone, OutsideZone(judged(first), readsAngles ? meridian : 121))
+            << FloatToStrF(judged(first) - c.edge, 5);
         ASSERT_EQ(point.First, FloatToStrF(grid.Easting, 9));
         ASSERT_EQ(point.Second, FloatToStrF(grid.Northing, 10));
         outside += point.OutsideZone;
@@ -165,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ZoneCase{&Grs67ToTwd97Chain, InputFormat::LonLat, 119 - kZoneHalfWidth},
                       ZoneCase{&Grs67ToTwd97Chain, InputFormat::LonLat, 121 + kZoneHalfWidth},
                       ZoneCase{&Twd97ToGrs67Chain, InputFormat::Tm2, 121 - kZoneHalfWidth},
-                      ZoneCase{&Twd97ToGrs67Chain, InputFormat::Tm2, 121 + kZoneHalfWidth}));
+                      ZoneCase{&Twd97ToGrs67Chain, InputFormat::Tm2, 121 + kZoneHalfWidth},
+                      // A change of zone: the target's edge is far, the source's is judged.
+                      ZoneCase{&Twd97WithinDatumChain, InputFormat::Tm2, 121 + kZoneHalfWidth, 119},
+                      ZoneCase{&Grs67ToTwd97Chain, InputFormat::Tm2, 121 - kZoneHalfWidth, 119}));
 
 }  // namespace
 }  // namespace kestrome

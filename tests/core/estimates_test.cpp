@@ -10,6 +10,7 @@
 #include <random>
 
 #include "geodesy/ellipsoid.h"
+#include "geodesy/tm2.h"
 #include "table/zones.h"
 
 namespace kestrome {
@@ -68,6 +69,14 @@ Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int coun
         s.degrees =
             std::max({s.degrees, static_cast<double>(std::fabs(target.Longitude - e.Longitude)),
                       static_cast<double>(std::fabs(target.Latitude - e.Latitude))});
+        // A TM2 source's own longitude, which its zone is judged by.
+        if (c.chain->Source != Datum::Wgs84 && c.input == InputFormat::Tm2) {
+            const Extended source = c.chain->Source == Datum::Grs67
+                                        ? Grs67Tm2ToGeographic(first, second, meridian).Longitude
+                                        : Grs80Tm2ToGeographic(first, second, meridian).Longitude;
+            s.degrees = std::max(s.degrees, static_cast<double>(std::fabs(source - meridian -
+                                                                          e.SourceDeltaLongitude)));
+        }
         if (grid) {
             const GridPoint g = GridStageAbout(*c.chain, v, target, c.gridMeridian);
             s.metres = std::max({s.metres, static_cast<double>(std::fabs(g.Easting - e.Easting)),
