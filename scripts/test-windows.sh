@@ -7,11 +7,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
 linux=${1:-build/kestrome-convert}
+step_start=$SECONDS
+step() {  # how long the step before took, for the CI log
+    echo "test-windows.sh: $1 took $((SECONDS - step_start)) s"
+    step_start=$SECONDS
+}
 [ -x "$linux" ] || bash scripts/build.sh >/dev/null
 bash scripts/build-windows.sh
+step build-windows
 wineserver -p 60  # one Wine server for the many short runs that follow
 trap 'wineserver -k || true' EXIT
 (cd "$WIN_BUILD" && ctest --output-on-failure)
+step "Windows build's tests"
 # The Linux build's command-line tests against kestrome-convert.exe. Left out: the output file
 # size limit and stopping signals, which are POSIX's; and standard output appended to the
 # --transform file, which kestrome-convert.exe does not yet see under Wine.
@@ -20,6 +27,9 @@ if [ -x "$tests" ]; then
     KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
     KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
         "$tests" --gtest_brief=1 --gtest_filter='CliTest*:*Usage*:*TableOutput*:*ShortError*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:CliTest.NoOutputReplacesAnInputOfAnyKind'
+    step "command-line tests"
 fi
 tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"
+step "same output"
 bash scripts/package-windows.sh
+step "installer"
