@@ -20,13 +20,14 @@ trap 'wineserver -k || true' EXIT
 (cd "$WIN_BUILD" && ctest --output-on-failure)
 step "Windows build's tests"
 # The Linux build's command-line tests against kestrome-convert.exe. Left out: the output file
-# size limit and stopping signals, which are POSIX's; and standard output appended to the
-# --transform file, which kestrome-convert.exe does not yet see under Wine.
+# size limit and stopping signals, which are POSIX's; and named FIFOs, which Windows does not
+# have (Wine at times reads one as ended before its writer opens it).
 tests=$(dirname "$linux")/tests/kestrome_core_tests
 if [ -x "$tests" ]; then
     KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
     KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
-        "$tests" --gtest_brief=1 --gtest_filter='CliTest*:*Usage*:*TableOutput*:*ShortError*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:CliTest.NoOutputReplacesAnInputOfAnyKind'
+        "$tests" --gtest_brief=1 \
+        --gtest_filter='*Cli*:*Usage*:*TableOutput*:*ShortErrors*:TableInPlainMode*:*Describe*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:Files/CliFifoTest.*:CliTest.TableFromAPipeNamedTwiceIsReadOnceInOrder'
     step "command-line tests"
 fi
 tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"
