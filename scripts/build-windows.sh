@@ -50,7 +50,7 @@ for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Test; do cp -u "$QT_WIN/bin/$dll.dll" "$
 mkdir -p "$WIN_BUILD/platforms" "$WIN_BUILD/styles"
 cp -u "$QT_WIN"/plugins/platforms/{qwindows,qoffscreen}.dll "$WIN_BUILD/platforms/"
 cp -u "$QT_WIN"/plugins/styles/qwindowsvistastyle.dll "$WIN_BUILD/styles/" 2>/dev/null || true
-for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/{libstdc++-6,libgcc_s_seh-1}.dll \
+for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/{libstdc++-6,libgcc_s_seh-1,libquadmath-0}.dll \
            /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll; do
     cp -u "$dll" "$WIN_BUILD/"
 done
