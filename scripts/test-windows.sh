@@ -15,7 +15,10 @@ step() {  # how long the step before took, for the CI log
 [ -x "$linux" ] || bash scripts/build.sh >/dev/null
 bash scripts/build-windows.sh
 step build-windows
-wineserver -p 60  # one Wine server for the many short runs that follow
+# One Wine server for the many short runs that follow; the first run makes the prefix. The
+# server does not start in a prefix folder that is not there yet.
+mkdir -p "$WINEPREFIX"
+wineserver -p 60 || true  # or one is running already
 trap 'wineserver -k || true' EXIT
 (cd "$WIN_BUILD" && ctest --output-on-failure)
 step "Windows build's tests"
