@@ -49,9 +49,10 @@ nice cmake --build "$WIN_BUILD" -j "${KESTROME_JOBS:-2}"
 
 # What the programs need beside them.
 for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Test; do cp -u "$QT_WIN/bin/$dll.dll" "$WIN_BUILD/"; done
-mkdir -p "$WIN_BUILD/platforms" "$WIN_BUILD/styles"
+mkdir -p "$WIN_BUILD/platforms" "$WIN_BUILD/styles" "$WIN_BUILD/imageformats"
 cp -u "$QT_WIN"/plugins/platforms/{qwindows,qoffscreen}.dll "$WIN_BUILD/platforms/"
 cp -u "$QT_WIN"/plugins/styles/qwindowsvistastyle.dll "$WIN_BUILD/styles/" 2>/dev/null || true
+cp -u "$QT_WIN"/plugins/imageformats/qjpeg.dll "$WIN_BUILD/imageformats/"  # the About page's logo
 for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/{libstdc++-6,libgcc_s_seh-1,libquadmath-0}.dll \
            /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll; do
     cp -u "$dll" "$WIN_BUILD/"

@@ -10,7 +10,7 @@ version=$(sed -n 's/^project(Kestrome VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 dist=$WIN_BUILD/dist
 stage=$dist/Kestrome-$version
 rm -rf "$dist"
-mkdir -p "$stage/platforms" "$stage/styles" "$stage/bin"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/bin"
 cp "$WIN_BUILD/kestrome.exe" "$stage/"
 cp "$WIN_BUILD/kestrome-convert.exe" "$stage/bin/"
 for dll in Qt6Core Qt6Gui Qt6Widgets libstdc++-6 libgcc_s_seh-1 libquadmath-0 libwinpthread-1; do
@@ -18,6 +18,7 @@ for dll in Qt6Core Qt6Gui Qt6Widgets libstdc++-6 libgcc_s_seh-1 libquadmath-0 li
 done
 cp "$WIN_BUILD/platforms/qwindows.dll" "$stage/platforms/"
 cp "$WIN_BUILD"/styles/*.dll "$stage/styles/" 2>/dev/null || true
+cp "$WIN_BUILD/imageformats/qjpeg.dll" "$stage/imageformats/"
 sed 's/$/\r/' README.md >"$stage/README.md"
 
 (cd "$dist" && zip -qr "Kestrome-$version-portable.zip" "Kestrome-$version")
@@ -31,12 +32,13 @@ wine "$dist/$setup" /S /PATH
 installed=$(winepath -u 'C:\Program Files\Kestrome')
 convert=$installed/bin/kestrome-convert.exe
 [ -f "$convert" ] || { echo "the installer left no $convert" >&2; exit 1; }
-[ -f "$installed/kestrome.exe" ] && [ -f "$installed/platforms/qwindows.dll" ] ||
-    { echo "the installer left no kestrome.exe with its platform plugin" >&2; exit 1; }
+[ -f "$installed/kestrome.exe" ] && [ -f "$installed/platforms/qwindows.dll" ] &&
+    [ -f "$installed/imageformats/qjpeg.dll" ] ||
+    { echo "the installer left no kestrome.exe with its platform and JPEG plugins" >&2; exit 1; }
 # Every DLL the window and its platform plugin import is installed beside them or is Windows' own
 # (API sets, api-ms-win-*, are names the loader resolves, not files).
 system32=$WINEPREFIX/drive_c/windows/system32
-for module in "$installed/kestrome.exe" "$installed/platforms/qwindows.dll"; do
+for module in "$installed/kestrome.exe" "$installed"/{platforms/qwindows,imageformats/qjpeg}.dll; do
     for dll in $(x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^\s*DLL Name: //p'); do
         case $dll in api-ms-win-* | ext-ms-win-*) continue ;; esac
         if ! ls "$installed" "$system32" | grep -qixF "$dll"; then
