@@ -15,10 +15,13 @@ step() {  # how long the step before took, for the CI log
 [ -x "$linux" ] || bash scripts/build.sh >/dev/null
 bash scripts/build-windows.sh
 step build-windows
-# One Wine server for the many short runs that follow; the first run makes the prefix. The
-# server does not start in a prefix folder that is not there yet.
+# One Wine server for the many short runs that follow (it does not start in a prefix folder that
+# is not there yet). The session, and the prefix the first time, are started here without a
+# pipe: Wine's services, which stay while the server does, keep the streams of the run that
+# started them, and ctest or $(...) would wait for their end.
 mkdir -p "$WINEPREFIX"
 wineserver -p 60 || true  # or one is running already
+wine wineboot --init </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 (cd "$WIN_BUILD" && ctest --output-on-failure)
 step "Windows build's tests"
