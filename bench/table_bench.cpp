@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
                 Median(plainCpu), plainRss);
     std::printf("table  wall %.3f s  cpu %.3f s  peak %ld KiB\n", Median(tableWall),
                 Median(tableCpu), tableRss);
-    std::printf("table/plain  wall %.2fx  cpu %.2fx  (goal: within 1.5x)\n",
+    std::printf("table/plain  wall %.2fx  cpu %.2fx  (goal: within 1.3x)\n",
                 Median(tableWall) / Median(plainWall), Median(tableCpu) / Median(plainCpu));
     std::remove(tablePath.c_str());
     std::remove(plainPath.c_str());

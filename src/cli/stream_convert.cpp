@@ -137,8 +137,7 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
     size_t pos = 0;
     std::string warning;
     while (pos < text.size()) {
-        size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        const size_t end = FindLineEnd(text, pos);
         ++lines;
         try {
             converter.Convert(text.substr(pos, end - pos), out, checks, lines, &warning);

@@ -1,5 +1,8 @@
 #include "table/encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kestrome {
 
 bool IsValidUtf8(std::string_view text, bool mayBeCut) {
@@ -37,8 +40,28 @@ bool IsValidUtf8(std::string_view text, bool mayBeCut) {
     return true;
 }
 
+namespace {
+
+// Whether any byte of `text` has its high bit: a word at a time, since table mode asks this of
+// every block of a file until one has.
+bool HasHighByte(std::string_view text) {
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    std::uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        any |= w;
+    }
+    for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+    return (any & kHighs) != 0;
+}
+
+}  // namespace
+
 std::optional<Charset> DetectCharset(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) return Charset::Utf8;
+    if (!HasHighByte(text)) return std::nullopt;  // ASCII: nothing to tell
     size_t utf8 = 0, big5 = 0;
     std::optional<Recoder> fromBig5;
     std::string ignored;

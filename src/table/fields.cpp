@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/point_file.h"
+
 namespace kestrome {
 namespace {
 
@@ -30,12 +32,8 @@ size_t RecordEnd(std::string_view text, size_t pos, char delimiter, bool& unclos
     unclosed = false;
     if (pos >= text.size()) return text.size();
     // A record without a quote ends at the first line end; only quotes need the field walk.
-    const char* const base = text.data();
-    const void* lf = std::memchr(base + pos, '\n', text.size() - pos);
-    size_t lineEnd = lf ? static_cast<const char*>(lf) - base : text.size();
-    if (const void* cr = std::memchr(base + pos, '\r', lineEnd - pos))
-        lineEnd = static_cast<const char*>(cr) - base;
-    if (!std::memchr(base + pos, '"', lineEnd - pos)) return lineEnd;
+    const size_t lineEnd = FindLineEnd(text, pos);
+    if (!std::memchr(text.data() + pos, '"', lineEnd - pos)) return lineEnd;
     bool fieldStart = true;
     for (size_t i = pos; i < text.size(); ++i) {
         const char c = text[i];

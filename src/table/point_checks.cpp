@@ -54,12 +54,17 @@ PointCheck Tm2InputCheck(Extended easting, Extended northing) {
 
 bool OutsideArea(double longitude, double latitude) {
     if (!(std::isfinite(longitude) && std::isfinite(latitude))) return true;
+    // Most points lie in a box: those cost no cosine.
+    for (const Region& r : kRegions)
+        if (latitude >= r.South && latitude <= r.North && longitude >= r.West &&
+            longitude <= r.East)
+            return false;
+    const double cosLatitude = std::cos(latitude * (M_PI / 180));
     for (const Region& r : kRegions) {
         const double dLat = std::max({0.0, r.South - latitude, latitude - r.North});
         const double dLon = std::max({0.0, r.West - longitude, longitude - r.East});
-        if (dLat == 0 && dLon == 0) return false;
         const double north = dLat * kKmPerDegree;
-        const double east = dLon * kKmPerDegree * std::cos(latitude * (M_PI / 180));
+        const double east = dLon * kKmPerDegree * cosLatitude;
         if (north * north + east * east <= kAreaMargin * kAreaMargin) return false;
     }
     return true;

@@ -61,7 +61,45 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+namespace {
+
+// The common short form, read in one pass: blanks, a sign, at most 19 digits with one
+// separator among or after them, blanks. The digits as an integer over a power of ten, both
+// exact, so the one division rounds correctly, as the general reading below does for the same
+// value. False for any other text, which the general reading then takes.
+bool ReadShortDecimal(std::string_view text, char decimalSeparator, Extended& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ') ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    u64 m = 0;
+    int digits = 0, fractionDigits = 0;
+    bool separator = false;
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - '0';
+        if (d <= 9) {
+            m = m * 10 + d;
+            ++digits;
+            fractionDigits += separator;
+        } else if (*p == decimalSeparator && !separator) {
+            separator = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 19) return false;
+    while (p != end && *p == ' ') ++p;
+    if (p != end) return false;
+    value = static_cast<Extended>(m) / kExactPow10[fractionDigits];
+    if (negative) value = -value;
+    return true;
+}
+
+}  // namespace
+
 Extended StrToFloat(std::string_view text, char decimalSeparator) {
+    if (Extended value; ReadShortDecimal(text, decimalSeparator, value)) return value;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && text[i] == ' ') ++i;
@@ -359,7 +397,16 @@ char* SettledFloatToChars(char* out, double estimate, double bound, int precisio
     const double lo = magnitude - reach, hi = magnitude + reach;
     // Both ends in one decade [10^(k-1), 10^k), clear of its ends, so that every value between
     // them has the same exponent and the same last digit's place.
+    // k is the least from -2 up with lo below 10^k, or 16: guessed from lo's binary exponent,
+    // then moved to it.
     int k = -2;  // 10^(k-1) = 1e-3
+    if (lo > 0) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &lo, sizeof bits);
+        const int binaryExponent = static_cast<int>(bits >> 52) - 1023;
+        k = std::clamp(FloorLog10Pow2(binaryExponent) + 1, -2, 16);
+        while (k > -2 && lo < kScales[19 + k]) --k;
+    }
     while (k < 16 && !(lo < kScales[20 + k])) ++k;
     if (k > 15) return nullptr;
     constexpr double kDecadeRoom = 1e-14;

@@ -1,6 +1,10 @@
 // Point files: lines, comma-text items per line, and rows of two values per line.
 #include "text/point_file.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "text/point_lines.h"
 
 namespace kestrome {
@@ -11,6 +15,14 @@ bool IsBlank(char c) {
     const auto code = static_cast<unsigned char>(c);
     return code >= 1 && code <= 32;
 }
+
+// The bytes that end an unquoted item: blanks and the comma (a NUL is cut off before).
+constexpr auto kEndsPlainItem = [] {
+    std::array<bool, 256> ends{};
+    for (int c = 1; c <= 32; ++c) ends[c] = true;
+    ends[','] = true;
+    return ends;
+}();
 
 std::string_view UpToNul(std::string_view text) {
     const std::size_t nul = text.find('\0');
@@ -54,7 +66,7 @@ void WalkItems(std::string_view line, OnPlain onPlain, OnQuoted onQuoted) {
             more = onQuoted(QuotedItem(line, i));
         } else {
             const std::size_t start = i;
-            while (i < n && !IsBlank(line[i]) && line[i] != ',') ++i;
+            while (i < n && !kEndsPlainItem[static_cast<unsigned char>(line[i])]) ++i;
             more = onPlain(line.substr(start, i - start));
         }
         if (!more) return;
@@ -67,6 +79,21 @@ void WalkItems(std::string_view line, OnPlain onPlain, OnQuoted onQuoted) {
 }
 
 }  // namespace
+
+size_t FindLineEnd(std::string_view text, size_t start) {
+    // Eight bytes at a time while none is a CR or LF (a word has a byte c where w ^ c*0x01..
+    // has a zero byte), then byte by byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    size_t end = start;
+    for (; end + 8 <= text.size(); end += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + end, 8);
+        if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r'))) break;
+    }
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    return end;
+}
 
 std::vector<std::string> SplitLines(std::string_view text) {
     text = UpToNul(text);

@@ -10,6 +10,10 @@ namespace kestrome {
 // ends the text.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The end of the line starting at `start`: the index of the first CR or LF from there, or the
+// text's size.
+size_t FindLineEnd(std::string_view text, size_t start);
+
 // Comma-text items of one line: blanks are codes 1-32; commas and blanks separate items; a
 // comma with blanks around it is one separator; double-quoted items may hold commas and
 // blanks, with "" standing for one quote. An opening quote without a closing one takes the

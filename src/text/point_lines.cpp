@@ -21,12 +21,7 @@ PointLines::PointLines(std::string text) : text_(std::move(text)) {
     index_.shrink_to_fit();
 }
 
-std::size_t PointLines::LineEnd(std::size_t start) const {
-    const char* p = text_.data() + start;
-    const char* const end = text_.data() + text_.size();
-    while (p != end && *p != '\n' && *p != '\r') ++p;
-    return static_cast<std::size_t>(p - text_.data());
-}
+std::size_t PointLines::LineEnd(std::size_t start) const { return FindLineEnd(text_, start); }
 
 std::size_t PointLines::NextLineStart(std::size_t end) const {
     if (end < text_.size() && text_[end] == '\r') ++end;

@@ -119,7 +119,16 @@ TEST(StrToFloatRounding, AgreesWithCorrectlyRoundedReadingOnRandomDecimals) {
             if (j == point) text += '.';
             text += static_cast<char>('0' + digit(random));
         }
-        text += 'e' + std::to_string(exponent(random));
+        // Half without an exponent, signed and padded as point files have them: the one-pass
+        // reading of short decimals, up to its 19 digits and beyond.
+        if (n % 2 == 0)
+            text += 'e' + std::to_string(exponent(random));
+        else
+            text = std::string(n % 3, ' ') +
+                   (n % 5 == 1   ? "-"
+                    : n % 5 == 3 ? "+"
+                                 : "") +
+                   text + std::string(n % 4, ' ');
         const Extended expected = std::strtold(text.c_str(), nullptr);
         ASSERT_EQ(StrToFloat(text), expected) << text;
     }

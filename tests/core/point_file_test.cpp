@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random lines of the characters that matter to splitting: the first two items agree.
 TEST(FirstTwoItems, AgreeWithSplitItemsOnRandomLines) {
-    const std::string alphabet = std::string("a1,, \t\"\"\"") + '\0';
+    const std::string alphabet = std::string("a1,, \t\"\"\"\x01\x1f!\x80") + '\0';
     std::mt19937 random(8);
     std::string storage;
     for (int n = 0; n < 50000; ++n) {
@@ -186,6 +186,23 @@ TEST(FirstTwoItems, AgreeWithSplitItemsOnRandomLines) {
         const TwoValues values = FirstTwoItems(line, storage);
         ASSERT_EQ((Strings{std::string(values.First), std::string(values.Second)}), expected)
             << "line: " << line;
+    }
+}
+
+// The word-at-a-time line end search against the plain scan: line ends at every offset within
+// and across words, near bytes that differ from CR or LF in one bit or in the high bit.
+TEST(FindLineEnd, AgreesWithAPlainScan) {
+    const std::string alphabet = std::string("a\x8a\x8d\x0b\x0c\x09\x0e\xff") + '\0';
+    std::mt19937 random(9);
+    for (int n = 0; n < 50000; ++n) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        if (!text.empty() && random() % 4 != 0) text[random() % text.size()] = "\r\n"[random() % 2];
+        const size_t start = text.empty() ? 0 : random() % (text.size() + 1);
+        size_t expected = start;
+        while (expected < text.size() && text[expected] != '\r' && text[expected] != '\n')
+            ++expected;
+        ASSERT_EQ(FindLineEnd(text, start), expected) << "start " << start << " in " << text;
     }
 }
 

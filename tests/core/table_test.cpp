@@ -284,6 +284,9 @@ TEST(EncodingTest, DetectsFromTheLinesThatTell) {
         {"Utf8MarkDecides", "\xEF\xBB\xBFID\na," + big5 + "\nb," + big5 + "\n", Charset::Utf8},
         {"Utf8", "a,\xE9\xBB\x9E\n", Charset::Utf8},
         {"Big5CutAtTheEnd", "a," + big5 + "\nb,\xB8", Charset::Big5},
+        // High bytes within the first eight and only in the last few of a longer text.
+        {"Big5InTheFirstWord", "abc," + big5 + "xxxxxxxxxxxx\n", Charset::Big5},
+        {"Utf8InTheLastBytes", std::string(17, 'a') + "\nb\xE9\xBB\x9E", Charset::Utf8},
     };
     for (const Case& c : cases) EXPECT_EQ(DetectCharset(c.Text), c.Found) << c.Name;
 }
