@@ -37,11 +37,11 @@ convert=$installed/bin/kestrome-convert.exe
     { echo "the installer left no kestrome.exe with its platform and JPEG plugins" >&2; exit 1; }
 # Every DLL the window and its platform plugin import is installed beside them or is Windows' own
 # (API sets, api-ms-win-*, are names the loader resolves, not files).
-system32=$WINEPREFIX/drive_c/windows/system32
+present=$(ls "$installed" "$WINEPREFIX/drive_c/windows/system32")
 for module in "$installed/kestrome.exe" "$installed"/{platforms/qwindows,imageformats/qjpeg}.dll; do
     for dll in $(x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^\s*DLL Name: //p'); do
         case $dll in api-ms-win-* | ext-ms-win-*) continue ;; esac
-        if ! ls "$installed" "$system32" | grep -qixF "$dll"; then
+        if ! grep -qixF "$dll" <<<"$present"; then
             echo "$(basename "$module") needs $dll, which the installer does not install" >&2
             exit 1
         fi
