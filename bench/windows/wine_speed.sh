@@ -5,9 +5,9 @@
 # should be otherwise idle (the load average is printed first).
 # Usage: bench/windows/wine_speed.sh LINUX_CONVERT WINDOWS_CONVERT_EXE [POINTS] [RUNS]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
 linux=$(realpath "$1")
 windows=$(realpath "$2")
+cd "$(dirname "$0")/../.."
 points=${3:-1000000}
 runs=${4:-3}
 source scripts/windows-env.sh
