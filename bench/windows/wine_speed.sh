@@ -12,7 +12,9 @@ points=${3:-1000000}
 runs=${4:-3}
 source scripts/windows-env.sh
 work=$(mktemp -d)
+mkdir -p "$WINEPREFIX"
 wineserver -p 60 || true  # one server for every run (it may be running already)
+wine wineboot --init </dev/null >/dev/null 2>&1  # the prefix and session, before any timing
 trap 'rm -rf "$work"; wineserver -k || true' EXIT
 wine "$windows" --version >/dev/null 2>&1 || true
 
