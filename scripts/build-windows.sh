@@ -3,6 +3,7 @@
 # build-win/kestrome-convert.exe, with the Qt and run-time DLLs and the platform plugin beside
 # them. Qt for MinGW comes prebuilt (KESTROME_QT_MINGW names its archive) and is unpacked into
 # build-win, never into the source tree. Layer files need GDAL, which the Windows build leaves out.
+# KESTROME_WIN_GUI_TESTS=ON also builds the window tests, which ctest then runs under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
@@ -42,15 +43,17 @@ cmake -S . -B "$WIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_WINDOWS_PREFIX="$QT_WIN" -DCMAKE_PREFIX_PATH="$QT_WIN" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DEigen3_DIR=/usr/share/eigen3/cmake -DKESTROME_WITH_GDAL=OFF -DKESTROME_BUILD_BENCH=OFF \
+    -DKESTROME_WINDOWS_GUI_TESTS="${KESTROME_WIN_GUI_TESTS:-OFF}" \
     "${launcher[@]}" >/dev/null
 nice cmake --build "$WIN_BUILD" -j "${KESTROME_JOBS:-2}"
 
 # What the programs need beside them.
 for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Test; do cp -u "$QT_WIN/bin/$dll.dll" "$WIN_BUILD/"; done
-mkdir -p "$WIN_BUILD/platforms" "$WIN_BUILD/styles"
+mkdir -p "$WIN_BUILD/platforms" "$WIN_BUILD/styles" "$WIN_BUILD/imageformats"
 cp -u "$QT_WIN"/plugins/platforms/{qwindows,qoffscreen}.dll "$WIN_BUILD/platforms/"
 cp -u "$QT_WIN"/plugins/styles/qwindowsvistastyle.dll "$WIN_BUILD/styles/" 2>/dev/null || true
-for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/{libstdc++-6,libgcc_s_seh-1}.dll \
+cp -u "$QT_WIN"/plugins/imageformats/qjpeg.dll "$WIN_BUILD/imageformats/"  # the About page's logo
+for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/{libstdc++-6,libgcc_s_seh-1,libquadmath-0}.dll \
            /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll; do
     cp -u "$dll" "$WIN_BUILD/"
 done

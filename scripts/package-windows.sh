@@ -10,14 +10,15 @@ version=$(sed -n 's/^project(Kestrome VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 dist=$WIN_BUILD/dist
 stage=$dist/Kestrome-$version
 rm -rf "$dist"
-mkdir -p "$stage/platforms" "$stage/styles" "$stage/bin"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/bin"
 cp "$WIN_BUILD/kestrome.exe" "$stage/"
 cp "$WIN_BUILD/kestrome-convert.exe" "$stage/bin/"
-for dll in Qt6Core Qt6Gui Qt6Widgets libstdc++-6 libgcc_s_seh-1 libwinpthread-1; do
+for dll in Qt6Core Qt6Gui Qt6Widgets libstdc++-6 libgcc_s_seh-1 libquadmath-0 libwinpthread-1; do
     cp "$WIN_BUILD/$dll.dll" "$stage/"
 done
 cp "$WIN_BUILD/platforms/qwindows.dll" "$stage/platforms/"
 cp "$WIN_BUILD"/styles/*.dll "$stage/styles/" 2>/dev/null || true
+cp "$WIN_BUILD/imageformats/qjpeg.dll" "$stage/imageformats/"
 sed 's/$/\r/' README.md >"$stage/README.md"
 
 (cd "$dist" && zip -qr "Kestrome-$version-portable.zip" "Kestrome-$version")
@@ -31,8 +32,21 @@ wine "$dist/$setup" /S /PATH
 installed=$(winepath -u 'C:\Program Files\Kestrome')
 convert=$installed/bin/kestrome-convert.exe
 [ -f "$convert" ] || { echo "the installer left no $convert" >&2; exit 1; }
-[ -f "$installed/kestrome.exe" ] && [ -f "$installed/platforms/qwindows.dll" ] ||
-    { echo "the installer left no kestrome.exe with its platform plugin" >&2; exit 1; }
+[ -f "$installed/kestrome.exe" ] && [ -f "$installed/platforms/qwindows.dll" ] &&
+    [ -f "$installed/imageformats/qjpeg.dll" ] ||
+    { echo "the installer left no kestrome.exe with its platform and JPEG plugins" >&2; exit 1; }
+# Every DLL the window and its platform plugin import is installed beside them or is Windows' own
+# (API sets, api-ms-win-*, are names the loader resolves, not files).
+present=$(ls "$installed" "$WINEPREFIX/drive_c/windows/system32")
+for module in "$installed/kestrome.exe" "$installed"/{platforms/qwindows,imageformats/qjpeg}.dll; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^\s*DLL Name: //p'); do
+        case $dll in api-ms-win-* | ext-ms-win-*) continue ;; esac
+        if ! grep -qixF "$dll" <<<"$present"; then
+            echo "$(basename "$module") needs $dll, which the installer does not install" >&2
+            exit 1
+        fi
+    done
+done
 expected="249987.543 2544283.99"
 got=$(printf '249158.6432479 2544489.3730125\n' | wine "$convert" grs67 twd97 | tr -d '\r')
 if [ "$got" != "$expected" ]; then

@@ -7,19 +7,36 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
 linux=${1:-build/kestrome-convert}
+step_start=$SECONDS
+step() {  # how long the step before took, for the CI log
+    echo "test-windows.sh: $1 took $((SECONDS - step_start)) s"
+    step_start=$SECONDS
+}
 [ -x "$linux" ] || bash scripts/build.sh >/dev/null
 bash scripts/build-windows.sh
-wineserver -p 60  # one Wine server for the many short runs that follow
+step build-windows
+# One Wine server for the many short runs that follow (it does not start in a prefix folder that
+# is not there yet). The session, and the prefix the first time, are started here without a
+# pipe: Wine's services, which stay while the server does, keep the streams of the run that
+# started them, and ctest or $(...) would wait for their end.
+mkdir -p "$WINEPREFIX"
+wineserver -p 60 || true  # or one is running already
+wine wineboot --init </dev/null >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 (cd "$WIN_BUILD" && ctest --output-on-failure)
+step "Windows build's tests"
 # The Linux build's command-line tests against kestrome-convert.exe. Left out: the output file
-# size limit and stopping signals, which are POSIX's; and standard output appended to the
-# --transform file, which kestrome-convert.exe does not yet see under Wine.
+# size limit and stopping signals, which are POSIX's; and named FIFOs, which Windows does not
+# have (Wine at times reads one as ended before its writer opens it).
 tests=$(dirname "$linux")/tests/kestrome_core_tests
 if [ -x "$tests" ]; then
     KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
     KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
-        "$tests" --gtest_brief=1 --gtest_filter='CliTest*:*Usage*:*TableOutput*:*ShortError*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:CliTest.NoOutputReplacesAnInputOfAnyKind'
+        "$tests" --gtest_brief=1 \
+        --gtest_filter='*Cli*:*Usage*:*TableOutput*:*ShortErrors*:TableInPlainMode*:*Describe*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:Files/CliFifoTest.*:CliTest.TableFromAPipeNamedTwiceIsReadOnceInOrder'
+    step "command-line tests"
 fi
 tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"
+step "same output"
 bash scripts/package-windows.sh
+step "installer"

@@ -17,3 +17,30 @@ target_compile_definitions(kestrome_core_tests PRIVATE
   KESTROME_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 # One process: Wine starts slowly, and the tests are many.
 add_test(NAME kestrome_core_tests COMMAND kestrome_core_tests --gtest_brief=1)
+
+# Window tests: one Qt Test executable per file, as on Linux, under Xvfb with the windows platform
+# plugin (Wine's window system). Off by default: building them doubles the Windows build's time.
+# They are written beside the Qt DLLs and platforms/ that scripts/build-windows.sh puts into the
+# build folder; the program they start is the Windows build's kestrome-convert.exe.
+option(KESTROME_WINDOWS_GUI_TESTS "Build the window tests for Wine" OFF)
+if(KESTROME_BUILD_GUI AND KESTROME_WINDOWS_GUI_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+  file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS gui/*_test.cpp)
+  # Left out: desktop_habits_test makes named FIFOs (mkfifo), batch_pages_test reads POSIX
+  # permissions (geteuid), neither builds with MinGW; table_sheet_test runs the page's command
+  # through bash, which a Windows program under Wine does not find.
+  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX
+       "/(desktop_habits|batch_pages|table_sheet)_test\\.cpp$")
+  foreach(source ${GUI_TEST_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    target_link_libraries(${name} PRIVATE kestrome_gui Qt6::Test)
+    add_dependencies(${name} kestrome-convert)
+    target_compile_definitions(${name} PRIVATE
+      KESTROME_CONVERT="$<TARGET_FILE:kestrome-convert>"
+      KESTROME_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    add_test(NAME ${name} COMMAND xvfb-run -a wine $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS window)
+  endforeach()
+endif()

@@ -11,11 +11,15 @@
 namespace kestrome {
 
 // A file's identity: the same one is the same file, whatever its name. Device and inode on
-// POSIX systems; volume serial number and file index on Windows.
+// POSIX systems; volume serial number and file index on Windows. Device 0 is a volume the
+// system did not tell (Wine's standard handles made from Unix descriptors): the file index
+// alone then decides, so that output appended to an input is still seen.
 struct FileId {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
-    friend bool operator==(const FileId&, const FileId&) = default;
+    friend bool operator==(const FileId& a, const FileId& b) {
+        return a.Inode == b.Inode && (a.Device == b.Device || a.Device == 0 || b.Device == 0);
+    }
 };
 
 // The identity of the file `name` names (symbolic links followed), or of an open descriptor;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/wide_text.h"
@@ -18,21 +19,33 @@ namespace {
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 std::optional<FileId> IdOfHandle(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(handle, &info))
+    if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK)
         return std::nullopt;
-    return FileId{info.dwVolumeSerialNumber,
-                  (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(handle, &info))
+        return FileId{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    // A handle without FILE_READ_ATTRIBUTES, as standard output redirected by a parent may be,
+    // still has its file ID; Wine gives its standard handles made from Unix descriptors no
+    // volume (0, which FileId takes as unknown).
+    FILE_ID_INFO id;
+    if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) return std::nullopt;
+    std::uint64_t index = 0, high = 0;
+    std::memcpy(&index, id.FileId.Identifier, sizeof index);
+    std::memcpy(&high, id.FileId.Identifier + sizeof index, sizeof high);
+    if (index == 0 || high != 0) return std::nullopt;  // none, or a 128-bit ID (ReFS)
+    // The 32-bit serial, as GetFileInformationByHandle gives it for the same volume.
+    return FileId{id.VolumeSerialNumber & 0xffffffffu, index};
 }
 
 FileKind KindOfHandle(HANDLE handle) {
     if (handle == INVALID_HANDLE_VALUE) return FileKind::Missing;
     if (::GetFileType(handle) != FILE_TYPE_DISK) return FileKind::Other;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handle, &info)) return FileKind::Other;
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory
-                                                              : FileKind::Regular;
+    // FileStandardInfo needs no access right, unlike GetFileInformationByHandle.
+    FILE_STANDARD_INFO info;
+    if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info))
+        return FileKind::Other;
+    return info.Directory ? FileKind::Directory : FileKind::Regular;
 }
 
 // A handle for asking about a file or directory, open to every other use.

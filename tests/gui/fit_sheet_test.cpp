@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -270,7 +271,8 @@ class FitSheetTest : public QObject {
         Page page;
         QVERIFY(DropUrls(page.View("FitParameterView")->viewport(),
                          {QUrl::fromLocalFile(Fixture("taiwan9.txt"))}));
-        QTRY_COMPARE(Edit(page.window, "FitFileEdit")->text(), Fixture("taiwan9.txt"));
+        QTRY_COMPARE(Edit(page.window, "FitFileEdit")->text(),
+                     QDir::toNativeSeparators(Fixture("taiwan9.txt")));
     }
 
     // The wheel zooms about the pointer: the scale bar shortens; a double click shows all again.
