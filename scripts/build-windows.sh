@@ -9,18 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
 
 bash scripts/setup.sh
-packages=(g++-mingw-w64-x86-64-posix wine64 nsis googletest xvfb zip xauth)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq || true
-    "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+bash scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 nsis googletest xvfb zip xauth
 
 mkdir -p "$WIN_BUILD"
 if [ ! -d "$QT_WIN" ]; then

@@ -4,17 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-packages=(clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq || true
-    "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+bash "$root/scripts/install-packages.sh" clang libclang-rt-14-dev
 CXX=clang++ cmake -S "$root/fuzz" -B "$root/build-fuzz" -G Ninja >/dev/null
 cmake --build "$root/build-fuzz"
 # The chains take 1 + 7 doubles; their reference chains are slow, so full-length inputs at once.
