@@ -4,6 +4,7 @@
 
 #include "geodesy/ellipsoid.h"
 #include "geodesy/shared_steps.h"
+#include "geodesy/small_angles.h"
 #include "geodesy/tm2.h"
 
 namespace kestrome {
@@ -45,9 +46,22 @@ bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 Cartesian Of(const Triple<double>& t) { return {t.X, t.Y, t.Z}; }
 
-Cartesian GeodeticToCartesian(const CartesianShapeEstimate& shape, double longitude,
-                              double latitude, double height) {
-    return Of(GeodeticToCartesianSteps<double>(shape.a, shape.e2, longitude, latitude, height));
+Cartesian GeodeticToCartesian(const CartesianShapeEstimate& shape, SineCosine latitudeSC,
+                              SineCosine longitudeSC, double height) {
+    return Of(GeodeticToCartesianFromSines<double>(
+        shape.a, shape.e2, latitudeSC, [&] { return longitudeSC; }, height));
+}
+
+// The sine and cosine of a central meridian, kept for the next point, which nearly always has
+// the same.
+SineCosine MeridianSineCosine(double meridian) {
+    thread_local double last = NAN;
+    thread_local SineCosine lastSC{};
+    if (meridian != last) {
+        lastSC = SineCosineOf(meridian * kDegToRad);
+        last = meridian;
+    }
+    return lastSC;
 }
 
 Cartesian ShiftFromGrs67(const ShiftParameters& s, Cartesian p) {
@@ -62,7 +76,7 @@ Cartesian FromTwd97Frame(Cartesian p) { return Of(FrameFromTwd97<double>(p.x, p.
 // The chain's latitude iteration in 64-bit floats (geodesy/shared_steps.h); false when a stop
 // is too close to call.
 bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, double& longitude,
-                           double& latitude) {
+                           double& latitude, SineCosine& latitudeSC) {
     if (!(c.x < 0 && c.y > 0 && c.z > 0)) return false;  // east of 90 degrees, north
     longitude = std::atan(c.y / c.x) / kDegToRad + 180;
     int steps = 0;
@@ -70,11 +84,17 @@ bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, dou
         return ++steps > kMaxLatitudeSteps ||
                std::fabs(step - kLatitudeTolerance) <= kLatitudeStopMargin;
     };
-    return CartesianToLatitudeSteps(shape.a, shape.e2, c.x, c.y, c.z, tooCloseToCall, latitude);
+    double tangent;
+    if (!CartesianToLatitudeSteps(shape.a, shape.e2, c.x, c.y, c.z, tooCloseToCall, latitude,
+                                  &tangent))
+        return false;
+    const double cosine = 1 / std::sqrt(1 + tangent * tangent);
+    latitudeSC = {tangent * cosine, cosine};
+    return true;
 }
 
 bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
-                  bool grid, ChainEstimate& out);
+                  bool grid, SineCosine latitudeSC, ChainEstimate& out);
 
 // Stage 1 of a TM2 source, about its central meridian; false outside the region.
 bool EstimateTm2Source(Datum datum, Extended first, Extended second, GeographicEstimate& out) {
@@ -112,9 +132,13 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
 
     // Stage 1: the source point in the Cartesian frame of its datum.
     double longitude, latitude;
+    // Their sines and cosines: from the TM2 stage's own, turned, or from the library's.
+    SineCosine longitudeSC, latitudeSC;
     if (chain.Source == Datum::Wgs84 || input == InputFormat::LonLat) {
         longitude = static_cast<double>(first);
         latitude = static_cast<double>(second);
+        longitudeSC = SineCosineOf(longitude * kDegToRad);
+        latitudeSC = SineCosineOf(latitude * kDegToRad);
     } else {
         GeographicEstimate g;
         if (!Within(sourceMeridian, kMinLongitude, kMaxLongitude) ||
@@ -123,6 +147,9 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
         longitude = g.DeltaLongitude + sourceMeridian;
         latitude = g.Latitude;
         out.SourceDeltaLongitude = g.DeltaLongitude;
+        // Within 8 degrees of the meridian (EstimateTm2Source), under kSmallAngleLimit.
+        longitudeSC = TurnedBy(MeridianSineCosine(sourceMeridian), g.DeltaLongitude * kDegToRad);
+        latitudeSC = {g.SinLatitude, g.CosLatitude};
     }
     if (!Within(longitude, kMinLongitude, kMaxLongitude) ||
         !Within(latitude, kMinRegionLatitude, kMaxRegionLatitude))
@@ -132,20 +159,20 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
     if (!chain.HasCartesian()) {
         out.Longitude = longitude;
         out.Latitude = latitude;
-        return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, out);
+        return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, latitudeSC, out);
     }
 
     // Stage 2: through the WGS84 frame to the target's geographic coordinates.
     Cartesian c;
     switch (chain.Source) {
         case Datum::Wgs84:
-            c = GeodeticToCartesian(kWgs84, longitude, latitude, h);
+            c = GeodeticToCartesian(kWgs84, latitudeSC, longitudeSC, h);
             break;
         case Datum::Grs67:
-            c = ShiftFromGrs67(shift, GeodeticToCartesian(kGrs67, longitude, latitude, h));
+            c = ShiftFromGrs67(shift, GeodeticToCartesian(kGrs67, latitudeSC, longitudeSC, h));
             break;
         case Datum::Twd97:
-            c = FromTwd97Frame(GeodeticToCartesian(kGrs80, longitude, latitude, h));
+            c = FromTwd97Frame(GeodeticToCartesian(kGrs80, latitudeSC, longitudeSC, h));
             break;
     }
     const CartesianShapeEstimate* targetShape = &kWgs84;
@@ -156,18 +183,18 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
         c = ToTwd97Frame(c);
         targetShape = &kGrs80;
     }
-    if (!CartesianToGeographic(*targetShape, c, out.Longitude, out.Latitude) ||
+    if (!CartesianToGeographic(*targetShape, c, out.Longitude, out.Latitude, latitudeSC) ||
         !Within(out.Longitude, kMinLongitude, kMaxLongitude) ||
         !Within(out.Latitude, kMinRegionLatitude, kMaxRegionLatitude))
         return false;
-    return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, out);
+    return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, latitudeSC, out);
 }
 
 namespace {
 
 // Stage 3: the target's grid, whose stage must also be known to run without a fault.
 bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
-                  bool grid, ChainEstimate& out) {
+                  bool grid, SineCosine latitudeSC, ChainEstimate& out) {
     if (std::isnan(gridMeridian)) return !grid;
     if (!chain.HasGrid() || !Within(out.Longitude - gridMeridian, -kMaxGridOffset, kMaxGridOffset))
         return false;
@@ -176,9 +203,10 @@ bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sour
         if (!Within(v, kMinExactLongitude, kMaxExactLongitude)) return false;
     if (grid) {
         const double delta = out.Longitude - gridMeridian;
-        const GridEstimate g = chain.Target == Datum::Grs67
-                                   ? Grs67GeodeticToTm2Estimate(delta, out.Latitude)
-                                   : Grs80GeodeticToTm2Estimate(delta, out.Latitude);
+        const GridEstimate g =
+            chain.Target == Datum::Grs67
+                ? Grs67GeodeticToTm2Estimate(delta, out.Latitude, latitudeSC.sin, latitudeSC.cos)
+                : Grs80GeodeticToTm2Estimate(delta, out.Latitude, latitudeSC.sin, latitudeSC.cos);
         out.Easting = g.Easting;
         out.Northing = g.Northing;
     }

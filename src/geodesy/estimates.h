@@ -20,11 +20,16 @@ struct GeographicEstimate {
     double DeltaLongitude;  // from the central meridian
     double Latitude;
     double Footpoint;
+    double SinLatitude, CosLatitude;
 };
 
 // The TM2 grid one way or the other, each term as the extended one-pass functions form it.
-GridEstimate Grs67GeodeticToTm2Estimate(double deltaLongitude, double latitude);
-GridEstimate Grs80GeodeticToTm2Estimate(double deltaLongitude, double latitude);
+// The latitude comes with its sine and cosine, which the estimates of the earlier stages have at
+// hand.
+GridEstimate Grs67GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
+                                        double cosLatitude);
+GridEstimate Grs80GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
+                                        double cosLatitude);
 GeographicEstimate Grs67Tm2ToGeographicEstimate(double easting, double northing);
 GeographicEstimate Grs80Tm2ToGeographicEstimate(double easting, double northing);
 

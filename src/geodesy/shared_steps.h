@@ -35,6 +35,16 @@ template <std::same_as<double> D>
 D Sin(D x) {
     return std::sin(x);
 }
+// sin(atan t): the extended arithmetic takes the sine of the angle; in 64-bit floats,
+// t / sqrt(1 + t^2) is as close and needs no call.
+template <bool C>
+BasicExt<C> SinOfArcTan(BasicExt<C> angle, BasicExt<C> /*tangent*/) {
+    return Sin(angle);
+}
+template <std::same_as<double> D>
+D SinOfArcTan(D /*angle*/, D tangent) {
+    return tangent / std::sqrt(1 + tangent * tangent);
+}
 template <std::same_as<double> D>
 D ArcTan(D x) {
     return std::atan(x);
@@ -83,22 +93,28 @@ T PrimeVerticalRadiusSteps(T a, T e2, T sinPhi) {
 
 // Geodetic to Cartesian on an ellipsoid of semi-major axis a and squared eccentricity e2:
 // the latitude's sine and cosine, N, cos phi * (N + h), then X and Y from the longitude's
-// cosine and sine, and Z = sin phi * ((1 - e2) * N + h). The extended arithmetic checks the
-// latitude first.
+// cosine and sine (longitudeSC(), taken only then, so that the extended arithmetic meets its
+// faults in this order), and Z = sin phi * ((1 - e2) * N + h).
+template <class T, class SC, class LongitudeSC>
+Triple<T> GeodeticToCartesianFromSines(T a, T e2, SC latitudeSC, LongitudeSC longitudeSC,
+                                       T height) {
+    T sinPhi = latitudeSC.sin;
+    T n = PrimeVerticalRadiusSteps(a, e2, sinPhi);
+    T distance = T(latitudeSC.cos) * (n + height);
+    const auto lambdaSC = longitudeSC();
+    T x = T(lambdaSC.cos) * distance;
+    T y = T(lambdaSC.sin) * distance;
+    T z = sinPhi * ((T(1) - e2) * n + height);
+    return {x, y, z};
+}
+// The same from degrees; the extended arithmetic checks the latitude first.
 template <class T>
 Triple<T> GeodeticToCartesianSteps(T a, T e2, T longitude, T latitude, T height) {
     if constexpr (!std::is_same_v<T, double>) CheckLatitude(latitude.v);
     T phi = latitude * T(DegToRad);
     T lambda = longitude * T(DegToRad);
-    const auto latitudeSC = SinCosOf(phi);
-    T sinPhi = latitudeSC.sin;
-    T n = PrimeVerticalRadiusSteps(a, e2, sinPhi);
-    T distance = T(latitudeSC.cos) * (n + height);
-    const auto longitudeSC = SinCosOf(lambda);
-    T x = T(longitudeSC.cos) * distance;
-    T y = T(longitudeSC.sin) * distance;
-    T z = sinPhi * ((T(1) - e2) * n + height);
-    return {x, y, z};
+    return GeodeticToCartesianFromSines(
+        a, e2, SinCosOf(phi), [&] { return SinCosOf(lambda); }, height);
 }
 
 // The latitude iteration stops once a step moves the latitude by less than this (radians): the
@@ -111,15 +127,18 @@ inline constexpr double kLatitudeTolerance = 0.001;
 // kLatitudeTolerance. giveUp(step) sees each step's size before the stop test; when it says so,
 // the iteration ends without a latitude (false). So does a step that is not a number, in 64-bit
 // floats; in the extended arithmetic it is the fault only a run without checks can reach here.
+// The latitude's tangent, r, is left in *tangent when asked for.
 template <class T, class GiveUp>
-bool CartesianToLatitudeSteps(T a, T e2, T x, T y, T z, GiveUp giveUp, T& latitude) {
+bool CartesianToLatitudeSteps(T a, T e2, T x, T y, T z, GiveUp giveUp, T& latitude,
+                              T* tangent = nullptr) {
     T xx = x * x;
     T yy = y * y;
     T p = Sqrt(xx + yy);
     T oneMinusE2 = T(1) - e2;
-    T phi = ArcTan(z / (oneMinusE2 * p));
+    T tanPhi = z / (oneMinusE2 * p);
+    T phi = ArcTan(tanPhi);
     for (;;) {
-        T sinPhi = Sin(phi);
+        T sinPhi = SinOfArcTan(phi, tanPhi);
         T n = PrimeVerticalRadiusSteps(a, e2, sinPhi);
         T e2n = e2 * n;
         T ratio = ((sinPhi * e2n) / z) + T(1);
@@ -129,6 +148,7 @@ bool CartesianToLatitudeSteps(T a, T e2, T x, T y, T z, GiveUp giveUp, T& latitu
         if (giveUp(step)) return false;
         if (step < kLatitudeTolerance) {
             latitude = next / T(DegToRad);
+            if (tangent) *tangent = r;
             return true;
         }
         if (!(step == step)) {
@@ -138,6 +158,7 @@ bool CartesianToLatitudeSteps(T a, T e2, T x, T y, T z, GiveUp giveUp, T& latitu
                 RaiseFloatFault(FloatFault::InvalidOperation);
         }
         phi = next;
+        tanPhi = r;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/estimates.h"
+#include "geodesy/small_angles.h"
 
 namespace kestrome {
 namespace {
@@ -379,9 +380,8 @@ struct PeriodicPart {
     double value;  // metres
     double slope;  // metres per degree
 };
-PeriodicPart EstimatePeriodicPart(const ArcSeriesDouble& series, double degrees) {
-    const double twoPhi = 2.0 * (degrees * kDegToRadDouble);
-    const double s2 = std::sin(twoPhi), c2 = std::cos(twoPhi);
+PeriodicPart PeriodicPartAt(const ArcSeriesDouble& series, SineCosine twoPhi) {
+    const double s2 = twoPhi.sin, c2 = twoPhi.cos;
     const double s4 = 2 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
     const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
     const double s8 = 2 * s4 * c4, c8 = (c4 - s4) * (c4 + s4);
@@ -390,6 +390,9 @@ PeriodicPart EstimatePeriodicPart(const ArcSeriesDouble& series, double degrees)
     const double slope =
         (((2 * b[0] * c2 + 4 * b[1] * c4) + 6 * b[2] * c6) + 8 * b[3] * c8) * kDegToRadDouble;
     return {value, slope};
+}
+PeriodicPart EstimatePeriodicPart(const ArcSeriesDouble& series, double degrees) {
+    return PeriodicPartAt(series, SineCosineOf(2.0 * (degrees * kDegToRadDouble)));
 }
 
 constexpr ArcSeriesDouble kGrs67ArcDouble{111133.348783,
@@ -657,11 +660,11 @@ const EstimateShape kGrs80Estimate{static_cast<double>(kGrs80Shape.a),
                                    static_cast<double>(kGrs80Shape.e2),
                                    static_cast<double>(kGrs80Shape.secondE2), &kGrs80ArcDouble};
 
-GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, double latitude) {
+GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, double latitude,
+                             SineCosine latitudeSC) {
     const double p = deltaLongitude * 0.36;  // units of 10^4 arcseconds
-    const double phi = latitude * kDegToRadDouble;
     const double s = static_cast<double>(kForwardArcsecondSine.v);
-    const double sinPhi = std::sin(phi), c = std::cos(phi);
+    const double sinPhi = latitudeSC.sin, c = latitudeSC.cos;
     const double nu = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
     const double eta2 = c * (c * shape.secondE2);
     const double t = sinPhi / c;
@@ -678,18 +681,47 @@ GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, 
     const double n4 = n2 * c2 * sp2 * (1.0 / 12) * (((5 - t2) + 9 * eta2) + 4 * eta2 * eta2);
     const double n6 = n2 * c2 * c2 * sp2 * sp2 * (1.0 / 360) *
                       ((((61 - 58 * t2) + t4) + 270 * eta2) - 330 * t2 * eta2);
-    const double arc = EstimateArc(*shape.series, latitude).arc;
+    // The arc's periodic terms from the sine and cosine of 2 phi by the double-angle formulas.
+    const PeriodicPart periodic =
+        PeriodicPartAt(*shape.series, {2 * sinPhi * c, (c - sinPhi) * (c + sinPhi)});
+    const double arc = shape.series->linear * latitude + periodic.value;
     const double northing = (arc + ((n2 + n4) + n6)) * kTm2Scale;
     return {easting, northing};
 }
 
+// The footpoint by Newton's method on the 64-bit arc, from the linear term alone: the first
+// step lands within 2e-6 degree of the root, the second within 1e-15 (the search's midpoint lies
+// within its tolerance of the same root). One call for the sine and cosine of 2 phi at the start;
+// the steps, at most 0.146 degree, turn them, and the half-angle formulas give phi's own.
+struct FootpointEstimate {
+    double degrees;
+    SineCosine phi;
+};
+FootpointEstimate EstimateFootpoint(const ArcSeriesDouble& series, double target) {
+    const auto newtonStep = [&](double root, SineCosine twoPhi) {
+        const PeriodicPart p = PeriodicPartAt(series, twoPhi);
+        return root - ((series.linear * root + p.value) - target) / (series.linear + p.slope);
+    };
+    const double root0 = target / series.linear;
+    SineCosine twoPhi = SineCosineOf(2.0 * (root0 * kDegToRadDouble));
+    const double root1 = newtonStep(root0, twoPhi);
+    const double turn = 2.0 * ((root1 - root0) * kDegToRadDouble);
+    twoPhi = std::fabs(turn) <= kSmallAngleLimit ? TurnedBy(twoPhi, turn)
+                                                 : SineCosineOf(2.0 * (root1 * kDegToRadDouble));
+    const double root2 = newtonStep(root1, twoPhi);
+    // cos phi = sqrt((1 + cos 2phi) / 2) loses nothing below 45 degrees, the region's edge.
+    const double cosPhi1 = std::sqrt((1 + twoPhi.cos) * 0.5);
+    const double lastStep = (root2 - root1) * kDegToRadDouble;
+    const SineCosine phi = std::fabs(lastStep) <= kSmallAngleLimit
+                               ? TurnedBy({twoPhi.sin / (2 * cosPhi1), cosPhi1}, lastStep)
+                               : SineCosineOf(root2 * kDegToRadDouble);
+    return {root2, phi};
+}
+
 GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, double northing) {
-    // The footpoint by Newton's method on the 64-bit arc: the search's midpoint lies within
-    // its tolerance of the same root.
-    // From the linear term the first step lands within 2e-6 degree, the second within 1e-15.
-    const double footpoint = ArcRoot(*shape.series, northing / kTm2Scale, 2);
-    const double phi1 = footpoint * kDegToRadDouble;
-    const double sinPhi = std::sin(phi1), c = std::cos(phi1);
+    const FootpointEstimate foot = EstimateFootpoint(*shape.series, northing / kTm2Scale);
+    const double footpoint = foot.degrees;
+    const double sinPhi = foot.phi.sin, c = foot.phi.cos;
     const double w1 = 1 - sinPhi * (sinPhi * shape.e2);
     const double nu1 = shape.a / std::sqrt(w1);
     const double rho1 = nu1 * (1 - shape.e2) / w1;
@@ -706,23 +738,30 @@ GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, d
                       ((((5 + 3 * t2) + eta2) - 4 * eta2 * eta2) - 9 * t2 * eta2);
     const double l6 = t1 * nu1 / (sigma * 720 * rho1) * x2 * x2 * x2 *
                       ((((61 + 90 * t2) + 45 * t4) + 46 * eta2) - 252 * t2 * eta2);
-    const double latitude = footpoint - ((l2 - l4) + l6) * (1.0 / 3600);
+    const double fromFootpoint = ((l2 - l4) + l6) * (1.0 / 3600);
+    const double latitude = footpoint - fromFootpoint;
+    const double turn = -fromFootpoint * kDegToRadDouble;
+    const SineCosine latitudeSC = std::fabs(turn) <= kSmallAngleLimit
+                                      ? TurnedBy(foot.phi, turn)
+                                      : SineCosineOf(latitude * kDegToRadDouble);
 
     const double g1 = x / (sigma * c);
     const double g3 = g1 * x2 * (1.0 / 6) * ((1 + 2 * t2) + eta2);
     const double g5 =
         g1 * x2 * x2 * (1.0 / 120) * ((((5 + 28 * t2) + 24 * t4) + 6 * eta2) + 8 * t2 * eta2);
     const double deltaLongitude = ((g1 - g3) + g5) * (1.0 / 3600);
-    return {deltaLongitude, latitude, footpoint};
+    return {deltaLongitude, latitude, footpoint, latitudeSC.sin, latitudeSC.cos};
 }
 
 }  // namespace
 
-GridEstimate Grs67GeodeticToTm2Estimate(double deltaLongitude, double latitude) {
-    return ForwardEstimate(kGrs67Estimate, deltaLongitude, latitude);
+GridEstimate Grs67GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
+                                        double cosLatitude) {
+    return ForwardEstimate(kGrs67Estimate, deltaLongitude, latitude, {sinLatitude, cosLatitude});
 }
-GridEstimate Grs80GeodeticToTm2Estimate(double deltaLongitude, double latitude) {
-    return ForwardEstimate(kGrs80Estimate, deltaLongitude, latitude);
+GridEstimate Grs80GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
+                                        double cosLatitude) {
+    return ForwardEstimate(kGrs80Estimate, deltaLongitude, latitude, {sinLatitude, cosLatitude});
 }
 GeographicEstimate Grs67Tm2ToGeographicEstimate(double easting, double northing) {
     return InverseEstimate(kGrs67Estimate, easting, northing);

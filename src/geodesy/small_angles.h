@@ -1,0 +1,41 @@
+#pragma once
+// Sines and cosines near known ones, for the 64-bit estimates (geodesy/estimates.h): a sine and
+// cosine already at hand, turned by a small angle, instead of another call to the library's.
+#include <cmath>
+
+namespace kestrome {
+
+struct SineCosine {
+    double sin, cos;
+};
+
+// Up to 0.15 rad (8.6 degrees) the series below, to x^13 and x^14, leave less than 1e-24 out:
+// each value is within a few units in the last place of 1.
+inline constexpr double kSmallAngleLimit = 0.15;
+
+inline SineCosine SmallAngleSineCosine(double x) {
+    const double x2 = x * x;
+    const double sinSeries =
+        1 + x2 * (-1.0 / 6 +
+                  x2 * (1.0 / 120 +
+                        x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800 +
+                                                                       x2 * (1.0 / 6227020800))))));
+    const double cosSeries =
+        1 +
+        x2 * (-1.0 / 2 +
+              x2 * (1.0 / 24 + x2 * (-1.0 / 720 +
+                                     x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800 +
+                                                               x2 * (1.0 / 479001600 -
+                                                                     x2 * (1.0 / 87178291200)))))));
+    return {x * sinSeries, cosSeries};
+}
+
+// The angle of `a` plus x, for |x| <= kSmallAngleLimit.
+inline SineCosine TurnedBy(SineCosine a, double x) {
+    const SineCosine d = SmallAngleSineCosine(x);
+    return {a.sin * d.cos + a.cos * d.sin, a.cos * d.cos - a.sin * d.sin};
+}
+
+inline SineCosine SineCosineOf(double x) { return {std::sin(x), std::cos(x)}; }
+
+}  // namespace kestrome
