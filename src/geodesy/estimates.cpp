@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geodesy/ellipsoid.h"
+#include "geodesy/lanes.h"
 #include "geodesy/shared_steps.h"
 #include "geodesy/small_angles.h"
 #include "geodesy/tm2.h"
@@ -11,10 +12,6 @@ namespace kestrome {
 namespace {
 
 constexpr double kDegToRad = static_cast<double>(DegToRad);
-
-struct Cartesian {
-    double x, y, z;
-};
 
 struct CartesianShapeEstimate {
     double a;
@@ -42,14 +39,14 @@ constexpr double kLatitudeStopMargin = 1e-9;
 // Far more steps than any point in the region takes.
 constexpr int kMaxLatitudeSteps = 8;
 
-bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
+template <class T>
+bool Within(T v, double lo, double hi) {
+    return v >= lo && v <= hi;
+}
 
-Cartesian Of(const Triple<double>& t) { return {t.X, t.Y, t.Z}; }
-
-Cartesian GeodeticToCartesian(const CartesianShapeEstimate& shape, SineCosine latitudeSC,
-                              SineCosine longitudeSC, double height) {
-    return Of(GeodeticToCartesianFromSines<double>(
-        shape.a, shape.e2, latitudeSC, [&] { return longitudeSC; }, height));
+template <class T>
+BasicSineCosine<T> SameInEachLane(SineCosine a) {
+    return {T(a.sin), T(a.cos)};
 }
 
 // The sine and cosine of a central meridian, kept for the next point, which nearly always has
@@ -64,42 +61,45 @@ SineCosine MeridianSineCosine(double meridian) {
     return lastSC;
 }
 
-Cartesian ShiftFromGrs67(const ShiftParameters& s, Cartesian p) {
-    return Of(ShiftToWgs84<double>(s, p.x, p.y, p.z));
+// A step within kLatitudeStopMargin of the latitude iteration's tolerance is too close to call;
+// so, for two points at once, is a step at which one would stop and the other go on.
+bool LatitudeStepTooCloseToCall(double step) {
+    return std::fabs(step - kLatitudeTolerance) <= kLatitudeStopMargin;
 }
-Cartesian ShiftToGrs67(const ShiftParameters& s, Cartesian p) {
-    return Of(ShiftFromWgs84<double>(s, p.x, p.y, p.z));
+bool LatitudeStepTooCloseToCall(DoublePair step) {
+    return LatitudeStepTooCloseToCall(step.lane[0]) || LatitudeStepTooCloseToCall(step.lane[1]) ||
+           (step.lane[0] < kLatitudeTolerance) != (step.lane[1] < kLatitudeTolerance);
 }
-Cartesian ToTwd97Frame(Cartesian p) { return Of(FrameToTwd97<double>(p.x, p.y, p.z)); }
-Cartesian FromTwd97Frame(Cartesian p) { return Of(FrameFromTwd97<double>(p.x, p.y, p.z)); }
 
 // The chain's latitude iteration in 64-bit floats (geodesy/shared_steps.h); false when a stop
-// is too close to call.
-bool CartesianToGeographic(const CartesianShapeEstimate& shape, Cartesian c, double& longitude,
-                           double& latitude, SineCosine& latitudeSC) {
-    if (!(c.x < 0 && c.y > 0 && c.z > 0)) return false;  // east of 90 degrees, north
-    longitude = std::atan(c.y / c.x) / kDegToRad + 180;
+// is too close to call. The latitude's sine and cosine come from its tangent.
+template <class T>
+bool CartesianToGeographic(const CartesianShapeEstimate& shape, Triple<T> c, T& longitude,
+                           T& latitude, BasicSineCosine<T>& latitudeSC) {
+    if (!(c.X < 0 && c.Y > 0 && c.Z > 0)) return false;  // east of 90 degrees, north
+    longitude = ArcTan(c.Y / c.X) / kDegToRad + 180;
     int steps = 0;
-    const auto tooCloseToCall = [&steps](double step) {
-        return ++steps > kMaxLatitudeSteps ||
-               std::fabs(step - kLatitudeTolerance) <= kLatitudeStopMargin;
+    const auto tooCloseToCall = [&steps](T step) {
+        return ++steps > kMaxLatitudeSteps || LatitudeStepTooCloseToCall(step);
     };
-    double tangent;
-    if (!CartesianToLatitudeSteps(shape.a, shape.e2, c.x, c.y, c.z, tooCloseToCall, latitude,
-                                  &tangent))
+    T tangent;
+    if (!CartesianToLatitudeSteps(T(shape.a), T(shape.e2), c.X, c.Y, c.Z, tooCloseToCall,
+                                  latitude, &tangent))
         return false;
-    const double cosine = 1 / std::sqrt(1 + tangent * tangent);
+    const T cosine = 1 / Sqrt(1 + tangent * tangent);
     latitudeSC = {tangent * cosine, cosine};
     return true;
 }
 
-bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
-                  bool grid, SineCosine latitudeSC, ChainEstimate& out);
+template <class T>
+struct BasicChainEstimate {
+    T Longitude, Latitude, Easting, Northing, SourceDeltaLongitude;
+    BasicSineCosine<T> LatitudeSC;
+};
 
 // Stage 1 of a TM2 source, about its central meridian; false outside the region.
-bool EstimateTm2Source(Datum datum, Extended first, Extended second, GeographicEstimate& out) {
-    const double easting = static_cast<double>(first);
-    const double northing = static_cast<double>(second);
+template <class T>
+bool EstimateTm2Source(Datum datum, T easting, T northing, BasicGeographicEstimate<T>& out) {
     if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
         !Within(northing, 0, 1e7))
         return false;
@@ -109,38 +109,51 @@ bool EstimateTm2Source(Datum datum, Extended first, Extended second, GeographicE
            Within(out.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset);
 }
 
-}  // namespace
-
-bool EstimateTm2DeltaLongitude(Datum datum, Extended easting, Extended northing,
-                               double& deltaLongitude) {
-    GeographicEstimate g;
-    if (!EstimateTm2Source(datum, easting, northing, g)) return false;
-    deltaLongitude = g.DeltaLongitude;
+// Stage 3: the target's grid, whose stage must also be known to run without a fault.
+template <class T>
+bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
+                  bool grid, BasicChainEstimate<T>& out) {
+    if (std::isnan(gridMeridian)) return !grid;
+    if (!chain.HasGrid() || !Within(out.Longitude - gridMeridian, -kMaxGridOffset, kMaxGridOffset))
+        return false;
+    for (T v : {out.Longitude, T(gridMeridian), T(sourceMeridian),
+                out.Longitude - gridMeridian + sourceMeridian})
+        if (!Within(v, kMinExactLongitude, kMaxExactLongitude)) return false;
+    if (grid) {
+        const T delta = out.Longitude - gridMeridian;
+        const BasicGridEstimate<T> g =
+            chain.Target == Datum::Grs67
+                ? Grs67GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
+                                             out.LatitudeSC.cos)
+                : Grs80GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
+                                             out.LatitudeSC.cos);
+        out.Easting = g.Easting;
+        out.Northing = g.Northing;
+    }
     return true;
 }
 
-bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
-                   Extended first, Extended second, Extended height, double gridMeridian, bool grid,
-                   ChainEstimate& out) {
-    // Only the chains FindChain gives are known here (not one built around a fitted
-    // transformation).
-    if (&chain != FindChain(chain.Source, chain.Target)) return false;
-    const double h = static_cast<double>(height);
-    if (!Within(h, -kMaxHeight, kMaxHeight)) return false;
+// The chain in 64-bit floats, for one point or two (T is double or DoublePair); the checks on
+// the inputs are the caller's.
+template <class T>
+bool EstimateChainSteps(const ConversionChain& chain, const Conversion& conversion,
+                        InputFormat input, T first, T second, T h, double gridMeridian, bool grid,
+                        BasicChainEstimate<T>& out) {
     const double sourceMeridian = conversion.Source.CentralMeridian;
     const ShiftParameters& shift = conversion.Transformation.Shift;
 
-    // Stage 1: the source point in the Cartesian frame of its datum.
-    double longitude, latitude;
-    // Their sines and cosines: from the TM2 stage's own, turned, or from the library's.
-    SineCosine longitudeSC, latitudeSC;
+    // Stage 1: the source point in the Cartesian frame of its datum, from the longitude and
+    // latitude and their sines and cosines: the TM2 stage's own, turned, or the library's.
+    T longitude, latitude;
+    BasicSineCosine<T> longitudeSC, latitudeSC;
+    out.SourceDeltaLongitude = 0;
     if (chain.Source == Datum::Wgs84 || input == InputFormat::LonLat) {
-        longitude = static_cast<double>(first);
-        latitude = static_cast<double>(second);
+        longitude = first;
+        latitude = second;
         longitudeSC = SineCosineOf(longitude * kDegToRad);
         latitudeSC = SineCosineOf(latitude * kDegToRad);
     } else {
-        GeographicEstimate g;
+        BasicGeographicEstimate<T> g;
         if (!Within(sourceMeridian, kMinLongitude, kMaxLongitude) ||
             !EstimateTm2Source(chain.Source, first, second, g))
             return false;
@@ -148,7 +161,8 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
         latitude = g.Latitude;
         out.SourceDeltaLongitude = g.DeltaLongitude;
         // Within 8 degrees of the meridian (EstimateTm2Source), under kSmallAngleLimit.
-        longitudeSC = TurnedBy(MeridianSineCosine(sourceMeridian), g.DeltaLongitude * kDegToRad);
+        longitudeSC = TurnedBy(SameInEachLane<T>(MeridianSineCosine(sourceMeridian)),
+                               g.DeltaLongitude * kDegToRad);
         latitudeSC = {g.SinLatitude, g.CosLatitude};
     }
     if (!Within(longitude, kMinLongitude, kMaxLongitude) ||
@@ -159,60 +173,88 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
     if (!chain.HasCartesian()) {
         out.Longitude = longitude;
         out.Latitude = latitude;
-        return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, latitudeSC, out);
+        out.LatitudeSC = latitudeSC;
+        return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, out);
     }
 
     // Stage 2: through the WGS84 frame to the target's geographic coordinates.
-    Cartesian c;
-    switch (chain.Source) {
-        case Datum::Wgs84:
-            c = GeodeticToCartesian(kWgs84, latitudeSC, longitudeSC, h);
-            break;
-        case Datum::Grs67:
-            c = ShiftFromGrs67(shift, GeodeticToCartesian(kGrs67, latitudeSC, longitudeSC, h));
-            break;
-        case Datum::Twd97:
-            c = FromTwd97Frame(GeodeticToCartesian(kGrs80, latitudeSC, longitudeSC, h));
-            break;
-    }
+    const CartesianShapeEstimate& sourceShape = chain.Source == Datum::Wgs84   ? kWgs84
+                                                : chain.Source == Datum::Grs67 ? kGrs67
+                                                                               : kGrs80;
+    Triple<T> c = GeodeticToCartesianFromSines<T>(
+        T(sourceShape.a), T(sourceShape.e2), latitudeSC, [&] { return longitudeSC; }, h);
+    if (chain.Source == Datum::Grs67)
+        c = ShiftToWgs84<T>(shift, c.X, c.Y, c.Z);
+    else if (chain.Source == Datum::Twd97)
+        c = FrameFromTwd97<T>(c.X, c.Y, c.Z);
     const CartesianShapeEstimate* targetShape = &kWgs84;
     if (chain.Target == Datum::Grs67) {
-        c = ShiftToGrs67(shift, c);
+        c = ShiftFromWgs84<T>(shift, c.X, c.Y, c.Z);
         targetShape = &kGrs67;
     } else if (chain.Target == Datum::Twd97) {
-        c = ToTwd97Frame(c);
+        c = FrameToTwd97<T>(c.X, c.Y, c.Z);
         targetShape = &kGrs80;
     }
-    if (!CartesianToGeographic(*targetShape, c, out.Longitude, out.Latitude, latitudeSC) ||
+    if (!CartesianToGeographic(*targetShape, c, out.Longitude, out.Latitude, out.LatitudeSC) ||
         !Within(out.Longitude, kMinLongitude, kMaxLongitude) ||
         !Within(out.Latitude, kMinRegionLatitude, kMaxRegionLatitude))
         return false;
-    return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, latitudeSC, out);
+    return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, out);
 }
 
-namespace {
+// What the caller checks before the steps: the chain is one of FindChain's (not one built
+// around a fitted transformation) and the height is within the region.
+bool EstimableInputs(const ConversionChain& chain, Extended height) {
+    return &chain == FindChain(chain.Source, chain.Target) &&
+           Within(static_cast<double>(height), -kMaxHeight, kMaxHeight);
+}
 
-// Stage 3: the target's grid, whose stage must also be known to run without a fault.
-bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sourceMeridian,
-                  bool grid, SineCosine latitudeSC, ChainEstimate& out) {
-    if (std::isnan(gridMeridian)) return !grid;
-    if (!chain.HasGrid() || !Within(out.Longitude - gridMeridian, -kMaxGridOffset, kMaxGridOffset))
-        return false;
-    for (double v : {out.Longitude, gridMeridian, sourceMeridian,
-                     out.Longitude - gridMeridian + sourceMeridian})
-        if (!Within(v, kMinExactLongitude, kMaxExactLongitude)) return false;
-    if (grid) {
-        const double delta = out.Longitude - gridMeridian;
-        const GridEstimate g =
-            chain.Target == Datum::Grs67
-                ? Grs67GeodeticToTm2Estimate(delta, out.Latitude, latitudeSC.sin, latitudeSC.cos)
-                : Grs80GeodeticToTm2Estimate(delta, out.Latitude, latitudeSC.sin, latitudeSC.cos);
-        out.Easting = g.Easting;
-        out.Northing = g.Northing;
-    }
-    return true;
+void Take(const BasicChainEstimate<double>& e, ChainEstimate& out) {
+    out = {e.Longitude, e.Latitude, e.Easting, e.Northing, e.SourceDeltaLongitude};
 }
 
 }  // namespace
+
+bool EstimateTm2DeltaLongitude(Datum datum, Extended easting, Extended northing,
+                               double& deltaLongitude) {
+    GeographicEstimate g;
+    if (!EstimateTm2Source(datum, static_cast<double>(easting), static_cast<double>(northing), g))
+        return false;
+    deltaLongitude = g.DeltaLongitude;
+    return true;
+}
+
+bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
+                   Extended first, Extended second, Extended height, double gridMeridian, bool grid,
+                   ChainEstimate& out) {
+    BasicChainEstimate<double> e;
+    if (!EstimableInputs(chain, height) ||
+        !EstimateChainSteps(chain, conversion, input, static_cast<double>(first),
+                            static_cast<double>(second), static_cast<double>(height),
+                            gridMeridian, grid, e))
+        return false;
+    Take(e, out);
+    return true;
+}
+
+bool EstimateChains(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
+                    const Extended first[2], const Extended second[2], const Extended height[2],
+                    double gridMeridian, bool grid, ChainEstimate out[2]) {
+    BasicChainEstimate<DoublePair> e;
+    const auto pair = [](const Extended v[2]) {
+        return DoublePair(static_cast<double>(v[0]), static_cast<double>(v[1]));
+    };
+    if (!EstimableInputs(chain, height[0]) || !EstimableInputs(chain, height[1]) ||
+        !EstimateChainSteps(chain, conversion, input, pair(first), pair(second), pair(height),
+                            gridMeridian, grid, e))
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        const auto lane = [i](DoublePair v) { return v.lane[i]; };
+        Take({lane(e.Longitude), lane(e.Latitude), lane(e.Easting), lane(e.Northing),
+              lane(e.SourceDeltaLongitude), {}},
+             out[i]);
+    }
+    return true;
+}
 
 }  // namespace kestrome

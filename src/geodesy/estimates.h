@@ -13,25 +13,33 @@ namespace kestrome {
 inline constexpr double kEstimateMetreBound = 1e-6;
 inline constexpr double kEstimateDegreeBound = 2e-11;
 
-struct GridEstimate {
-    double Easting, Northing;
+template <class T>
+struct BasicGridEstimate {
+    T Easting, Northing;
 };
-struct GeographicEstimate {
-    double DeltaLongitude;  // from the central meridian
-    double Latitude;
-    double Footpoint;
-    double SinLatitude, CosLatitude;
+using GridEstimate = BasicGridEstimate<double>;
+template <class T>
+struct BasicGeographicEstimate {
+    T DeltaLongitude;  // from the central meridian
+    T Latitude;
+    T Footpoint;
+    T SinLatitude, CosLatitude;
 };
+using GeographicEstimate = BasicGeographicEstimate<double>;
 
-// The TM2 grid one way or the other, each term as the extended one-pass functions form it.
-// The latitude comes with its sine and cosine, which the estimates of the earlier stages have at
-// hand.
-GridEstimate Grs67GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
-                                        double cosLatitude);
-GridEstimate Grs80GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
-                                        double cosLatitude);
-GeographicEstimate Grs67Tm2ToGeographicEstimate(double easting, double northing);
-GeographicEstimate Grs80Tm2ToGeographicEstimate(double easting, double northing);
+// The TM2 grid one way or the other, each term as the extended one-pass functions form it; for
+// one point (double) or two at once (DoublePair, geodesy/lanes.h). The latitude comes with its
+// sine and cosine, which the estimates of the earlier stages have at hand.
+template <class T>
+BasicGridEstimate<T> Grs67GeodeticToTm2Estimate(T deltaLongitude, T latitude, T sinLatitude,
+                                                T cosLatitude);
+template <class T>
+BasicGridEstimate<T> Grs80GeodeticToTm2Estimate(T deltaLongitude, T latitude, T sinLatitude,
+                                                T cosLatitude);
+template <class T>
+BasicGeographicEstimate<T> Grs67Tm2ToGeographicEstimate(T easting, T northing);
+template <class T>
+BasicGeographicEstimate<T> Grs80Tm2ToGeographicEstimate(T easting, T northing);
 
 struct ChainEstimate {
     double Longitude = 0, Latitude = 0;  // the target's, degrees
@@ -56,5 +64,13 @@ bool EstimateTm2DeltaLongitude(Datum datum, Extended easting, Extended northing,
 bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
                    Extended first, Extended second, Extended height, double gridMeridian, bool grid,
                    ChainEstimate& out);
+
+
+// Two points of one conversion at once, each as EstimateChain would: false, with nothing
+// estimated, unless both are within the region and their latitude iterations stop alike; each
+// point then goes on alone. About twice as many points a second as EstimateChain.
+bool EstimateChains(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
+                    const Extended first[2], const Extended second[2], const Extended height[2],
+                    double gridMeridian, bool grid, ChainEstimate out[2]);
 
 }  // namespace kestrome

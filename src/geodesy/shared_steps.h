@@ -17,6 +17,13 @@ struct Triple {
     T X, Y, Z;
 };
 
+// The extended arithmetic, as against the 64-bit floats of the estimates (one point's, or two
+// points' lanes in geodesy/lanes.h).
+template <class T>
+inline constexpr bool kIsExtended = false;
+template <bool C>
+inline constexpr bool kIsExtended<BasicExt<C>> = true;
+
 inline double ValueOf(double x) { return x; }
 template <bool C>
 Extended ValueOf(BasicExt<C> x) {
@@ -110,7 +117,7 @@ Triple<T> GeodeticToCartesianFromSines(T a, T e2, SC latitudeSC, LongitudeSC lon
 // The same from degrees; the extended arithmetic checks the latitude first.
 template <class T>
 Triple<T> GeodeticToCartesianSteps(T a, T e2, T longitude, T latitude, T height) {
-    if constexpr (!std::is_same_v<T, double>) CheckLatitude(latitude.v);
+    if constexpr (kIsExtended<T>) CheckLatitude(latitude.v);
     T phi = latitude * T(DegToRad);
     T lambda = longitude * T(DegToRad);
     return GeodeticToCartesianFromSines(
@@ -152,7 +159,7 @@ bool CartesianToLatitudeSteps(T a, T e2, T x, T y, T z, GiveUp giveUp, T& latitu
             return true;
         }
         if (!(step == step)) {
-            if constexpr (std::is_same_v<T, double>)
+            if constexpr (!kIsExtended<T>)
                 return false;
             else
                 RaiseFloatFault(FloatFault::InvalidOperation);

@@ -5,22 +5,25 @@
 
 namespace kestrome {
 
-struct SineCosine {
-    double sin, cos;
+template <class T>
+struct BasicSineCosine {
+    T sin, cos;
 };
+using SineCosine = BasicSineCosine<double>;
 
 // Up to 0.15 rad (8.6 degrees) the series below, to x^13 and x^14, leave less than 1e-24 out:
 // each value is within a few units in the last place of 1.
 inline constexpr double kSmallAngleLimit = 0.15;
 
-inline SineCosine SmallAngleSineCosine(double x) {
-    const double x2 = x * x;
-    const double sinSeries =
+template <class T>
+BasicSineCosine<T> SmallAngleSineCosine(T x) {
+    const T x2 = x * x;
+    const T sinSeries =
         1 + x2 * (-1.0 / 6 +
                   x2 * (1.0 / 120 +
                         x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800 +
                                                                        x2 * (1.0 / 6227020800))))));
-    const double cosSeries =
+    const T cosSeries =
         1 +
         x2 * (-1.0 / 2 +
               x2 * (1.0 / 24 + x2 * (-1.0 / 720 +
@@ -31,8 +34,9 @@ inline SineCosine SmallAngleSineCosine(double x) {
 }
 
 // The angle of `a` plus x, for |x| <= kSmallAngleLimit.
-inline SineCosine TurnedBy(SineCosine a, double x) {
-    const SineCosine d = SmallAngleSineCosine(x);
+template <class T>
+BasicSineCosine<T> TurnedBy(BasicSineCosine<T> a, T x) {
+    const BasicSineCosine<T> d = SmallAngleSineCosine(x);
     return {a.sin * d.cos + a.cos * d.sin, a.cos * d.cos - a.sin * d.sin};
 }
 

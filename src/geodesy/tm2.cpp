@@ -8,6 +8,8 @@
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/estimates.h"
+#include "geodesy/lanes.h"
+#include "geodesy/shared_steps.h"
 #include "geodesy/small_angles.h"
 
 namespace kestrome {
@@ -376,18 +378,21 @@ struct ArcSeriesDouble {
 // The periodic part of the series and its slope from one sine and cosine of 2 phi; the higher
 // multiples follow by the angle-addition formulas (each a few units in the last place of 1,
 // well under a micrometre on the arc).
-struct PeriodicPart {
-    double value;  // metres
-    double slope;  // metres per degree
+template <class T>
+struct BasicPeriodicPart {
+    T value;  // metres
+    T slope;  // metres per degree
 };
-PeriodicPart PeriodicPartAt(const ArcSeriesDouble& series, SineCosine twoPhi) {
-    const double s2 = twoPhi.sin, c2 = twoPhi.cos;
-    const double s4 = 2 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
-    const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
-    const double s8 = 2 * s4 * c4, c8 = (c4 - s4) * (c4 + s4);
+using PeriodicPart = BasicPeriodicPart<double>;
+template <class T>
+BasicPeriodicPart<T> PeriodicPartAt(const ArcSeriesDouble& series, BasicSineCosine<T> twoPhi) {
+    const T s2 = twoPhi.sin, c2 = twoPhi.cos;
+    const T s4 = 2 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
+    const T s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
+    const T s8 = 2 * s4 * c4, c8 = (c4 - s4) * (c4 + s4);
     const double* b = series.amplitude;
-    const double value = ((b[0] * s2 + b[1] * s4) + b[2] * s6) + b[3] * s8;
-    const double slope =
+    const T value = ((b[0] * s2 + b[1] * s4) + b[2] * s6) + b[3] * s8;
+    const T slope =
         (((2 * b[0] * c2 + 4 * b[1] * c4) + 6 * b[2] * c6) + 8 * b[3] * c8) * kDegToRadDouble;
     return {value, slope};
 }
@@ -660,32 +665,33 @@ const EstimateShape kGrs80Estimate{static_cast<double>(kGrs80Shape.a),
                                    static_cast<double>(kGrs80Shape.e2),
                                    static_cast<double>(kGrs80Shape.secondE2), &kGrs80ArcDouble};
 
-GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, double latitude,
-                             SineCosine latitudeSC) {
-    const double p = deltaLongitude * 0.36;  // units of 10^4 arcseconds
-    const double s = static_cast<double>(kForwardArcsecondSine.v);
-    const double sinPhi = latitudeSC.sin, c = latitudeSC.cos;
-    const double nu = shape.a / std::sqrt(1 - sinPhi * (sinPhi * shape.e2));
-    const double eta2 = c * (c * shape.secondE2);
-    const double t = sinPhi / c;
-    const double t2 = t * t, t4 = t2 * t2;
-    const double c2 = c * c, sp = s * p, sp2 = sp * sp;
+template <class T>
+BasicGridEstimate<T> ForwardEstimate(const EstimateShape& shape, T deltaLongitude, T latitude,
+                                     BasicSineCosine<T> latitudeSC) {
+    const T p = deltaLongitude * 0.36;  // units of 10^4 arcseconds
+    const T s = static_cast<double>(kForwardArcsecondSine.v);
+    const T sinPhi = latitudeSC.sin, c = latitudeSC.cos;
+    const T nu = shape.a / Sqrt(1 - sinPhi * (sinPhi * shape.e2));
+    const T eta2 = c * (c * shape.secondE2);
+    const T t = sinPhi / c;
+    const T t2 = t * t, t4 = t2 * t2;
+    const T c2 = c * c, sp = s * p, sp2 = sp * sp;
 
-    const double e1 = nu * c * sp;
-    const double e3 = e1 * c2 * sp2 * (1.0 / 6) * ((1 - t2) + eta2);
-    const double e5 = e1 * c2 * c2 * sp2 * sp2 * (1.0 / 120) *
+    const T e1 = nu * c * sp;
+    const T e3 = e1 * c2 * sp2 * (1.0 / 6) * ((1 - t2) + eta2);
+    const T e5 = e1 * c2 * c2 * sp2 * sp2 * (1.0 / 120) *
                       ((((5 - 18 * t2) + t4) + 14 * eta2) - 58 * t2 * eta2);
-    const double easting = ((e1 + e3) + e5) * kTm2Scale + kTm2FalseEasting;
+    const T easting = ((e1 + e3) + e5) * kTm2Scale + kTm2FalseEasting;
 
-    const double n2 = nu * sinPhi * c * sp2 * 0.5;
-    const double n4 = n2 * c2 * sp2 * (1.0 / 12) * (((5 - t2) + 9 * eta2) + 4 * eta2 * eta2);
-    const double n6 = n2 * c2 * c2 * sp2 * sp2 * (1.0 / 360) *
+    const T n2 = nu * sinPhi * c * sp2 * 0.5;
+    const T n4 = n2 * c2 * sp2 * (1.0 / 12) * (((5 - t2) + 9 * eta2) + 4 * eta2 * eta2);
+    const T n6 = n2 * c2 * c2 * sp2 * sp2 * (1.0 / 360) *
                       ((((61 - 58 * t2) + t4) + 270 * eta2) - 330 * t2 * eta2);
     // The arc's periodic terms from the sine and cosine of 2 phi by the double-angle formulas.
-    const PeriodicPart periodic =
-        PeriodicPartAt(*shape.series, {2 * sinPhi * c, (c - sinPhi) * (c + sinPhi)});
-    const double arc = shape.series->linear * latitude + periodic.value;
-    const double northing = (arc + ((n2 + n4) + n6)) * kTm2Scale;
+    const BasicPeriodicPart<T> periodic = PeriodicPartAt(
+        *shape.series, BasicSineCosine<T>{2 * sinPhi * c, (c - sinPhi) * (c + sinPhi)});
+    const T arc = shape.series->linear * latitude + periodic.value;
+    const T northing = (arc + ((n2 + n4) + n6)) * kTm2Scale;
     return {easting, northing};
 }
 
@@ -693,81 +699,99 @@ GridEstimate ForwardEstimate(const EstimateShape& shape, double deltaLongitude, 
 // step lands within 2e-6 degree of the root, the second within 1e-15 (the search's midpoint lies
 // within its tolerance of the same root). One call for the sine and cosine of 2 phi at the start;
 // the steps, at most 0.146 degree, turn them, and the half-angle formulas give phi's own.
+template <class T>
 struct FootpointEstimate {
-    double degrees;
-    SineCosine phi;
+    T degrees;
+    BasicSineCosine<T> phi;
 };
-FootpointEstimate EstimateFootpoint(const ArcSeriesDouble& series, double target) {
-    const auto newtonStep = [&](double root, SineCosine twoPhi) {
-        const PeriodicPart p = PeriodicPartAt(series, twoPhi);
+template <class T>
+FootpointEstimate<T> EstimateFootpoint(const ArcSeriesDouble& series, T target) {
+    const auto newtonStep = [&](T root, BasicSineCosine<T> twoPhi) {
+        const BasicPeriodicPart<T> p = PeriodicPartAt(series, twoPhi);
         return root - ((series.linear * root + p.value) - target) / (series.linear + p.slope);
     };
-    const double root0 = target / series.linear;
-    SineCosine twoPhi = SineCosineOf(2.0 * (root0 * kDegToRadDouble));
-    const double root1 = newtonStep(root0, twoPhi);
-    const double turn = 2.0 * ((root1 - root0) * kDegToRadDouble);
-    twoPhi = std::fabs(turn) <= kSmallAngleLimit ? TurnedBy(twoPhi, turn)
-                                                 : SineCosineOf(2.0 * (root1 * kDegToRadDouble));
-    const double root2 = newtonStep(root1, twoPhi);
+    const T root0 = target / series.linear;
+    BasicSineCosine<T> twoPhi = SineCosineOf(2.0 * (root0 * kDegToRadDouble));
+    const T root1 = newtonStep(root0, twoPhi);
+    const T turn = 2.0 * ((root1 - root0) * kDegToRadDouble);
+    twoPhi = Abs(turn) <= kSmallAngleLimit ? TurnedBy(twoPhi, turn)
+                                           : SineCosineOf(2.0 * (root1 * kDegToRadDouble));
+    const T root2 = newtonStep(root1, twoPhi);
     // cos phi = sqrt((1 + cos 2phi) / 2) loses nothing below 45 degrees, the region's edge.
-    const double cosPhi1 = std::sqrt((1 + twoPhi.cos) * 0.5);
-    const double lastStep = (root2 - root1) * kDegToRadDouble;
-    const SineCosine phi = std::fabs(lastStep) <= kSmallAngleLimit
-                               ? TurnedBy({twoPhi.sin / (2 * cosPhi1), cosPhi1}, lastStep)
-                               : SineCosineOf(root2 * kDegToRadDouble);
+    const T cosPhi1 = Sqrt((1 + twoPhi.cos) * 0.5);
+    const T lastStep = (root2 - root1) * kDegToRadDouble;
+    const BasicSineCosine<T> phi =
+        Abs(lastStep) <= kSmallAngleLimit
+            ? TurnedBy(BasicSineCosine<T>{twoPhi.sin / (2 * cosPhi1), cosPhi1}, lastStep)
+            : SineCosineOf(root2 * kDegToRadDouble);
     return {root2, phi};
 }
 
-GeographicEstimate InverseEstimate(const EstimateShape& shape, double easting, double northing) {
-    const FootpointEstimate foot = EstimateFootpoint(*shape.series, northing / kTm2Scale);
-    const double footpoint = foot.degrees;
-    const double sinPhi = foot.phi.sin, c = foot.phi.cos;
-    const double w1 = 1 - sinPhi * (sinPhi * shape.e2);
-    const double nu1 = shape.a / std::sqrt(w1);
-    const double rho1 = nu1 * (1 - shape.e2) / w1;
-    const double eta2 = c * (c * shape.secondE2);
-    const double t1 = sinPhi / c;
-    const double t2 = t1 * t1, t4 = t2 * t2;
-    const double sigma = static_cast<double>(kInverseArcsecondSine.v);
+template <class T>
+BasicGeographicEstimate<T> InverseEstimate(const EstimateShape& shape, T easting, T northing) {
+    const FootpointEstimate<T> foot = EstimateFootpoint(*shape.series, northing / kTm2Scale);
+    const T footpoint = foot.degrees;
+    const T sinPhi = foot.phi.sin, c = foot.phi.cos;
+    const T w1 = 1 - sinPhi * (sinPhi * shape.e2);
+    const T nu1 = shape.a / Sqrt(w1);
+    const T rho1 = nu1 * (1 - shape.e2) / w1;
+    const T eta2 = c * (c * shape.secondE2);
+    const T t1 = sinPhi / c;
+    const T t2 = t1 * t1, t4 = t2 * t2;
+    const T sigma = static_cast<double>(kInverseArcsecondSine.v);
     // The reduced easting in metres over nu1: the series' powers of 10^6 cancel.
-    const double x = (easting - kTm2FalseEasting) / kTm2Scale / nu1;
-    const double x2 = x * x;
+    const T x = (easting - kTm2FalseEasting) / kTm2Scale / nu1;
+    const T x2 = x * x;
 
-    const double l2 = t1 * nu1 / (sigma * 2 * rho1) * x2;
-    const double l4 = t1 * nu1 / (sigma * 24 * rho1) * x2 * x2 *
+    const T l2 = t1 * nu1 / (sigma * 2 * rho1) * x2;
+    const T l4 = t1 * nu1 / (sigma * 24 * rho1) * x2 * x2 *
                       ((((5 + 3 * t2) + eta2) - 4 * eta2 * eta2) - 9 * t2 * eta2);
-    const double l6 = t1 * nu1 / (sigma * 720 * rho1) * x2 * x2 * x2 *
+    const T l6 = t1 * nu1 / (sigma * 720 * rho1) * x2 * x2 * x2 *
                       ((((61 + 90 * t2) + 45 * t4) + 46 * eta2) - 252 * t2 * eta2);
-    const double fromFootpoint = ((l2 - l4) + l6) * (1.0 / 3600);
-    const double latitude = footpoint - fromFootpoint;
-    const double turn = -fromFootpoint * kDegToRadDouble;
-    const SineCosine latitudeSC = std::fabs(turn) <= kSmallAngleLimit
+    const T fromFootpoint = ((l2 - l4) + l6) * (1.0 / 3600);
+    const T latitude = footpoint - fromFootpoint;
+    const T turn = -fromFootpoint * kDegToRadDouble;
+    const BasicSineCosine<T> latitudeSC = Abs(turn) <= kSmallAngleLimit
                                       ? TurnedBy(foot.phi, turn)
                                       : SineCosineOf(latitude * kDegToRadDouble);
 
-    const double g1 = x / (sigma * c);
-    const double g3 = g1 * x2 * (1.0 / 6) * ((1 + 2 * t2) + eta2);
-    const double g5 =
+    const T g1 = x / (sigma * c);
+    const T g3 = g1 * x2 * (1.0 / 6) * ((1 + 2 * t2) + eta2);
+    const T g5 =
         g1 * x2 * x2 * (1.0 / 120) * ((((5 + 28 * t2) + 24 * t4) + 6 * eta2) + 8 * t2 * eta2);
-    const double deltaLongitude = ((g1 - g3) + g5) * (1.0 / 3600);
+    const T deltaLongitude = ((g1 - g3) + g5) * (1.0 / 3600);
     return {deltaLongitude, latitude, footpoint, latitudeSC.sin, latitudeSC.cos};
 }
 
 }  // namespace
 
-GridEstimate Grs67GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
-                                        double cosLatitude) {
-    return ForwardEstimate(kGrs67Estimate, deltaLongitude, latitude, {sinLatitude, cosLatitude});
+template <class T>
+BasicGridEstimate<T> Grs67GeodeticToTm2Estimate(T deltaLongitude, T latitude, T sinLatitude,
+                                                T cosLatitude) {
+    return ForwardEstimate(kGrs67Estimate, deltaLongitude, latitude,
+                           BasicSineCosine<T>{sinLatitude, cosLatitude});
 }
-GridEstimate Grs80GeodeticToTm2Estimate(double deltaLongitude, double latitude, double sinLatitude,
-                                        double cosLatitude) {
-    return ForwardEstimate(kGrs80Estimate, deltaLongitude, latitude, {sinLatitude, cosLatitude});
+template <class T>
+BasicGridEstimate<T> Grs80GeodeticToTm2Estimate(T deltaLongitude, T latitude, T sinLatitude,
+                                                T cosLatitude) {
+    return ForwardEstimate(kGrs80Estimate, deltaLongitude, latitude,
+                           BasicSineCosine<T>{sinLatitude, cosLatitude});
 }
-GeographicEstimate Grs67Tm2ToGeographicEstimate(double easting, double northing) {
+template <class T>
+BasicGeographicEstimate<T> Grs67Tm2ToGeographicEstimate(T easting, T northing) {
     return InverseEstimate(kGrs67Estimate, easting, northing);
 }
-GeographicEstimate Grs80Tm2ToGeographicEstimate(double easting, double northing) {
+template <class T>
+BasicGeographicEstimate<T> Grs80Tm2ToGeographicEstimate(T easting, T northing) {
     return InverseEstimate(kGrs80Estimate, easting, northing);
 }
+#define KESTROME_TM2_ESTIMATES(T)                                                        \
+    template BasicGridEstimate<T> Grs67GeodeticToTm2Estimate(T, T, T, T);               \
+    template BasicGridEstimate<T> Grs80GeodeticToTm2Estimate(T, T, T, T);               \
+    template BasicGeographicEstimate<T> Grs67Tm2ToGeographicEstimate(T, T);             \
+    template BasicGeographicEstimate<T> Grs80Tm2ToGeographicEstimate(T, T);
+KESTROME_TM2_ESTIMATES(double)
+KESTROME_TM2_ESTIMATES(DoublePair)
+#undef KESTROME_TM2_ESTIMATES
 
 }  // namespace kestrome
