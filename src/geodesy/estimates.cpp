@@ -83,8 +83,8 @@ bool CartesianToGeographic(const CartesianShapeEstimate& shape, Triple<T> c, T& 
         return ++steps > kMaxLatitudeSteps || LatitudeStepTooCloseToCall(step);
     };
     T tangent;
-    if (!CartesianToLatitudeSteps(T(shape.a), T(shape.e2), c.X, c.Y, c.Z, tooCloseToCall,
-                                  latitude, &tangent))
+    if (!CartesianToLatitudeSteps(T(shape.a), T(shape.e2), c.X, c.Y, c.Z, tooCloseToCall, latitude,
+                                  &tangent))
         return false;
     const T cosine = 1 / Sqrt(1 + tangent * tangent);
     latitudeSC = {tangent * cosine, cosine};
@@ -230,8 +230,8 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
     BasicChainEstimate<double> e;
     if (!EstimableInputs(chain, height) ||
         !EstimateChainSteps(chain, conversion, input, static_cast<double>(first),
-                            static_cast<double>(second), static_cast<double>(height),
-                            gridMeridian, grid, e))
+                            static_cast<double>(second), static_cast<double>(height), gridMeridian,
+                            grid, e))
         return false;
     Take(e, out);
     return true;
@@ -250,8 +250,12 @@ bool EstimateChains(const ConversionChain& chain, const Conversion& conversion, 
         return false;
     for (int i = 0; i < 2; ++i) {
         const auto lane = [i](DoublePair v) { return v.lane[i]; };
-        Take({lane(e.Longitude), lane(e.Latitude), lane(e.Easting), lane(e.Northing),
-              lane(e.SourceDeltaLongitude), {}},
+        Take({lane(e.Longitude),
+              lane(e.Latitude),
+              lane(e.Easting),
+              lane(e.Northing),
+              lane(e.SourceDeltaLongitude),
+              {}},
              out[i]);
     }
     return true;

@@ -65,7 +65,6 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
                    Extended first, Extended second, Extended height, double gridMeridian, bool grid,
                    ChainEstimate& out);
 
-
 // Two points of one conversion at once, each as EstimateChain would: false, with nothing
 // estimated, unless both are within the region and their latitude iterations stop alike; each
 // point then goes on alone. About twice as many points a second as EstimateChain.

@@ -49,9 +49,7 @@ bool BothLanes(DoublePair a, DoublePair b, F f) {
 }
 inline bool operator<(DoublePair a, DoublePair b) { return BothLanes(a, b, std::less<>()); }
 inline bool operator>(DoublePair a, DoublePair b) { return BothLanes(a, b, std::greater<>()); }
-inline bool operator<=(DoublePair a, DoublePair b) {
-    return BothLanes(a, b, std::less_equal<>());
-}
+inline bool operator<=(DoublePair a, DoublePair b) { return BothLanes(a, b, std::less_equal<>()); }
 inline bool operator>=(DoublePair a, DoublePair b) {
     return BothLanes(a, b, std::greater_equal<>());
 }

@@ -680,13 +680,13 @@ BasicGridEstimate<T> ForwardEstimate(const EstimateShape& shape, T deltaLongitud
     const T e1 = nu * c * sp;
     const T e3 = e1 * c2 * sp2 * (1.0 / 6) * ((1 - t2) + eta2);
     const T e5 = e1 * c2 * c2 * sp2 * sp2 * (1.0 / 120) *
-                      ((((5 - 18 * t2) + t4) + 14 * eta2) - 58 * t2 * eta2);
+                 ((((5 - 18 * t2) + t4) + 14 * eta2) - 58 * t2 * eta2);
     const T easting = ((e1 + e3) + e5) * kTm2Scale + kTm2FalseEasting;
 
     const T n2 = nu * sinPhi * c * sp2 * 0.5;
     const T n4 = n2 * c2 * sp2 * (1.0 / 12) * (((5 - t2) + 9 * eta2) + 4 * eta2 * eta2);
     const T n6 = n2 * c2 * c2 * sp2 * sp2 * (1.0 / 360) *
-                      ((((61 - 58 * t2) + t4) + 270 * eta2) - 330 * t2 * eta2);
+                 ((((61 - 58 * t2) + t4) + 270 * eta2) - 330 * t2 * eta2);
     // The arc's periodic terms from the sine and cosine of 2 phi by the double-angle formulas.
     const BasicPeriodicPart<T> periodic = PeriodicPartAt(
         *shape.series, BasicSineCosine<T>{2 * sinPhi * c, (c - sinPhi) * (c + sinPhi)});
@@ -745,15 +745,15 @@ BasicGeographicEstimate<T> InverseEstimate(const EstimateShape& shape, T easting
 
     const T l2 = t1 * nu1 / (sigma * 2 * rho1) * x2;
     const T l4 = t1 * nu1 / (sigma * 24 * rho1) * x2 * x2 *
-                      ((((5 + 3 * t2) + eta2) - 4 * eta2 * eta2) - 9 * t2 * eta2);
+                 ((((5 + 3 * t2) + eta2) - 4 * eta2 * eta2) - 9 * t2 * eta2);
     const T l6 = t1 * nu1 / (sigma * 720 * rho1) * x2 * x2 * x2 *
-                      ((((61 + 90 * t2) + 45 * t4) + 46 * eta2) - 252 * t2 * eta2);
+                 ((((61 + 90 * t2) + 45 * t4) + 46 * eta2) - 252 * t2 * eta2);
     const T fromFootpoint = ((l2 - l4) + l6) * (1.0 / 3600);
     const T latitude = footpoint - fromFootpoint;
     const T turn = -fromFootpoint * kDegToRadDouble;
     const BasicSineCosine<T> latitudeSC = Abs(turn) <= kSmallAngleLimit
-                                      ? TurnedBy(foot.phi, turn)
-                                      : SineCosineOf(latitude * kDegToRadDouble);
+                                              ? TurnedBy(foot.phi, turn)
+                                              : SineCosineOf(latitude * kDegToRadDouble);
 
     const T g1 = x / (sigma * c);
     const T g3 = g1 * x2 * (1.0 / 6) * ((1 + 2 * t2) + eta2);
@@ -785,10 +785,10 @@ template <class T>
 BasicGeographicEstimate<T> Grs80Tm2ToGeographicEstimate(T easting, T northing) {
     return InverseEstimate(kGrs80Estimate, easting, northing);
 }
-#define KESTROME_TM2_ESTIMATES(T)                                                        \
-    template BasicGridEstimate<T> Grs67GeodeticToTm2Estimate(T, T, T, T);               \
-    template BasicGridEstimate<T> Grs80GeodeticToTm2Estimate(T, T, T, T);               \
-    template BasicGeographicEstimate<T> Grs67Tm2ToGeographicEstimate(T, T);             \
+#define KESTROME_TM2_ESTIMATES(T)                                           \
+    template BasicGridEstimate<T> Grs67GeodeticToTm2Estimate(T, T, T, T);   \
+    template BasicGridEstimate<T> Grs80GeodeticToTm2Estimate(T, T, T, T);   \
+    template BasicGeographicEstimate<T> Grs67Tm2ToGeographicEstimate(T, T); \
     template BasicGeographicEstimate<T> Grs80Tm2ToGeographicEstimate(T, T);
 KESTROME_TM2_ESTIMATES(double)
 KESTROME_TM2_ESTIMATES(DoublePair)

@@ -43,6 +43,33 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
     checks.Note(point.Check, lineNumber);
 }
 
+bool LineConverter::ConvertPair(const std::string_view lines[2], std::string& out,
+                                FileChecks& checks, size_t firstLineNumber) const {
+    if (replacement_ || stages_) return false;
+    std::string_view items[2][3];
+    std::string quoted;
+    std::string_view first[2], second[2], height[2];
+    for (int i = 0; i < 2; ++i) {
+        const size_t count = SplitItemViews(lines[i], items[i], 3, quoted);
+        // Blank and short lines, and quoted items, which live in `quoted`, go alone.
+        if (count < 2 || items[i][0].empty() || items[i][1].empty() || !quoted.empty())
+            return false;
+        first[i] = items[i][0];
+        second[i] = items[i][1];
+        height[i] = count > 2 ? items[i][2] : std::string_view();
+    }
+    thread_local ConvertedPoint points[2];
+    if (!codec_.ConvertPair(first, second, height, points)) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (i > 0) out += '\n';
+        out += points[i].First;
+        out += ' ';
+        out += points[i].Second;
+        checks.Note(points[i].Check, firstLineNumber + i);
+    }
+    return true;
+}
+
 void LineConverter::Convert(std::string_view input, bool fileStart, ConvertedRows& out) const {
     out.Lines = ConvertLines(*this, input, out.Text, out.Errors, out.Checks);
     if (fileStart) CheckHeader(input, out.Errors);
@@ -123,8 +150,42 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
     size_t lines = 0;
     size_t pos = 0;
     std::string warning;
+    // Where the line ending at `end` is followed by another, its start; else npos.
+    const auto nextStart = [&text](size_t end) {
+        if (end == text.size()) return std::string_view::npos;
+        size_t next = end + 1;
+        if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+        return next < text.size() ? next : std::string_view::npos;
+    };
+    // Lines up to this one go alone: those of a pair that failed, which each now fails or
+    // converts on its own.
+    size_t aloneThrough = 0;
     while (pos < text.size()) {
         const size_t end = FindLineEnd(text, pos);
+        // Two lines at once where both convert (LineConverter::ConvertPair); any other line
+        // alone.
+        if (const size_t second = lines >= aloneThrough ? nextStart(end) : std::string_view::npos;
+            second != std::string_view::npos) {
+            const size_t secondEnd = FindLineEnd(text, second);
+            const std::string_view pair[2] = {text.substr(pos, end - pos),
+                                              text.substr(second, secondEnd - second)};
+            bool converted = false;
+            const size_t before = out.size();
+            try {
+                converted = converter.ConvertPair(pair, out, checks, lines + 1);
+            } catch (const Error&) {
+                out.resize(before);
+                aloneThrough = lines + 2;
+            }
+            if (converted) {
+                lines += 2;
+                out += '\n';
+                if (secondEnd == text.size()) break;
+                pos = nextStart(secondEnd);
+                if (pos == std::string_view::npos) break;
+                continue;
+            }
+        }
         ++lines;
         try {
             converter.Convert(text.substr(pos, end - pos), out, checks, lines, &warning);

@@ -79,62 +79,120 @@ void PointCodec::WriteCoordinate(Extended value, int precision, AngleAxis axis,
     }
 }
 
-void PointCodec::Convert(std::string_view first, std::string_view second, std::string_view height,
-                         ConvertedPoint& point, std::string_view zone) const {
-    const BatchSettings& batch = zone.empty() ? format_.Batch : ZoneBatch(zone);
-    const ConversionChain& chain = *batch.Chain;
+// Reads a point's values and settles what converts it. False when the point is written
+// already: a plane transformation's, which reads no height.
+bool PointCodec::Read(const BatchSettings& batch, std::string_view first, std::string_view second,
+                      std::string_view height, ReadPoint& p, ConvertedPoint& point) const {
     const bool swapped = readsAngles_ && format_.LatitudeFirst;
-    const Extended a = ReadCoordinate(swapped ? second : first, AngleAxis::Longitude);
-    const Extended b = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
-    const PointCheck input = readsAngles_ ? PointCheck::None : Tm2InputCheck(a, b);
+    p.Batch = &batch;
+    p.A = ReadCoordinate(swapped ? second : first, AngleAxis::Longitude);
+    p.B = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
+    p.Input = readsAngles_ ? PointCheck::None : Tm2InputCheck(p.A, p.B);
     point.Warning.clear();
-    const Conversion& conversion = batch.Parameters;
-    if (conversion.Transformation.Kind == TransformationKind::Plane)
-        return WritePlanePoint(batch, a, b, input, point);
-    const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
-    double meridian = conversion.Target.CentralMeridian;
-    if (format_.AutoZone && readsAngles_) meridian = AutoCentralMeridian(a);
-    const OutputPrecision precision = BatchPrecision(batch);
-    const bool swapOut = WritesNorthFirst();
-
-    // Most points are written from the estimates; the zone test, like the digits, must be
-    // settled within their bound.
-    EstimatedTexts estimated;
-    // The estimates settle the general format's digits, not fixed decimals.
-    if ((writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals < 0 &&
-        EstimateBatchTexts(batch, a, b, h, meridian, '.', estimated) &&
-        (!judgesTargetZone_ || std::fabs(std::fabs(estimated.Longitude - meridian) -
-                                         kZoneHalfWidth) > 2 * kEstimateDegreeBound)) {
-        (swapOut ? point.Second : point.First).assign(estimated.First, estimated.FirstEnd);
-        (swapOut ? point.First : point.Second).assign(estimated.Second, estimated.SecondEnd);
-        point.CentralMeridian = gridInUse_ ? meridian : 0;
-        point.OutsideZone =
-            readsAngles_ ? judgesTargetZone_ && OutsideZone(estimated.Longitude, meridian)
-                         : Tm2OutsideZone(chain.Source, a, b, conversion.Source.CentralMeridian,
-                                          estimated.SourceDeltaLongitude);
-        point.Check = CheckPoint(input, estimated.Longitude, estimated.Latitude, point.OutsideZone);
-        return;
+    if (batch.Parameters.Transformation.Kind == TransformationKind::Plane) {
+        WritePlanePoint(batch, p.A, p.B, p.Input, point);
+        return false;
     }
+    p.H = height.empty() ? 0 : StrToFloat(height, '.');
+    p.Meridian = batch.Parameters.Target.CentralMeridian;
+    if (format_.AutoZone && readsAngles_) p.Meridian = AutoCentralMeridian(p.A);
+    return true;
+}
 
-    const GeographicPoint target = chain.TargetGeographic(conversion, a, b, h, batch.Input);
+// The estimates settle the general format's digits, not fixed decimals.
+bool PointCodec::WritesEstimates() const {
+    return (writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals < 0;
+}
+
+// The zone test, like the digits, must be settled within the estimates' bound.
+bool PointCodec::ZoneSettled(const ReadPoint& p, const EstimatedTexts& estimated) const {
+    return !judgesTargetZone_ || std::fabs(std::fabs(estimated.Longitude - p.Meridian) -
+                                           kZoneHalfWidth) > 2 * kEstimateDegreeBound;
+}
+
+bool PointCodec::Estimate(const ReadPoint& p, EstimatedTexts& estimated) const {
+    return WritesEstimates() &&
+           EstimateBatchTexts(*p.Batch, p.A, p.B, p.H, p.Meridian, '.', estimated) &&
+           ZoneSettled(p, estimated);
+}
+
+void PointCodec::WriteEstimated(const ReadPoint& p, const EstimatedTexts& estimated,
+                                ConvertedPoint& point) const {
+    const bool swapOut = WritesNorthFirst();
+    (swapOut ? point.Second : point.First)
+        .assign(estimated.First, estimated.FirstEnd - estimated.First);
+    (swapOut ? point.First : point.Second)
+        .assign(estimated.Second, estimated.SecondEnd - estimated.Second);
+    point.CentralMeridian = gridInUse_ ? p.Meridian : 0;
+    const Conversion& conversion = p.Batch->Parameters;
+    point.OutsideZone =
+        readsAngles_
+            ? judgesTargetZone_ && OutsideZone(estimated.Longitude, p.Meridian)
+            : Tm2OutsideZone(p.Batch->Chain->Source, p.A, p.B, conversion.Source.CentralMeridian,
+                             estimated.SourceDeltaLongitude);
+    point.Check = CheckPoint(p.Input, estimated.Longitude, estimated.Latitude, point.OutsideZone);
+}
+
+void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const {
+    const BatchSettings& batch = *p.Batch;
+    const ConversionChain& chain = *batch.Chain;
+    const Conversion& conversion = batch.Parameters;
+    const GeographicPoint target = chain.TargetGeographic(conversion, p.A, p.B, p.H, batch.Input);
     Extended outA = target.Longitude, outB = target.Latitude;
     if (BatchRunsGridStage(batch)) {
-        const GridPoint grid = GridStageAbout(chain, conversion, target, meridian);
+        const GridPoint grid = GridStageAbout(chain, conversion, target, p.Meridian);
         if (writesGrid_) {
             outA = grid.Easting;
             outB = grid.Northing;
         }
     }
+    const OutputPrecision precision = BatchPrecision(batch);
+    const bool swapOut = WritesNorthFirst();
     WriteCoordinate(outA, precision.First, AngleAxis::Longitude,
                     swapOut ? point.Second : point.First);
     WriteCoordinate(outB, precision.Second, AngleAxis::Latitude,
                     swapOut ? point.First : point.Second);
-    point.CentralMeridian = gridInUse_ ? meridian : 0;
-    point.OutsideZone = readsAngles_
-                            ? judgesTargetZone_ && OutsideZone(target.Longitude, meridian)
-                            : Tm2OutsideZone(chain.Source, a, b, conversion.Source.CentralMeridian);
-    point.Check = CheckPoint(input, static_cast<double>(target.Longitude),
+    point.CentralMeridian = gridInUse_ ? p.Meridian : 0;
+    point.OutsideZone =
+        readsAngles_ ? judgesTargetZone_ && OutsideZone(target.Longitude, p.Meridian)
+                     : Tm2OutsideZone(chain.Source, p.A, p.B, conversion.Source.CentralMeridian);
+    point.Check = CheckPoint(p.Input, static_cast<double>(target.Longitude),
                              static_cast<double>(target.Latitude), point.OutsideZone);
+}
+
+void PointCodec::Convert(std::string_view first, std::string_view second, std::string_view height,
+                         ConvertedPoint& point, std::string_view zone) const {
+    ReadPoint p;
+    if (!Read(zone.empty() ? format_.Batch : ZoneBatch(zone), first, second, height, p, point))
+        return;
+    // Most points are written from the estimates.
+    EstimatedTexts estimated;
+    if (Estimate(p, estimated))
+        WriteEstimated(p, estimated, point);
+    else
+        WriteFromChain(p, point);
+}
+
+bool PointCodec::ConvertPair(const std::string_view first[2], const std::string_view second[2],
+                             const std::string_view height[2], ConvertedPoint points[2]) const {
+    const BatchSettings& batch = format_.Batch;
+    if (!WritesEstimates() || batch.Parameters.Transformation.Kind == TransformationKind::Plane)
+        return false;
+    ReadPoint p[2];
+    for (int i = 0; i < 2; ++i) Read(batch, first[i], second[i], height[i], p[i], points[i]);
+    EstimatedTexts estimated[2];
+    bool settled[2] = {false, false};
+    const Extended a[2] = {p[0].A, p[1].A}, b[2] = {p[0].B, p[1].B}, h[2] = {p[0].H, p[1].H};
+    const bool together =
+        p[0].Meridian == p[1].Meridian &&
+        EstimateBatchTextPair(batch, a, b, h, p[0].Meridian, '.', estimated, settled);
+    for (int i = 0; i < 2; ++i) {
+        if (together ? settled[i] && ZoneSettled(p[i], estimated[i]) : Estimate(p[i], estimated[i]))
+            WriteEstimated(p[i], estimated[i], points[i]);
+        else
+            WriteFromChain(p[i], points[i]);
+    }
+    return true;
 }
 
 bool PointCodec::WritesNorthFirst() const {

@@ -44,6 +44,13 @@ class PointCodec {
     void Convert(std::string_view first, std::string_view second, std::string_view height,
                  ConvertedPoint& point, std::string_view zone = {}) const;
 
+    // Two points as Convert converts each (no zone text), the pair's estimates taken together
+    // (EstimateChains). False, with nothing read, where that is no faster: a plane
+    // transformation, fixed decimals or angles written as text. Throws as Convert does for
+    // either point; `points` then holds nothing of use.
+    bool ConvertPair(const std::string_view first[2], const std::string_view second[2],
+                     const std::string_view height[2], ConvertedPoint points[2]) const;
+
     bool ReadsLongitudeLatitude() const { return readsAngles_; }
     bool WritesGrid() const { return writesGrid_; }
     // Latitude first, read and written; a TM2 result of a latitude-first pair is written
@@ -58,6 +65,20 @@ class PointCodec {
     std::string ZoneName() const;
 
   private:
+    struct ReadPoint {
+        const BatchSettings* Batch;
+        Extended A, B, H;
+        PointCheck Input;
+        double Meridian;  // of the target's grid
+    };
+    bool Read(const BatchSettings& batch, std::string_view first, std::string_view second,
+              std::string_view height, ReadPoint& p, ConvertedPoint& point) const;
+    bool WritesEstimates() const;
+    bool ZoneSettled(const ReadPoint& p, const EstimatedTexts& estimated) const;
+    bool Estimate(const ReadPoint& p, EstimatedTexts& estimated) const;
+    void WriteEstimated(const ReadPoint& p, const EstimatedTexts& estimated,
+                        ConvertedPoint& point) const;
+    void WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const;
     const BatchSettings& ZoneBatch(std::string_view zone) const;
     void WritePlanePoint(const BatchSettings& batch, Extended a, Extended b, PointCheck input,
                          ConvertedPoint& point) const;

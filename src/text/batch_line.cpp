@@ -39,18 +39,14 @@ BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extend
     return {target.Longitude, target.Latitude};
 }
 
-bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
-                        Extended height, double gridMeridian, char decimalSeparator,
-                        EstimatedTexts& out) {
-    // Finer digits are seldom settled: not worth the estimate.
-    constexpr int kMaxEstimatedPrecision = 12;
-    if (settings.Precision > kMaxEstimatedPrecision) return false;
-    const ConversionChain& chain = *settings.Chain;
+namespace {
+
+// Finer digits are seldom settled: not worth the estimate.
+constexpr int kMaxEstimatedPrecision = 12;
+
+bool SettleTexts(const BatchSettings& settings, const ChainEstimate& e, char decimalSeparator,
+                 EstimatedTexts& out) {
     const bool writesGrid = BatchWritesGrid(settings);
-    ChainEstimate e;
-    if (!EstimateChain(chain, settings.Parameters, settings.Input, first, second, height,
-                       BatchRunsGridStage(settings) ? gridMeridian : std::nan(""), writesGrid, e))
-        return false;
     out.Longitude = e.Longitude;
     out.Latitude = e.Latitude;
     out.SourceDeltaLongitude = e.SourceDeltaLongitude;
@@ -62,6 +58,36 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
     out.SecondEnd = SettledFloatToChars(out.Second, writesGrid ? e.Northing : e.Latitude, bound,
                                         precision.Second, decimalSeparator);
     return out.SecondEnd != nullptr;
+}
+
+double EstimatedGridMeridian(const BatchSettings& settings, double gridMeridian) {
+    return BatchRunsGridStage(settings) ? gridMeridian : std::nan("");
+}
+
+}  // namespace
+
+bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
+                        Extended height, double gridMeridian, char decimalSeparator,
+                        EstimatedTexts& out) {
+    if (settings.Precision > kMaxEstimatedPrecision) return false;
+    ChainEstimate e;
+    return EstimateChain(*settings.Chain, settings.Parameters, settings.Input, first, second,
+                         height, EstimatedGridMeridian(settings, gridMeridian),
+                         BatchWritesGrid(settings), e) &&
+           SettleTexts(settings, e, decimalSeparator, out);
+}
+
+bool EstimateBatchTextPair(const BatchSettings& settings, const Extended first[2],
+                           const Extended second[2], const Extended height[2], double gridMeridian,
+                           char decimalSeparator, EstimatedTexts out[2], bool settled[2]) {
+    if (settings.Precision > kMaxEstimatedPrecision) return false;
+    ChainEstimate e[2];
+    if (!EstimateChains(*settings.Chain, settings.Parameters, settings.Input, first, second, height,
+                        EstimatedGridMeridian(settings, gridMeridian), BatchWritesGrid(settings),
+                        e))
+        return false;
+    for (int i = 0; i < 2; ++i) settled[i] = SettleTexts(settings, e[i], decimalSeparator, out[i]);
+    return true;
 }
 
 char* BatchResultChars(char* out, const BatchSettings& settings, Extended first, Extended second,

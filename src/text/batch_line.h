@@ -57,6 +57,11 @@ struct EstimatedTexts {
 bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
                         Extended height, double gridMeridian, char decimalSeparator,
                         EstimatedTexts& out);
+// The same for two points at once (EstimateChains): false when the pair is not estimated
+// together; else `settled` tells, for each, whether its texts are written.
+bool EstimateBatchTextPair(const BatchSettings& settings, const Extended first[2],
+                           const Extended second[2], const Extended height[2], double gridMeridian,
+                           char decimalSeparator, EstimatedTexts out[2], bool settled[2]);
 
 // The same line for two values already read. The chain runs stages 1 and 2, and stage 3 too
 // when the line shows TM2 or the conversion lies between GRS67 and TWD97 (whose pages always

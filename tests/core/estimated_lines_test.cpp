@@ -11,9 +11,11 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/estimates.h"
 #include "geodesy/tm2.h"
+#include "table/line_converter.h"
 #include "table/point_codec.h"
 #include "table/zones.h"
 #include "text/batch_line.h"
+#include "text/number_text.h"
 
 namespace kestrome {
 namespace {
@@ -64,50 +66,158 @@ const Settings kSettings[] = {
     {&Grs67WithinDatumChain, InputFormat::Tm2, false},
 };
 
+struct Point {
+    Extended first, second, height;
+};
+
+Point RandomPoint(bool readsAngles, std::mt19937_64& random) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    return {readsAngles ? 119.5 + 3 * unit(random) : 150000 + 200000 * unit(random),
+            readsAngles ? 21.8 + 3.5 * unit(random) : 2420000 + 380000 * unit(random),
+            3000 * unit(random)};
+}
+
+// Moves one output of `p` (the second if `moveSecond`) next to its nearest rounding edge, within
+// a few times the estimates' bound, by one secant step of the matching input. True when it lands
+// within the bound.
+bool MoveNextToAnEdge(const BatchSettings& settings, bool readsAngles, bool moveSecond, Point& p,
+                      std::mt19937_64& random) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const OutputPrecision precision = BatchPrecision(settings);
+    const Extended step = readsAngles ? 1e-5L : 1;
+    Extended& moved = moveSecond ? p.second : p.first;
+    auto output = [&] {
+        const BatchValues v = BatchValuesFor(settings, p.first, p.second, p.height);
+        return moveSecond ? v.Second : v.First;
+    };
+    const Extended before = output();
+    moved += step;
+    const Extended slope = (output() - before) / step;
+    moved -= step;
+    const double bound = settings.GridOutput ? kEstimateMetreBound : kEstimateDegreeBound;
+    const Extended target = NearestEdge(before, moveSecond ? precision.Second : precision.First) +
+                            bound * 4 * (2 * unit(random) - 1);
+    moved += (target - before) / slope;
+    return std::fabs(output() - target) < bound;
+}
+
+bool ReadsAngles(const Settings& s) {
+    return s.chain->Source == Datum::Wgs84 || s.input == InputFormat::LonLat;
+}
+
 TEST(EstimatedLines, ReadAsTheChainsOwnNextToEveryRoundingEdge) {
     ParametersGuard guard;
     std::mt19937_64 random(5);
-    std::uniform_real_distribution<double> unit(0, 1);
     for (const Settings& s : kSettings) {
         const BatchSettings settings{s.chain, s.input, s.gridOutput};
-        const OutputPrecision precision = BatchPrecision(settings);
-        const bool readsAngles = s.chain->Source == Datum::Wgs84 || s.input == InputFormat::LonLat;
         int nearEdges = 0;
         for (int i = 0; i < 3000; ++i) {
-            Extended first =
-                readsAngles ? 119.5 + 3 * unit(random) : 150000 + 200000 * unit(random);
-            Extended second =
-                readsAngles ? 21.8 + 3.5 * unit(random) : 2420000 + 380000 * unit(random);
-            const Extended height = 3000 * unit(random);
-            ASSERT_EQ(EstimatedLine(settings, first, second, height),
-                      ChainLine(settings, first, second, height));
-            // Move one output next to its nearest edge, within a few times the estimates'
-            // bound, by one secant step of the matching input.
-            const bool moveSecond = i % 2 == 1;
-            const Extended step = readsAngles ? 1e-5L : 1;
-            Extended& moved = moveSecond ? second : first;
-            auto output = [&] {
-                const BatchValues v = BatchValuesFor(settings, first, second, height);
-                return moveSecond ? v.Second : v.First;
-            };
-            const Extended before = output();
-            moved += step;
-            const Extended slope = (output() - before) / step;
-            moved -= step;
-            const double bound = s.gridOutput ? kEstimateMetreBound : kEstimateDegreeBound;
-            const Extended target =
-                NearestEdge(before, moveSecond ? precision.Second : precision.First) +
-                bound * 4 * (2 * unit(random) - 1);
-            moved += (target - before) / slope;
-            const BatchValues v = BatchValuesFor(settings, first, second, height);
-            const Extended after = moveSecond ? v.Second : v.First;
-            if (std::fabs(after - target) < bound) ++nearEdges;
-            ASSERT_EQ(EstimatedLine(settings, first, second, height),
-                      ChainLine(settings, first, second, height))
-                << s.chain->Name << " " << FloatToStrF(first, 18) << " " << FloatToStrF(second, 18);
+            Point p = RandomPoint(ReadsAngles(s), random);
+            ASSERT_EQ(EstimatedLine(settings, p.first, p.second, p.height),
+                      ChainLine(settings, p.first, p.second, p.height));
+            nearEdges += MoveNextToAnEdge(settings, ReadsAngles(s), i % 2 == 1, p, random);
+            ASSERT_EQ(EstimatedLine(settings, p.first, p.second, p.height),
+                      ChainLine(settings, p.first, p.second, p.height))
+                << s.chain->Name << " " << FloatToStrF(p.first, 18) << " "
+                << FloatToStrF(p.second, 18);
         }
         EXPECT_GT(nearEdges, 1000) << s.chain->Name;
     }
+}
+
+// Two points estimated together (PointCodec::ConvertPair) read as the chain's own too: pairs of
+// points next to rounding edges, and pairs of one such point and one anywhere.
+TEST(EstimatedLines, PairsReadAsTheChainsOwnNextToRoundingEdges) {
+    ParametersGuard guard;
+    std::mt19937_64 random(6);
+    for (const Settings& s : kSettings) {
+        PointFormat format;
+        format.Batch = {s.chain, s.input, s.gridOutput};
+        const PointCodec codec(format);
+        for (int i = 0; i < 2000; ++i) {
+            std::string_view first[2], second[2], height[2];
+            std::string texts[2][3];
+            Point p[2];
+            for (int k = 0; k < 2; ++k) {
+                p[k] = RandomPoint(ReadsAngles(s), random);
+                if (k == 0 || i % 2 == 1)
+                    MoveNextToAnEdge(format.Batch, ReadsAngles(s), (i + k) % 2 == 1, p[k], random);
+                // The values as the codec reads them back.
+                Extended* values[3] = {&p[k].first, &p[k].second, &p[k].height};
+                for (int j = 0; j < 3; ++j) {
+                    texts[k][j] = FloatToStrF(*values[j], 18);
+                    *values[j] = StrToFloat(texts[k][j], '.');
+                }
+                first[k] = texts[k][0];
+                second[k] = texts[k][1];
+                height[k] = texts[k][2];
+            }
+            ConvertedPoint points[2];
+            ASSERT_TRUE(codec.ConvertPair(first, second, height, points));
+            for (int k = 0; k < 2; ++k)
+                ASSERT_EQ(points[k].First + " " + points[k].Second,
+                          ChainLine(format.Batch, p[k].first, p[k].second, p[k].height))
+                    << s.chain->Name << " " << texts[k][0] << " " << texts[k][1];
+        }
+    }
+}
+
+// Lines are converted two at a time where both are points; every other line, and the lines of a
+// pair that fails, alone, with their own numbers: the text, the errors and the warnings' counts
+// are those of converting each line by itself.
+TEST(EstimatedLines, LinesConvertedInPairsReadAsEachAlone) {
+    ParametersGuard guard;
+    PointFormat format;
+    format.Batch = {&Grs67ToTwd97Chain, InputFormat::Tm2, true};
+    const LineConverter converter(format, false);
+    const std::vector<std::string> lines = {
+        "E N",                     // a header: fails
+        "250000 2650000",          // paired with the header: goes alone
+        "250000.5 2650000.5 12",   // a pair
+        "-800000 2650000",         // outside the estimates' region: the chain writes it
+        "  ",                      // blank
+        "\"250001\",\"2650001\"",  // quoted items
+        "250002 2650002",          //
+        "250003 abc",              // fails after its pair's first line converted
+        "250004 2650004",          //
+        "2650005 250005",          // swapped: counted
+        "250006 2650006",          //
+        "250007",                  // short
+        "250008 2650008 9",        //
+        "250009 2650009"};         // the last, alone
+    for (const char* lineEnd : {"\n", "\r\n", "\r"})
+        for (bool endsWithLineEnd : {true, false})
+            for (size_t from = 0; from < 3; ++from) {  // each line in both places of a pair
+                std::string text;
+                std::string expected;
+                std::vector<LineError> expectedErrors;
+                FileChecks expectedChecks;
+                for (size_t i = from; i < lines.size(); ++i) {
+                    text += lines[i];
+                    if (i + 1 < lines.size() || endsWithLineEnd) text += lineEnd;
+                    std::vector<LineError> errors;
+                    FileChecks checks;
+                    ConvertLines(converter, lines[i], expected, errors, checks);
+                    const size_t number = i - from;
+                    for (LineError& e : errors) e.Line += number;
+                    expectedErrors.insert(expectedErrors.end(), errors.begin(), errors.end());
+                    expectedChecks.Add(checks, number);
+                }
+                std::string out;
+                std::vector<LineError> errors;
+                FileChecks checks;
+                const size_t count = ConvertLines(converter, text, out, errors, checks);
+                SCOPED_TRACE(std::to_string(from) + (endsWithLineEnd ? " ended" : " open"));
+                EXPECT_EQ(count, lines.size() - from);
+                EXPECT_EQ(out, expected);
+                ASSERT_EQ(errors.size(), expectedErrors.size());
+                for (size_t i = 0; i < errors.size(); ++i) {
+                    EXPECT_EQ(errors[i].Line, expectedErrors[i].Line);
+                    EXPECT_EQ(errors[i].Message, expectedErrors[i].Message);
+                }
+                EXPECT_EQ(checks.Warnings("f"), expectedChecks.Warnings("f"));
+                EXPECT_NE(checks.Warnings("f"), "");
+            }
 }
 
 // A point next to the edge of its zone is counted by the chain's longitude, not by the
