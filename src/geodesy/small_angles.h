@@ -16,7 +16,7 @@ using SineCosine = BasicSineCosine<double>;
 inline constexpr double kSmallAngleLimit = 0.15;
 
 template <class T>
-BasicSineCosine<T> SmallAngleSineCosine(T x) {
+[[gnu::always_inline]] inline BasicSineCosine<T> SmallAngleSineCosine(T x) {
     const T x2 = x * x;
     const T sinSeries =
         1 + x2 * (-1.0 / 6 +
@@ -35,7 +35,7 @@ BasicSineCosine<T> SmallAngleSineCosine(T x) {
 
 // The angle of `a` plus x, for |x| <= kSmallAngleLimit.
 template <class T>
-BasicSineCosine<T> TurnedBy(BasicSineCosine<T> a, T x) {
+[[gnu::always_inline]] inline BasicSineCosine<T> TurnedBy(BasicSineCosine<T> a, T x) {
     const BasicSineCosine<T> d = SmallAngleSineCosine(x);
     return {a.sin * d.cos + a.cos * d.sin, a.cos * d.cos - a.sin * d.sin};
 }
