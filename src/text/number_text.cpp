@@ -320,6 +320,15 @@ char* WriteDigits(char* out, u64 kept, int k, int p, bool negative, char decimal
     }
     char digits[18];
     int j = count;
+    // Eight digits at a time, each eight as four pairs that do not wait on each other.
+    for (; j >= 8; j -= 8, kept /= 100000000) {
+        const auto eight = static_cast<std::uint32_t>(kept % 100000000);
+        const std::uint32_t high = eight / 10000, low = eight % 10000;
+        std::memcpy(&digits[j - 8], kDigitPairs[high / 100].data(), 2);
+        std::memcpy(&digits[j - 6], kDigitPairs[high % 100].data(), 2);
+        std::memcpy(&digits[j - 4], kDigitPairs[low / 100].data(), 2);
+        std::memcpy(&digits[j - 2], kDigitPairs[low % 100].data(), 2);
+    }
     for (; j >= 2; j -= 2, kept /= 100)
         std::memcpy(&digits[j - 2], kDigitPairs[kept % 100].data(), 2);
     if (j == 1) digits[0] = static_cast<char>('0' + kept);
@@ -327,10 +336,14 @@ char* WriteDigits(char* out, u64 kept, int k, int p, bool negative, char decimal
     if (negative) *out++ = '-';
     if (k >= -3 && k <= p) {
         if (k > 0) {
-            for (int j = 0; j < k; ++j) *out++ = j < count ? digits[j] : '0';
+            const int whole = std::min(k, count);
+            std::memcpy(out, digits, whole);
+            out += whole;
+            for (int j = whole; j < k; ++j) *out++ = '0';
             if (count > k) {
                 *out++ = decimalSeparator;
-                for (int j = k; j < count; ++j) *out++ = digits[j];
+                std::memcpy(out, digits + k, count - k);
+                out += count - k;
             }
         } else {
             *out++ = '0';
