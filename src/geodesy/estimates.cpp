@@ -62,13 +62,17 @@ SineCosine MeridianSineCosine(double meridian) {
 }
 
 // A step within kLatitudeStopMargin of the latitude iteration's tolerance is too close to call;
-// so, for two points at once, is a step at which one would stop and the other go on.
+// so, for points taken together, is a step at which one would stop and another go on.
 bool LatitudeStepTooCloseToCall(double step) {
     return std::fabs(step - kLatitudeTolerance) <= kLatitudeStopMargin;
 }
-bool LatitudeStepTooCloseToCall(DoublePair step) {
-    return LatitudeStepTooCloseToCall(step.lane[0]) || LatitudeStepTooCloseToCall(step.lane[1]) ||
-           (step.lane[0] < kLatitudeTolerance) != (step.lane[1] < kLatitudeTolerance);
+template <int N>
+bool LatitudeStepTooCloseToCall(DoubleLanes<N> step) {
+    for (int i = 0; i < N; ++i)
+        if (LatitudeStepTooCloseToCall(step.lane[i]) ||
+            (step.lane[i] < kLatitudeTolerance) != (step.lane[0] < kLatitudeTolerance))
+            return true;
+    return false;
 }
 
 // The chain's latitude iteration in 64-bit floats (geodesy/shared_steps.h); false when a stop
@@ -133,8 +137,8 @@ bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sour
     return true;
 }
 
-// The chain in 64-bit floats, for one point or two (T is double or DoublePair); the checks on
-// the inputs are the caller's.
+// The chain in 64-bit floats, for one point or several (T is double or EstimateLanes); the checks
+// on the inputs are the caller's.
 template <class T>
 bool EstimateChainSteps(const ConversionChain& chain, const Conversion& conversion,
                         InputFormat input, T first, T second, T h, double gridMeridian, bool grid,
@@ -238,18 +242,22 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
 }
 
 bool EstimateChains(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
-                    const Extended first[2], const Extended second[2], const Extended height[2],
-                    double gridMeridian, bool grid, ChainEstimate out[2]) {
-    BasicChainEstimate<DoublePair> e;
-    const auto pair = [](const Extended v[2]) {
-        return DoublePair(static_cast<double>(v[0]), static_cast<double>(v[1]));
+                    const Extended first[kEstimateLanes], const Extended second[kEstimateLanes],
+                    const Extended height[kEstimateLanes], double gridMeridian, bool grid,
+                    ChainEstimate out[kEstimateLanes]) {
+    BasicChainEstimate<EstimateLanes> e;
+    const auto lanes = [](const Extended v[kEstimateLanes]) {
+        EstimateLanes r;
+        for (int i = 0; i < kEstimateLanes; ++i) r.lane[i] = static_cast<double>(v[i]);
+        return r;
     };
-    if (!EstimableInputs(chain, height[0]) || !EstimableInputs(chain, height[1]) ||
-        !EstimateChainSteps(chain, conversion, input, pair(first), pair(second), pair(height),
+    for (int i = 0; i < kEstimateLanes; ++i)
+        if (!EstimableInputs(chain, height[i])) return false;
+    if (!EstimateChainSteps(chain, conversion, input, lanes(first), lanes(second), lanes(height),
                             gridMeridian, grid, e))
         return false;
-    for (int i = 0; i < 2; ++i) {
-        const auto lane = [i](DoublePair v) { return v.lane[i]; };
+    for (int i = 0; i < kEstimateLanes; ++i) {
+        const auto lane = [i](EstimateLanes v) { return v.lane[i]; };
         Take({lane(e.Longitude),
               lane(e.Latitude),
               lane(e.Easting),

@@ -4,6 +4,7 @@
 // value within the bound can change writes them from the estimate (SettledFloatToChars in
 // text/number_text.h) and runs the chain itself only for the rest.
 #include "geodesy/chains.h"
+#include "geodesy/lanes.h"
 
 namespace kestrome {
 
@@ -28,8 +29,8 @@ struct BasicGeographicEstimate {
 using GeographicEstimate = BasicGeographicEstimate<double>;
 
 // The TM2 grid one way or the other, each term as the extended one-pass functions form it; for
-// one point (double) or two at once (DoublePair, geodesy/lanes.h). The latitude comes with its
-// sine and cosine, which the estimates of the earlier stages have at hand.
+// one point (double) or several at once (EstimateLanes, geodesy/lanes.h). The latitude comes with
+// its sine and cosine, which the estimates of the earlier stages have at hand.
 template <class T>
 BasicGridEstimate<T> Grs67GeodeticToTm2Estimate(T deltaLongitude, T latitude, T sinLatitude,
                                                 T cosLatitude);
@@ -65,11 +66,13 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
                    Extended first, Extended second, Extended height, double gridMeridian, bool grid,
                    ChainEstimate& out);
 
-// Two points of one conversion at once, each as EstimateChain would: false, with nothing
-// estimated, unless both are within the region and their latitude iterations stop alike; each
-// point then goes on alone. About twice as many points a second as EstimateChain.
+// kEstimateLanes points of one conversion at once (geodesy/lanes.h), each as EstimateChain
+// would: false, with nothing estimated, unless all are within the region and their latitude
+// iterations stop alike; each point then goes on alone. Several times as many points a second
+// as EstimateChain.
 bool EstimateChains(const ConversionChain& chain, const Conversion& conversion, InputFormat input,
-                    const Extended first[2], const Extended second[2], const Extended height[2],
-                    double gridMeridian, bool grid, ChainEstimate out[2]);
+                    const Extended first[kEstimateLanes], const Extended second[kEstimateLanes],
+                    const Extended height[kEstimateLanes], double gridMeridian, bool grid,
+                    ChainEstimate out[kEstimateLanes]);
 
 }  // namespace kestrome

@@ -1,10 +1,10 @@
 #pragma once
-// Two points' estimates at once (geodesy/estimates.h): each step of one point is a long chain
-// of operations, each waiting for the one before; two points taken in the same instructions keep
-// the processor busy while one of them waits. A DoublePair is two 64-bit lanes with the
-// operations of a double, lane by lane. Its comparisons hold only when they hold in both lanes,
-// so a branch the two lanes would take apart has to be caught before it (estimates.cpp gives the
-// pair up there, and each point goes on alone).
+// Several points' estimates at once (geodesy/estimates.h): each step of one point is a long
+// chain of operations, each waiting for the one before; points taken in the same instructions
+// keep the processor busy while one of them waits. DoubleLanes<N> is N 64-bit lanes with the
+// operations of a double, lane by lane. Its comparisons hold only when they hold in every lane,
+// so a branch the lanes would take apart has to be caught before it (estimates.cpp gives the
+// group up there, and each point goes on alone).
 #include <cmath>
 #include <functional>
 
@@ -12,67 +12,112 @@
 
 namespace kestrome {
 
-struct DoublePair {
-    double lane[2];
-    DoublePair() = default;
-    DoublePair(double both) : lane{both, both} {}  // NOLINT: a constant in both lanes
-    DoublePair(double first, double second) : lane{first, second} {}
+// How many points the batch writers estimate at once.
+inline constexpr int kEstimateLanes = 4;
+
+template <int N>
+struct DoubleLanes {
+    double lane[N];
+    DoubleLanes() = default;
+    DoubleLanes(double each) {  // NOLINT: a constant in every lane
+        for (double& v : lane) v = each;
+    }
 };
+using EstimateLanes = DoubleLanes<kEstimateLanes>;
 
-template <class F>
-DoublePair EachLane(DoublePair a, F f) {
-    return {f(a.lane[0]), f(a.lane[1])};
+template <int N, class F>
+DoubleLanes<N> EachLane(DoubleLanes<N> a, F f) {
+    DoubleLanes<N> r;
+    for (int i = 0; i < N; ++i) r.lane[i] = f(a.lane[i]);
+    return r;
 }
-template <class F>
-DoublePair EachLane(DoublePair a, DoublePair b, F f) {
-    return {f(a.lane[0], b.lane[0]), f(a.lane[1], b.lane[1])};
+template <int N, class F>
+DoubleLanes<N> EachLane(DoubleLanes<N> a, DoubleLanes<N> b, F f) {
+    DoubleLanes<N> r;
+    for (int i = 0; i < N; ++i) r.lane[i] = f(a.lane[i], b.lane[i]);
+    return r;
+}
+template <int N, class F>
+bool EveryLane(DoubleLanes<N> a, DoubleLanes<N> b, F f) {
+    bool all = true;
+    for (int i = 0; i < N; ++i) all = all && f(a.lane[i], b.lane[i]);
+    return all;
 }
 
-inline DoublePair operator+(DoublePair a, DoublePair b) {
-    return EachLane(a, b, [](double x, double y) { return x + y; });
+// Operators for lanes, and for lanes and a double (the double taken in every lane).
+
+#define KESTROME_LANE_OPERATOR(op, function)                         \
+    template <int N>                                                 \
+    DoubleLanes<N> operator op(DoubleLanes<N> a, DoubleLanes<N> b) { \
+        return EachLane(a, b, function());                           \
+    }                                                                \
+    template <int N>                                                 \
+    DoubleLanes<N> operator op(DoubleLanes<N> a, double b) {         \
+        return a op DoubleLanes<N>(b);                               \
+    }                                                                \
+    template <int N>                                                 \
+    DoubleLanes<N> operator op(double a, DoubleLanes<N> b) {         \
+        return DoubleLanes<N>(a) op b;                               \
+    }
+KESTROME_LANE_OPERATOR(+, std::plus<>)
+KESTROME_LANE_OPERATOR(-, std::minus<>)
+KESTROME_LANE_OPERATOR(*, std::multiplies<>)
+KESTROME_LANE_OPERATOR(/, std::divides<>)
+#undef KESTROME_LANE_OPERATOR
+#define KESTROME_LANE_COMPARISON(op, function)             \
+    template <int N>                                       \
+    bool operator op(DoubleLanes<N> a, DoubleLanes<N> b) { \
+        return EveryLane(a, b, function());                \
+    }                                                      \
+    template <int N>                                       \
+    bool operator op(DoubleLanes<N> a, double b) {         \
+        return a op DoubleLanes<N>(b);                     \
+    }
+KESTROME_LANE_COMPARISON(<, std::less<>)
+KESTROME_LANE_COMPARISON(>, std::greater<>)
+KESTROME_LANE_COMPARISON(<=, std::less_equal<>)
+KESTROME_LANE_COMPARISON(>=, std::greater_equal<>)
+KESTROME_LANE_COMPARISON(==, std::equal_to<>)
+#undef KESTROME_LANE_COMPARISON
+template <int N>
+DoubleLanes<N> operator-(DoubleLanes<N> a) {
+    return EachLane(a, std::negate<>());
 }
-inline DoublePair operator-(DoublePair a, DoublePair b) {
-    return EachLane(a, b, [](double x, double y) { return x - y; });
-}
-inline DoublePair operator*(DoublePair a, DoublePair b) {
-    return EachLane(a, b, [](double x, double y) { return x * y; });
-}
-inline DoublePair operator/(DoublePair a, DoublePair b) {
-    return EachLane(a, b, [](double x, double y) { return x / y; });
-}
-inline DoublePair operator-(DoublePair a) {
-    return EachLane(a, [](double x) { return -x; });
-}
-template <class F>
-bool BothLanes(DoublePair a, DoublePair b, F f) {
-    return f(a.lane[0], b.lane[0]) && f(a.lane[1], b.lane[1]);
-}
-inline bool operator<(DoublePair a, DoublePair b) { return BothLanes(a, b, std::less<>()); }
-inline bool operator>(DoublePair a, DoublePair b) { return BothLanes(a, b, std::greater<>()); }
-inline bool operator<=(DoublePair a, DoublePair b) { return BothLanes(a, b, std::less_equal<>()); }
-inline bool operator>=(DoublePair a, DoublePair b) {
-    return BothLanes(a, b, std::greater_equal<>());
-}
-inline bool operator==(DoublePair a, DoublePair b) { return BothLanes(a, b, std::equal_to<>()); }
 
 // The elementary functions, lane by lane: the library's for each.
-inline DoublePair Sqrt(DoublePair a) {
+template <int N>
+DoubleLanes<N> Sqrt(DoubleLanes<N> a) {
     return EachLane(a, [](double x) { return std::sqrt(x); });
 }
-inline DoublePair Abs(DoublePair a) {
+template <int N>
+DoubleLanes<N> Abs(DoubleLanes<N> a) {
     return EachLane(a, [](double x) { return std::fabs(x); });
 }
-inline DoublePair ArcTan(DoublePair a) {
+template <int N>
+DoubleLanes<N> ArcTan(DoubleLanes<N> a) {
     return EachLane(a, [](double x) { return std::atan(x); });
 }
-inline DoublePair SinOfArcTan(DoublePair /*angle*/, DoublePair tangent) {
-    return tangent / Sqrt(1 + tangent * tangent);
+template <int N>
+DoubleLanes<N> SinOfArcTan(DoubleLanes<N> /*angle*/, DoubleLanes<N> tangent) {
+    return tangent / Sqrt(1.0 + tangent * tangent);
 }
-inline DoublePair ValueOf(DoublePair a) { return a; }
-inline BasicSineCosine<DoublePair> SineCosineOf(DoublePair a) {
-    const SineCosine first = SineCosineOf(a.lane[0]), second = SineCosineOf(a.lane[1]);
-    return {{first.sin, second.sin}, {first.cos, second.cos}};
+template <int N>
+DoubleLanes<N> ValueOf(DoubleLanes<N> a) {
+    return a;
 }
-inline BasicSineCosine<DoublePair> SinCosOf(DoublePair a) { return SineCosineOf(a); }
+template <int N>
+BasicSineCosine<DoubleLanes<N>> SineCosineOf(DoubleLanes<N> a) {
+    BasicSineCosine<DoubleLanes<N>> r;
+    for (int i = 0; i < N; ++i) {
+        const SineCosine each = SineCosineOf(a.lane[i]);
+        r.sin.lane[i] = each.sin;
+        r.cos.lane[i] = each.cos;
+    }
+    return r;
+}
+template <int N>
+BasicSineCosine<DoubleLanes<N>> SinCosOf(DoubleLanes<N> a) {
+    return SineCosineOf(a);
+}
 
 }  // namespace kestrome

@@ -791,7 +791,7 @@ BasicGeographicEstimate<T> Grs80Tm2ToGeographicEstimate(T easting, T northing) {
     template BasicGeographicEstimate<T> Grs67Tm2ToGeographicEstimate(T, T); \
     template BasicGeographicEstimate<T> Grs80Tm2ToGeographicEstimate(T, T);
 KESTROME_TM2_ESTIMATES(double)
-KESTROME_TM2_ESTIMATES(DoublePair)
+KESTROME_TM2_ESTIMATES(EstimateLanes)
 #undef KESTROME_TM2_ESTIMATES
 
 }  // namespace kestrome

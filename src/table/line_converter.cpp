@@ -43,13 +43,17 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
     checks.Note(point.Check, lineNumber);
 }
 
-bool LineConverter::ConvertPair(const std::string_view lines[2], std::string& out,
-                                FileChecks& checks, size_t firstLineNumber) const {
+bool LineConverter::ConvertsInGroups() const {
+    return !replacement_ && !stages_ && codec_.ConvertsInGroups();
+}
+
+bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], std::string& out,
+                                 FileChecks& checks, size_t firstLineNumber) const {
     if (replacement_ || stages_) return false;
-    std::string_view items[2][3];
+    std::string_view items[kEstimateLanes][3];
     std::string quoted;
-    std::string_view first[2], second[2], height[2];
-    for (int i = 0; i < 2; ++i) {
+    std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];
+    for (int i = 0; i < kEstimateLanes; ++i) {
         const size_t count = SplitItemViews(lines[i], items[i], 3, quoted);
         // Blank and short lines, and quoted items, which live in `quoted`, go alone.
         if (count < 2 || items[i][0].empty() || items[i][1].empty() || !quoted.empty())
@@ -58,9 +62,9 @@ bool LineConverter::ConvertPair(const std::string_view lines[2], std::string& ou
         second[i] = items[i][1];
         height[i] = count > 2 ? items[i][2] : std::string_view();
     }
-    thread_local ConvertedPoint points[2];
-    if (!codec_.ConvertPair(first, second, height, points)) return false;
-    for (int i = 0; i < 2; ++i) {
+    thread_local ConvertedPoint points[kEstimateLanes];
+    if (!codec_.ConvertGroup(first, second, height, points)) return false;
+    for (int i = 0; i < kEstimateLanes; ++i) {
         if (i > 0) out += '\n';
         out += points[i].First;
         out += ' ';
@@ -157,34 +161,39 @@ size_t ConvertLines(const LineConverter& converter, std::string_view text, std::
         if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
         return next < text.size() ? next : std::string_view::npos;
     };
-    // Lines up to this one go alone: those of a pair that failed, which each now fails or
-    // converts on its own.
-    size_t aloneThrough = 0;
+    // Lines up to this one go alone: those of a group that did not convert together, which
+    // each now fails or converts on its own.
+    size_t aloneThrough = converter.ConvertsInGroups() ? 0 : std::string_view::npos;
     while (pos < text.size()) {
         const size_t end = FindLineEnd(text, pos);
-        // Two lines at once where both convert (LineConverter::ConvertPair); any other line
-        // alone.
-        if (const size_t second = lines >= aloneThrough ? nextStart(end) : std::string_view::npos;
-            second != std::string_view::npos) {
-            const size_t secondEnd = FindLineEnd(text, second);
-            const std::string_view pair[2] = {text.substr(pos, end - pos),
-                                              text.substr(second, secondEnd - second)};
+        // kEstimateLanes lines at once where all are points that convert
+        // (LineConverter::ConvertGroup); any other line alone.
+        if (lines >= aloneThrough) {
+            std::string_view group[kEstimateLanes] = {text.substr(pos, end - pos)};
+            size_t groupEnd = end;
+            int count = 1;
+            for (; count < kEstimateLanes; ++count) {
+                const size_t start = nextStart(groupEnd);
+                if (start == std::string_view::npos) break;
+                groupEnd = FindLineEnd(text, start);
+                group[count] = text.substr(start, groupEnd - start);
+            }
             bool converted = false;
             const size_t before = out.size();
             try {
-                converted = converter.ConvertPair(pair, out, checks, lines + 1);
+                converted = count == kEstimateLanes &&
+                            converter.ConvertGroup(group, out, checks, lines + 1);
             } catch (const Error&) {
                 out.resize(before);
-                aloneThrough = lines + 2;
             }
             if (converted) {
-                lines += 2;
+                lines += kEstimateLanes;
                 out += '\n';
-                if (secondEnd == text.size()) break;
-                pos = nextStart(secondEnd);
+                pos = nextStart(groupEnd);
                 if (pos == std::string_view::npos) break;
                 continue;
             }
+            aloneThrough = lines + count;
         }
         ++lines;
         try {

@@ -36,12 +36,13 @@ class LineConverter : public ChunkWork {
     // warning about the point goes to `warning`, when given.
     void Convert(std::string_view line, std::string& out, FileChecks& checks, size_t lineNumber,
                  std::string* warning = nullptr) const;
-    // Two lines at once, each as Convert converts it, joined by a line end: false, with
-    // nothing appended, where a line is not a plain point (blank, short, quoted items) or the
-    // conversion writes no estimates. Throws as Convert does; `out` may then hold part of the
-    // first line's text.
-    bool ConvertPair(const std::string_view lines[2], std::string& out, FileChecks& checks,
-                     size_t firstLineNumber) const;
+    // kEstimateLanes lines at once, each as Convert converts it, joined by line ends: false,
+    // with nothing appended, where a line is not a plain point (blank, short, quoted items) or
+    // the conversion writes no estimates. Throws as Convert does, with nothing appended.
+    bool ConvertGroup(const std::string_view lines[kEstimateLanes], std::string& out,
+                      FileChecks& checks, size_t firstLineNumber) const;
+    // Whether ConvertGroup can convert lines of this conversion at all.
+    bool ConvertsInGroups() const;
     void Convert(std::string_view input, bool fileStart, ConvertedRows& out) const override;
 
   private:

@@ -173,20 +173,32 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
         WriteFromChain(p, point);
 }
 
-bool PointCodec::ConvertPair(const std::string_view first[2], const std::string_view second[2],
-                             const std::string_view height[2], ConvertedPoint points[2]) const {
+bool PointCodec::ConvertsInGroups() const {
+    return WritesEstimates() &&
+           format_.Batch.Parameters.Transformation.Kind != TransformationKind::Plane;
+}
+
+bool PointCodec::ConvertGroup(const std::string_view first[kEstimateLanes],
+                              const std::string_view second[kEstimateLanes],
+                              const std::string_view height[kEstimateLanes],
+                              ConvertedPoint points[kEstimateLanes]) const {
     const BatchSettings& batch = format_.Batch;
-    if (!WritesEstimates() || batch.Parameters.Transformation.Kind == TransformationKind::Plane)
-        return false;
-    ReadPoint p[2];
-    for (int i = 0; i < 2; ++i) Read(batch, first[i], second[i], height[i], p[i], points[i]);
-    EstimatedTexts estimated[2];
-    bool settled[2] = {false, false};
-    const Extended a[2] = {p[0].A, p[1].A}, b[2] = {p[0].B, p[1].B}, h[2] = {p[0].H, p[1].H};
-    const bool together =
-        p[0].Meridian == p[1].Meridian &&
-        EstimateBatchTextPair(batch, a, b, h, p[0].Meridian, '.', estimated, settled);
-    for (int i = 0; i < 2; ++i) {
+    if (!ConvertsInGroups()) return false;
+    ReadPoint p[kEstimateLanes];
+    Extended a[kEstimateLanes], b[kEstimateLanes], h[kEstimateLanes];
+    bool oneMeridian = true;
+    for (int i = 0; i < kEstimateLanes; ++i) {
+        Read(batch, first[i], second[i], height[i], p[i], points[i]);
+        a[i] = p[i].A;
+        b[i] = p[i].B;
+        h[i] = p[i].H;
+        oneMeridian = oneMeridian && p[i].Meridian == p[0].Meridian;
+    }
+    EstimatedTexts estimated[kEstimateLanes];
+    bool settled[kEstimateLanes] = {};
+    const bool together = oneMeridian && EstimateBatchTextGroup(batch, a, b, h, p[0].Meridian, '.',
+                                                                estimated, settled);
+    for (int i = 0; i < kEstimateLanes; ++i) {
         if (together ? settled[i] && ZoneSettled(p[i], estimated[i]) : Estimate(p[i], estimated[i]))
             WriteEstimated(p[i], estimated[i], points[i]);
         else

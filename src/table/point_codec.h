@@ -44,12 +44,16 @@ class PointCodec {
     void Convert(std::string_view first, std::string_view second, std::string_view height,
                  ConvertedPoint& point, std::string_view zone = {}) const;
 
-    // Two points as Convert converts each (no zone text), the pair's estimates taken together
-    // (EstimateChains). False, with nothing read, where that is no faster: a plane
-    // transformation, fixed decimals or angles written as text. Throws as Convert does for
-    // either point; `points` then holds nothing of use.
-    bool ConvertPair(const std::string_view first[2], const std::string_view second[2],
-                     const std::string_view height[2], ConvertedPoint points[2]) const;
+    // kEstimateLanes points as Convert converts each (no zone text), their estimates taken
+    // together (EstimateChains). False, with nothing read, where that is no faster: a plane
+    // transformation, fixed decimals or angles written as text. Throws as Convert does for any
+    // of the points; `points` then holds nothing of use.
+    bool ConvertGroup(const std::string_view first[kEstimateLanes],
+                      const std::string_view second[kEstimateLanes],
+                      const std::string_view height[kEstimateLanes],
+                      ConvertedPoint points[kEstimateLanes]) const;
+    // Whether ConvertGroup can convert points of this format at all.
+    bool ConvertsInGroups() const;
 
     bool ReadsLongitudeLatitude() const { return readsAngles_; }
     bool WritesGrid() const { return writesGrid_; }

@@ -77,16 +77,19 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
            SettleTexts(settings, e, decimalSeparator, out);
 }
 
-bool EstimateBatchTextPair(const BatchSettings& settings, const Extended first[2],
-                           const Extended second[2], const Extended height[2], double gridMeridian,
-                           char decimalSeparator, EstimatedTexts out[2], bool settled[2]) {
+bool EstimateBatchTextGroup(const BatchSettings& settings, const Extended first[kEstimateLanes],
+                            const Extended second[kEstimateLanes],
+                            const Extended height[kEstimateLanes], double gridMeridian,
+                            char decimalSeparator, EstimatedTexts out[kEstimateLanes],
+                            bool settled[kEstimateLanes]) {
     if (settings.Precision > kMaxEstimatedPrecision) return false;
-    ChainEstimate e[2];
+    ChainEstimate e[kEstimateLanes];
     if (!EstimateChains(*settings.Chain, settings.Parameters, settings.Input, first, second, height,
                         EstimatedGridMeridian(settings, gridMeridian), BatchWritesGrid(settings),
                         e))
         return false;
-    for (int i = 0; i < 2; ++i) settled[i] = SettleTexts(settings, e[i], decimalSeparator, out[i]);
+    for (int i = 0; i < kEstimateLanes; ++i)
+        settled[i] = SettleTexts(settings, e[i], decimalSeparator, out[i]);
     return true;
 }
 

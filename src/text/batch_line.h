@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "geodesy/chains.h"
+#include "geodesy/lanes.h"
 #include "text/number_text.h"
 
 namespace kestrome {
@@ -57,11 +58,13 @@ struct EstimatedTexts {
 bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended second,
                         Extended height, double gridMeridian, char decimalSeparator,
                         EstimatedTexts& out);
-// The same for two points at once (EstimateChains): false when the pair is not estimated
-// together; else `settled` tells, for each, whether its texts are written.
-bool EstimateBatchTextPair(const BatchSettings& settings, const Extended first[2],
-                           const Extended second[2], const Extended height[2], double gridMeridian,
-                           char decimalSeparator, EstimatedTexts out[2], bool settled[2]);
+// The same for kEstimateLanes points at once (EstimateChains): false when the group is not
+// estimated together; else `settled` tells, for each, whether its texts are written.
+bool EstimateBatchTextGroup(const BatchSettings& settings, const Extended first[kEstimateLanes],
+                            const Extended second[kEstimateLanes],
+                            const Extended height[kEstimateLanes], double gridMeridian,
+                            char decimalSeparator, EstimatedTexts out[kEstimateLanes],
+                            bool settled[kEstimateLanes]);
 
 // The same line for two values already read. The chain runs stages 1 and 2, and stage 3 too
 // when the line shows TM2 or the conversion lies between GRS67 and TWD97 (whose pages always

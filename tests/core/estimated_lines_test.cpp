@@ -125,20 +125,20 @@ TEST(EstimatedLines, ReadAsTheChainsOwnNextToEveryRoundingEdge) {
     }
 }
 
-// Two points estimated together (PointCodec::ConvertPair) read as the chain's own too: pairs of
-// points next to rounding edges, and pairs of one such point and one anywhere.
-TEST(EstimatedLines, PairsReadAsTheChainsOwnNextToRoundingEdges) {
+// Points estimated together (PointCodec::ConvertGroup) read as the chain's own too: groups of
+// points next to rounding edges, and groups of such points and points anywhere.
+TEST(EstimatedLines, GroupsReadAsTheChainsOwnNextToRoundingEdges) {
     ParametersGuard guard;
     std::mt19937_64 random(6);
     for (const Settings& s : kSettings) {
         PointFormat format;
         format.Batch = {s.chain, s.input, s.gridOutput};
         const PointCodec codec(format);
-        for (int i = 0; i < 2000; ++i) {
-            std::string_view first[2], second[2], height[2];
-            std::string texts[2][3];
-            Point p[2];
-            for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 1000; ++i) {
+            std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];
+            std::string texts[kEstimateLanes][3];
+            Point p[kEstimateLanes];
+            for (int k = 0; k < kEstimateLanes; ++k) {
                 p[k] = RandomPoint(ReadsAngles(s), random);
                 if (k == 0 || i % 2 == 1)
                     MoveNextToAnEdge(format.Batch, ReadsAngles(s), (i + k) % 2 == 1, p[k], random);
@@ -152,9 +152,9 @@ TEST(EstimatedLines, PairsReadAsTheChainsOwnNextToRoundingEdges) {
                 second[k] = texts[k][1];
                 height[k] = texts[k][2];
             }
-            ConvertedPoint points[2];
-            ASSERT_TRUE(codec.ConvertPair(first, second, height, points));
-            for (int k = 0; k < 2; ++k)
+            ConvertedPoint points[kEstimateLanes];
+            ASSERT_TRUE(codec.ConvertGroup(first, second, height, points));
+            for (int k = 0; k < kEstimateLanes; ++k)
                 ASSERT_EQ(points[k].First + " " + points[k].Second,
                           ChainLine(format.Batch, p[k].first, p[k].second, p[k].height))
                     << s.chain->Name << " " << texts[k][0] << " " << texts[k][1];
@@ -162,32 +162,39 @@ TEST(EstimatedLines, PairsReadAsTheChainsOwnNextToRoundingEdges) {
     }
 }
 
-// Lines are converted two at a time where both are points; every other line, and the lines of a
-// pair that fails, alone, with their own numbers: the text, the errors and the warnings' counts
-// are those of converting each line by itself.
-TEST(EstimatedLines, LinesConvertedInPairsReadAsEachAlone) {
+// Lines are converted in groups where all are points; every other line, and the lines of a group
+// that fails, alone, with their own numbers: the text, the errors and the warnings' counts are
+// those of converting each line by itself.
+TEST(EstimatedLines, LinesConvertedInGroupsReadAsEachAlone) {
     ParametersGuard guard;
     PointFormat format;
     format.Batch = {&Grs67ToTwd97Chain, InputFormat::Tm2, true};
     const LineConverter converter(format, false);
     const std::vector<std::string> lines = {
-        "E N",                     // a header: fails
-        "250000 2650000",          // paired with the header: goes alone
-        "250000.5 2650000.5 12",   // a pair
+        "E N",                     // a header: fails, and its group goes alone
+        "250000 2650000",          //
+        "250000.5 2650000.5 12",   //
         "-800000 2650000",         // outside the estimates' region: the chain writes it
-        "  ",                      // blank
-        "\"250001\",\"2650001\"",  // quoted items
+        "250001 2650001",          //
         "250002 2650002",          //
-        "250003 abc",              // fails after its pair's first line converted
+        "  ",                      // blank
+        "\"250003\",\"2650003\"",  // quoted items
         "250004 2650004",          //
-        "2650005 250005",          // swapped: counted
+        "250005 abc",              // fails after its group's first lines converted
         "250006 2650006",          //
-        "250007",                  // short
-        "250008 2650008 9",        //
-        "250009 2650009"};         // the last, alone
+        "2650007 250007",          // swapped: counted
+        "250008 2650008",          //
+        "250009 2650009",          //
+        "250010",                  // short
+        "250011 2650011 9",        //
+        "250012 2650012",          //
+        "250013 2650013",          //
+        "250014 2650014",          //
+        "250015 2650015"};         // the last
+                                   // the last, alone
     for (const char* lineEnd : {"\n", "\r\n", "\r"})
         for (bool endsWithLineEnd : {true, false})
-            for (size_t from = 0; from < 3; ++from) {  // each line in both places of a pair
+            for (size_t from = 0; from <= kEstimateLanes; ++from) {  // each line in each place
                 std::string text;
                 std::string expected;
                 std::vector<LineError> expectedErrors;

@@ -30,7 +30,7 @@ struct Case {
 struct Spread {
     double metres = 0, degrees = 0;
     long estimated = 0, tried = 0;
-    long pairsTogether = 0;  // consecutive points estimated together, EstimateChains
+    long groupsTogether = 0;  // of kEstimateLanes points estimated together, EstimateChains
 };
 
 // Where points are drawn: around the meridian, in degrees or in metres about the false easting.
@@ -49,11 +49,12 @@ Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int coun
     std::uniform_real_distribution<double> unit(0, 1);
     Spread s;
     const bool grid = c.chain->HasGrid();
-    struct {
+    // The last kEstimateLanes points, as each was estimated alone.
+    struct Alone {
         Extended first, second, height;
         bool estimated;
         ChainEstimate e;
-    } previous{};
+    } group[kEstimateLanes]{};
     for (int i = 0; i < count; ++i) {
         const double meridian = ConversionParameters.CentralMeridian;
         Extended first, second;
@@ -70,29 +71,32 @@ Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int coun
         const double gridMeridian = grid ? c.gridMeridian : NAN;
         const bool estimated =
             EstimateChain(*c.chain, v, c.input, first, second, height, gridMeridian, grid, e);
-        // With the point before: estimated together only where both are alone, and alike.
-        if (i % 2 == 1) {
-            const Extended firsts[2] = {previous.first, first},
-                           seconds[2] = {previous.second, second},
-                           heights[2] = {previous.height, height};
-            ChainEstimate pair[2];
+        // With the points before: estimated together only where each is alone, and alike.
+        group[i % kEstimateLanes] = {first, second, height, estimated, e};
+        if (i % kEstimateLanes == kEstimateLanes - 1) {
+            Extended firsts[kEstimateLanes], seconds[kEstimateLanes], heights[kEstimateLanes];
+            for (int k = 0; k < kEstimateLanes; ++k) {
+                firsts[k] = group[k].first;
+                seconds[k] = group[k].second;
+                heights[k] = group[k].height;
+            }
+            ChainEstimate together[kEstimateLanes];
             if (EstimateChains(*c.chain, v, c.input, firsts, seconds, heights, gridMeridian, grid,
-                               pair)) {
-                ++s.pairsTogether;
-                EXPECT_TRUE(previous.estimated && estimated);
-                for (int k = 0; k < 2; ++k) {
-                    const ChainEstimate& alone = k == 0 ? previous.e : e;
-                    EXPECT_EQ(pair[k].Longitude, alone.Longitude);
-                    EXPECT_EQ(pair[k].Latitude, alone.Latitude);
-                    EXPECT_EQ(pair[k].SourceDeltaLongitude, alone.SourceDeltaLongitude);
+                               together)) {
+                ++s.groupsTogether;
+                for (int k = 0; k < kEstimateLanes; ++k) {
+                    const ChainEstimate& alone = group[k].e;
+                    EXPECT_TRUE(group[k].estimated);
+                    EXPECT_EQ(together[k].Longitude, alone.Longitude);
+                    EXPECT_EQ(together[k].Latitude, alone.Latitude);
+                    EXPECT_EQ(together[k].SourceDeltaLongitude, alone.SourceDeltaLongitude);
                     if (grid) {
-                        EXPECT_EQ(pair[k].Easting, alone.Easting);
-                        EXPECT_EQ(pair[k].Northing, alone.Northing);
+                        EXPECT_EQ(together[k].Easting, alone.Easting);
+                        EXPECT_EQ(together[k].Northing, alone.Northing);
                     }
                 }
             }
         }
-        previous = {first, second, height, estimated, e};
         if (!estimated) continue;
         ++s.estimated;
         const GeographicPoint target = c.chain->TargetGeographic(v, first, second, height, c.input);
@@ -138,7 +142,7 @@ TEST(EstimatesTest, StayWellWithinTheirBoundsOverTheRegion) {
                     EXPECT_LE(s.metres, kEstimateMetreBound / 4);
                     EXPECT_LE(s.degrees, kEstimateDegreeBound / 4);
                     EXPECT_GT(s.estimated, s.tried / 2);
-                    EXPECT_GT(s.pairsTogether, s.tried / 8);
+                    EXPECT_GT(s.groupsTogether, s.tried / kEstimateLanes / 8);
                 }
     }
 }
@@ -155,9 +159,9 @@ TEST(EstimatesTest, ClaimTaiwansPoints) {
             for (InputFormat input : {InputFormat::Tm2, InputFormat::LonLat}) {
                 const Spread s = Compare({chain, input, meridian}, kTaiwan, random, 2000);
                 EXPECT_EQ(s.estimated, s.tried) << chain->Name << " meridian " << meridian;
-                // Nearly all of Taiwan's points two at a time: a pair goes alone only where
-                // one's latitude iteration stops a step apart from the other's.
-                EXPECT_GT(s.pairsTogether, s.tried / 2 * 9 / 10)
+                // Nearly all of Taiwan's points together: a group goes alone only where
+                // one point's latitude iteration stops a step apart from another's.
+                EXPECT_GT(s.groupsTogether, s.tried / kEstimateLanes * 9 / 10)
                     << chain->Name << " meridian " << meridian;
             }
     }
