@@ -142,7 +142,8 @@ TEST(EstimatesTest, StayWellWithinTheirBoundsOverTheRegion) {
                     EXPECT_LE(s.metres, kEstimateMetreBound / 4);
                     EXPECT_LE(s.degrees, kEstimateDegreeBound / 4);
                     EXPECT_GT(s.estimated, s.tried / 2);
-                    EXPECT_GT(s.groupsTogether, s.tried / kEstimateLanes / 8);
+                    // Groups all within the region, compared with each point alone.
+                    EXPECT_GT(s.groupsTogether, 100);
                 }
     }
 }
