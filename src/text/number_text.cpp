@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,29 @@ namespace {
 // separator among or after them, blanks. The digits as an integer over a power of ten, both
 // exact, so the one division rounds correctly, as the general reading below does for the same
 // value. False for any other text, which the general reading then takes.
+// The value of the eight ASCII digits at p, or false when one of the bytes is not a digit: all
+// eight at once, a word of bytes folded into pairs, fours and the eight.
+bool EightDigits(const char* p, u64& value) {
+    u64 w;
+    std::memcpy(&w, p, sizeof w);
+    constexpr u64 kHighNibbles = 0xF0F0F0F0F0F0F0F0, kZeros = 0x3030303030303030;
+    // '0' to '9' are 0x30 to 0x39: the high nibble is 3, and adding 6 does not carry into it.
+    if ((w & kHighNibbles) != kZeros || ((w + 0x0606060606060606) & kHighNibbles) != kZeros)
+        return false;
+    if constexpr (std::endian::native != std::endian::little) {
+        value = 0;
+        for (int i = 0; i < 8; ++i) value = value * 10 + static_cast<u64>(p[i] - '0');
+        return true;
+    }
+    w -= kZeros;
+    w = (w * 10) + (w >> 8);  // each even byte: the pair starting there (the first digit lowest)
+    w = (((w & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((w >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+        32;
+    value = w;
+    return true;
+}
+
 bool ReadShortDecimal(std::string_view text, char decimalSeparator, Extended& value) {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -77,6 +101,15 @@ bool ReadShortDecimal(std::string_view text, char decimalSeparator, Extended& va
     int digits = 0, fractionDigits = 0;
     bool separator = false;
     for (; p != end; ++p) {
+        // Eight digits at once; past 19 digits the sum may wrap, but the text then goes to the
+        // general reading below.
+        if (u64 eight; end - p >= 8 && EightDigits(p, eight)) {
+            m = m * 100000000 + eight;
+            digits += 8;
+            fractionDigits += separator ? 8 : 0;
+            p += 7;
+            continue;
+        }
         const unsigned d = static_cast<unsigned char>(*p) - '0';
         if (d <= 9) {
             m = m * 10 + d;
