@@ -49,6 +49,9 @@ BasicSineCosine<T> SameInEachLane(SineCosine a) {
     return {T(a.sin), T(a.cos)};
 }
 
+// A longitude or latitude input's sine and cosine are taken by turning this meridian's.
+constexpr double kReferenceMeridian = 121;
+
 // The sine and cosine of a central meridian, kept for the next point, which nearly always has
 // the same.
 SineCosine MeridianSineCosine(double meridian) {
@@ -154,7 +157,13 @@ bool EstimateChainSteps(const ConversionChain& chain, const Conversion& conversi
     if (chain.Source == Datum::Wgs84 || input == InputFormat::LonLat) {
         longitude = first;
         latitude = second;
-        longitudeSC = SineCosineOf(longitude * kDegToRad);
+        // Near Taiwan's meridian, turned from its sine and cosine (an exact difference: both
+        // lie within a factor of two).
+        const T fromReference = (longitude - kReferenceMeridian) * kDegToRad;
+        longitudeSC = Abs(fromReference) <= kSmallAngleLimit
+                          ? TurnedBy(SameInEachLane<T>(MeridianSineCosine(kReferenceMeridian)),
+                                     fromReference)
+                          : SineCosineOf(longitude * kDegToRad);
         latitudeSC = SineCosineOf(latitude * kDegToRad);
     } else {
         BasicGeographicEstimate<T> g;
