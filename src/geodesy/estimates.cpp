@@ -160,10 +160,8 @@ bool EstimateChainSteps(const ConversionChain& chain, const Conversion& conversi
         // Near Taiwan's meridian, turned from its sine and cosine (an exact difference: both
         // lie within a factor of two).
         const T fromReference = (longitude - kReferenceMeridian) * kDegToRad;
-        longitudeSC = Abs(fromReference) <= kSmallAngleLimit
-                          ? TurnedBy(SameInEachLane<T>(MeridianSineCosine(kReferenceMeridian)),
-                                     fromReference)
-                          : SineCosineOf(longitude * kDegToRad);
+        longitudeSC = TurnedOrOwn(SameInEachLane<T>(MeridianSineCosine(kReferenceMeridian)),
+                                  fromReference, longitude * kDegToRad);
         latitudeSC = SineCosineOf(latitude * kDegToRad);
     } else {
         BasicGeographicEstimate<T> g;

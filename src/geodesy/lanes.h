@@ -119,5 +119,18 @@ template <int N>
 BasicSineCosine<DoubleLanes<N>> SinCosOf(DoubleLanes<N> a) {
     return SineCosineOf(a);
 }
+// Lane by lane as for one point, so that each lane's value is the one it has alone.
+template <int N>
+BasicSineCosine<DoubleLanes<N>> TurnedOrOwn(BasicSineCosine<DoubleLanes<N>> reference,
+                                            DoubleLanes<N> turn, DoubleLanes<N> angle) {
+    BasicSineCosine<DoubleLanes<N>> r = TurnedBy(reference, turn);
+    for (int i = 0; i < N; ++i) {
+        if (std::fabs(turn.lane[i]) <= kSmallAngleLimit) continue;
+        const SineCosine own = SineCosineOf(angle.lane[i]);
+        r.sin.lane[i] = own.sin;
+        r.cos.lane[i] = own.cos;
+    }
+    return r;
+}
 
 }  // namespace kestrome

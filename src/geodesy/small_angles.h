@@ -42,4 +42,10 @@ template <class T>
 
 inline SineCosine SineCosineOf(double x) { return {std::sin(x), std::cos(x)}; }
 
+// The sine and cosine of `angle`, which is that of `reference` plus `turn`: turned where the turn
+// is small enough, else the library's.
+inline SineCosine TurnedOrOwn(SineCosine reference, double turn, double angle) {
+    return std::fabs(turn) <= kSmallAngleLimit ? TurnedBy(reference, turn) : SineCosineOf(angle);
+}
+
 }  // namespace kestrome

@@ -714,16 +714,13 @@ FootpointEstimate<T> EstimateFootpoint(const ArcSeriesDouble& series, T target) 
     BasicSineCosine<T> twoPhi = SineCosineOf(2.0 * (root0 * kDegToRadDouble));
     const T root1 = newtonStep(root0, twoPhi);
     const T turn = 2.0 * ((root1 - root0) * kDegToRadDouble);
-    twoPhi = Abs(turn) <= kSmallAngleLimit ? TurnedBy(twoPhi, turn)
-                                           : SineCosineOf(2.0 * (root1 * kDegToRadDouble));
+    twoPhi = TurnedOrOwn(twoPhi, turn, 2.0 * (root1 * kDegToRadDouble));
     const T root2 = newtonStep(root1, twoPhi);
     // cos phi = sqrt((1 + cos 2phi) / 2) loses nothing below 45 degrees, the region's edge.
     const T cosPhi1 = Sqrt((1 + twoPhi.cos) * 0.5);
     const T lastStep = (root2 - root1) * kDegToRadDouble;
-    const BasicSineCosine<T> phi =
-        Abs(lastStep) <= kSmallAngleLimit
-            ? TurnedBy(BasicSineCosine<T>{twoPhi.sin / (2 * cosPhi1), cosPhi1}, lastStep)
-            : SineCosineOf(root2 * kDegToRadDouble);
+    const BasicSineCosine<T> phi = TurnedOrOwn(
+        BasicSineCosine<T>{twoPhi.sin / (2 * cosPhi1), cosPhi1}, lastStep, root2 * kDegToRadDouble);
     return {root2, phi};
 }
 
@@ -751,9 +748,7 @@ BasicGeographicEstimate<T> InverseEstimate(const EstimateShape& shape, T easting
     const T fromFootpoint = ((l2 - l4) + l6) * (1.0 / 3600);
     const T latitude = footpoint - fromFootpoint;
     const T turn = -fromFootpoint * kDegToRadDouble;
-    const BasicSineCosine<T> latitudeSC = Abs(turn) <= kSmallAngleLimit
-                                              ? TurnedBy(foot.phi, turn)
-                                              : SineCosineOf(latitude * kDegToRadDouble);
+    const BasicSineCosine<T> latitudeSC = TurnedOrOwn(foot.phi, turn, latitude * kDegToRadDouble);
 
     const T g1 = x / (sigma * c);
     const T g3 = g1 * x2 * (1.0 / 6) * ((1 + 2 * t2) + eta2);
