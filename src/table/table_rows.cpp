@@ -1,6 +1,8 @@
 #include "table/table_rows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "geodesy/errors.h"
@@ -17,19 +19,36 @@ bool IsBlankRecord(std::string_view record) {
 }
 
 bool HasHighBytes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    // Eight bytes at a time, their high bits gathered.
+    std::uint64_t bits = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        bits |= w;
+    }
+    for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080) != 0;
 }
 
 std::string ColumnName(size_t position) { return "column " + std::to_string(position + 1); }
 
 }  // namespace
 
+// A row's fields and values as read, and its converted point.
+struct TableRows::RowParts {
+    std::vector<FieldSpan> Fields;
+    std::string Quoted[4];
+    std::string_view Values[4];  // the coordinates, the height and the zone
+};
+
 struct TableRows::Scratch {
     std::vector<FieldSpan> Fields;
     std::string Quoted[4];
     std::string Utf8[4];
     std::string Record;
-    ConvertedPoint Point;
+    RowParts Group[kEstimateLanes];  // the rows converted together, and their points
+    ConvertedPoint Points[kEstimateLanes];
     std::unique_ptr<Recoder> ToUtf8;  // from Big5, for checking bytes and reading values
     std::unique_ptr<Recoder> ToOutput;
 };
@@ -52,7 +71,11 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
     }
     bool headerDue = headerFirst;
     size_t line = 1;
+    // Rows up to this position go alone: those of a group that did not convert together.
+    size_t aloneUntil = codec_.ConvertsInGroups() && !layout_.Zone ? 0 : text.size();
     while (pos < text.size()) {
+        if (!headerDue && pos >= aloneUntil && ConvertGroup(text, pos, line, s, rows, aloneUntil))
+            continue;
         bool unclosed = false;
         const size_t end = RecordEnd(text, pos, layout_.Delimiter, unclosed);
         const std::string_view record = text.substr(pos, end - pos);
@@ -153,27 +176,10 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
             return fail("the line holds bytes that are not valid UTF-8");
         }
     }
-    SplitFields(record, layout_.Delimiter, s.Fields);
-    // The coordinates, the height and the zone, each where the layout has it.
-    const size_t positions[4] = {layout_.First, layout_.Second,
-                                 layout_.Height.value_or(layout_.First),
-                                 layout_.Zone.value_or(layout_.First)};
-    std::string_view values[4];
+    RowParts& r = s.Group[0];
+    if (std::string error = ReadValues(record, r); !error.empty()) return fail(std::move(error));
+    std::string_view* values = r.Values;
     for (int i = 0; i < 4; ++i) {
-        if ((i == 2 && !layout_.Height) || (i == 3 && !layout_.Zone)) continue;
-        const size_t p = positions[i];
-        if (p >= s.Fields.size()) {
-            if (i == 2) continue;  // no height field: height 0
-            return fail("the row has " + std::to_string(s.Fields.size()) + " fields; " +
-                        ColumnName(p) + " is missing");
-        }
-        const FieldSpan f = s.Fields[p];
-        values[i] = FieldValue(record.substr(f.Begin, f.End - f.Begin), s.Quoted[i]);
-        while (!values[i].empty() && (values[i].front() == ' ' || values[i].front() == '\t'))
-            values[i].remove_prefix(1);
-        while (!values[i].empty() && (values[i].back() == ' ' || values[i].back() == '\t'))
-            values[i].remove_suffix(1);
-        if (values[i].empty() && i != 2) return fail("no value in " + ColumnName(p));
         if (working_ == Charset::Big5 && HasHighBytes(values[i])) {
             s.Utf8[i].clear();
             s.ToUtf8->Convert(values[i], s.Utf8[i]);
@@ -181,37 +187,120 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
         }
     }
     try {
-        codec_.Convert(values[0], values[1], values[2], s.Point, values[3]);
+        codec_.Convert(values[0], values[1], values[2], s.Points[0], values[3]);
     } catch (const Error& e) {
         return fail(e.what());
     }
-    rows.Checks.Note(s.Point.Check, line);
-    if (!s.Point.Warning.empty())
-        rows.Errors.push_back({line, "warning: " + s.Point.Warning, true});
+    FinishRow(record, line, r, s.Points[0], s.Record, rows);
+}
+
+// The fields of a row and its values where the layout has them; an error message for a row
+// that lacks one, else empty.
+std::string TableRows::ReadValues(std::string_view record, RowParts& r) const {
+    SplitFields(record, layout_.Delimiter, r.Fields);
+    // The coordinates, the height and the zone, each where the layout has it.
+    const size_t positions[4] = {layout_.First, layout_.Second,
+                                 layout_.Height.value_or(layout_.First),
+                                 layout_.Zone.value_or(layout_.First)};
+    for (int i = 0; i < 4; ++i) {
+        r.Values[i] = {};
+        if ((i == 2 && !layout_.Height) || (i == 3 && !layout_.Zone)) continue;
+        const size_t p = positions[i];
+        if (p >= r.Fields.size()) {
+            if (i == 2) continue;  // no height field: height 0
+            return "the row has " + std::to_string(r.Fields.size()) + " fields; " + ColumnName(p) +
+                   " is missing";
+        }
+        const FieldSpan f = r.Fields[p];
+        std::string_view& value = r.Values[i];
+        value = FieldValue(record.substr(f.Begin, f.End - f.Begin), r.Quoted[i]);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        if (value.empty() && i != 2) return "no value in " + ColumnName(p);
+    }
+    return {};
+}
+
+// Up to kEstimateLanes rows at `pos` converted together (PointCodec::ConvertGroup) and written,
+// `pos` and `line` moved past them: false, with nothing written, unless all are plain rows of
+// one line each that read and convert. `aloneUntil` is then the end of the rows looked at.
+bool TableRows::ConvertGroup(std::string_view text, size_t& pos, size_t& line, Scratch& s,
+                             ConvertedRows& rows, size_t& aloneUntil) const {
+    std::string_view records[kEstimateLanes];
+    size_t ends[kEstimateLanes], lineEnds[kEstimateLanes];
+    size_t at = pos;
+    int count = 0;
+    for (; count < kEstimateLanes && at < text.size(); ++count) {
+        bool unclosed = false;
+        ends[count] = RecordEnd(text, at, layout_.Delimiter, unclosed);
+        records[count] = text.substr(at, ends[count] - at);
+        lineEnds[count] = LineEndLength(text, ends[count]);
+        at = ends[count] + lineEnds[count];
+        if (unclosed || IsBlankRecord(records[count]) || HasHighBytes(records[count]) ||
+            InnerLineEnds(records[count]) > 0 ||
+            !ReadValues(records[count], s.Group[count]).empty())
+            break;
+    }
+    bool converted = false;
+    if (count == kEstimateLanes) {
+        std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];
+        for (int i = 0; i < kEstimateLanes; ++i) {
+            first[i] = s.Group[i].Values[0];
+            second[i] = s.Group[i].Values[1];
+            height[i] = s.Group[i].Values[2];
+        }
+        try {
+            converted = codec_.ConvertGroup(first, second, height, s.Points);
+        } catch (const Error&) {
+        }
+    }
+    if (!converted) {
+        aloneUntil = at;
+        return false;
+    }
+    for (int i = 0; i < kEstimateLanes; ++i) {
+        FinishRow(records[i], line, s.Group[i], s.Points[i], s.Record, rows);
+        s.Record.append(text.substr(ends[i], lineEnds[i]));
+        Emit(s.Record, s, rows.Text);
+        line += lineEnds[i] > 0 ? 1 : 0;
+    }
+    pos = at;
+    return true;
+}
+
+// A converted row: its checks and warning noted, and the row written with its results.
+void TableRows::FinishRow(std::string_view record, size_t line, const RowParts& row,
+                          const ConvertedPoint& point, std::string& out,
+                          ConvertedRows& rows) const {
+    const char d = layout_.Delimiter == kBlankRuns ? ' ' : layout_.Delimiter;
+    rows.Checks.Note(point.Check, line);
+    if (!point.Warning.empty()) rows.Errors.push_back({line, "warning: " + point.Warning, true});
 
     auto appendValue = [&](const std::string& value, bool insideQuotes) {
         if (insideQuotes) {
             for (char c : value) {
-                s.Record += c;
-                if (c == '"') s.Record += '"';
+                out += c;
+                if (c == '"') out += '"';
             }
         } else if (NeedsQuotes(value, layout_.Delimiter)) {
-            AppendQuoted(value, s.Record);
+            AppendQuoted(value, out);
         } else {
-            s.Record += value;
+            out += value;
         }
     };
-    s.Record.clear();
+    out.clear();
     if (layout_.Append) {
-        s.Record.assign(record);
-        s.Record += d;
-        appendValue(s.Point.First, false);
-        s.Record += d;
-        appendValue(s.Point.Second, false);
+        out.assign(record);
+        out += d;
+        appendValue(point.First, false);
+        out += d;
+        appendValue(point.Second, false);
         if (layout_.AppendZone) {
-            s.Record += d;
-            if (s.Point.CentralMeridian != 0)
-                s.Record += std::to_string(static_cast<int>(s.Point.CentralMeridian));
+            out += d;
+            if (point.CentralMeridian != 0)
+                out += std::to_string(static_cast<int>(point.CentralMeridian));
         }
         return;
     }
@@ -223,20 +312,20 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
     };
     Replacement r[2];
     for (int i = 0; i < 2; ++i) {
-        const FieldSpan f = s.Fields[positions[i]];
+        const FieldSpan f = row.Fields[i == 0 ? layout_.First : layout_.Second];
         const FieldSpan c = FieldContent(record.substr(f.Begin, f.End - f.Begin));
         r[i].Content = {f.Begin + c.Begin, f.Begin + c.End};
         r[i].Quoted = c.Begin > 0 && record[f.Begin + c.Begin - 1] == '"';
-        r[i].Value = i == 0 ? &s.Point.First : &s.Point.Second;
+        r[i].Value = i == 0 ? &point.First : &point.Second;
     }
     if (r[1].Content.Begin < r[0].Content.Begin) std::swap(r[0], r[1]);
     size_t at = 0;
     for (const Replacement& x : r) {
-        s.Record.append(record.substr(at, x.Content.Begin - at));
+        out.append(record.substr(at, x.Content.Begin - at));
         appendValue(*x.Value, x.Quoted);
         at = x.Content.End;
     }
-    s.Record.append(record.substr(at));
+    out.append(record.substr(at));
 }
 
 char DetectDelimiter(std::string_view text) {

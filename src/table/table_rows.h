@@ -54,7 +54,13 @@ class TableRows {
 
   private:
     struct Scratch;
+    struct RowParts;
     void ConvertRow(std::string_view record, size_t line, Scratch& s, ConvertedRows& rows) const;
+    std::string ReadValues(std::string_view record, RowParts& r) const;
+    bool ConvertGroup(std::string_view text, size_t& pos, size_t& line, Scratch& s,
+                      ConvertedRows& rows, size_t& aloneUntil) const;
+    void FinishRow(std::string_view record, size_t line, const RowParts& row,
+                   const ConvertedPoint& point, std::string& out, ConvertedRows& rows) const;
     void WriteHeader(std::string_view record, std::string& out) const;
     void CheckHeader(std::string_view record, size_t line, Scratch& s, ConvertedRows& rows) const;
     void Emit(const std::string& record, Scratch& s, std::string& out) const;
