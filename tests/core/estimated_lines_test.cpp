@@ -13,6 +13,7 @@
 #include "geodesy/tm2.h"
 #include "table/line_converter.h"
 #include "table/point_codec.h"
+#include "table/table_rows.h"
 #include "table/zones.h"
 #include "text/batch_line.h"
 #include "text/number_text.h"
@@ -225,6 +226,70 @@ TEST(EstimatedLines, LinesConvertedInGroupsReadAsEachAlone) {
                 EXPECT_EQ(checks.Warnings("f"), expectedChecks.Warnings("f"));
                 EXPECT_NE(checks.Warnings("f"), "");
             }
+}
+
+// Table rows too: in groups where all are plain rows of one line, every other row alone, and
+// the written rows, errors and counts are those of each row by itself.
+TEST(EstimatedLines, TableRowsConvertedInGroupsReadAsEachAlone) {
+    ParametersGuard guard;
+    PointFormat format;
+    format.Batch = {&Grs67ToTwd97Chain, InputFormat::Tm2, true};
+    const PointCodec codec(format);
+    const std::vector<std::string> records = {
+        "ID,E,N,H",                        // the header
+        "A,250000,2650000,1",              //
+        "B,250000.5,2650000.5,12",         //
+        "C,-800000,2650000,0",             // outside the estimates' region
+        "D,250001,2650001,",               // no height
+        "  ",                              // blank
+        "\"E\",\"250002\",\"2650002\",3",  // quoted
+        "F,250003,abc,3",                  // fails
+        "G,250004,2650004,4",              //
+        "\"H\nI\",250005,2650005,5",       // a field across two lines
+        "J,2650006,250006,6",              // swapped
+        "K,250007",                        // a field missing
+        "\xE6\xB8\xAC,250008,2650008,8",   // high bytes
+        "L,250009,2650009,9",              //
+        "M,250010,2650010,10",             //
+        "N,250011,2650011,11",             //
+        "O,250012,2650012,12",             //
+        "P,250013,2650013,13"};            // the last
+    for (const bool append : {false, true}) {
+        TableLayout layout;
+        layout.Height = 3;
+        layout.Append = append;
+        const TableRows rows(codec, layout, Charset::Utf8, Charset::Utf8, Charset::Utf8);
+        for (size_t from = 1; from <= kEstimateLanes; ++from) {  // each row in each place
+            std::string text = records[0] + "\r\n";
+            ConvertedRows expected;
+            rows.Convert(text, true, expected);
+            size_t line = 1;
+            for (size_t i = from; i < records.size(); ++i) {
+                const std::string record = records[i] + (i + 1 < records.size() ? "\r\n" : "");
+                text += record;
+                ConvertedRows alone;
+                rows.Convert(record, false, alone);
+                expected.Text += alone.Text;
+                for (RowError e : alone.Errors) {
+                    e.Line += line;
+                    expected.Errors.push_back(e);
+                }
+                expected.Checks.Add(alone.Checks, line);
+                line += alone.Lines;
+            }
+            ConvertedRows together;
+            rows.Convert(text, true, together);
+            SCOPED_TRACE(std::to_string(from) + (append ? " appended" : " in place"));
+            EXPECT_EQ(together.Text, expected.Text);
+            EXPECT_EQ(together.Lines, line);
+            ASSERT_EQ(together.Errors.size(), expected.Errors.size());
+            for (size_t i = 0; i < together.Errors.size(); ++i) {
+                EXPECT_EQ(together.Errors[i].Line, expected.Errors[i].Line);
+                EXPECT_EQ(together.Errors[i].Message, expected.Errors[i].Message);
+            }
+            EXPECT_EQ(together.Checks.Warnings("f"), expected.Checks.Warnings("f"));
+        }
+    }
 }
 
 // A point next to the edge of its zone is counted by the chain's longitude, not by the
