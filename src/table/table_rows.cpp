@@ -191,6 +191,7 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
     } catch (const Error& e) {
         return fail(e.what());
     }
+    s.Record.clear();
     FinishRow(record, line, r, s.Points[0], s.Record, rows);
 }
 
@@ -239,7 +240,8 @@ bool TableRows::ConvertGroup(std::string_view text, size_t& pos, size_t& line, S
         lineEnds[count] = LineEndLength(text, ends[count]);
         at = ends[count] + lineEnds[count];
         if (unclosed || IsBlankRecord(records[count]) || HasHighBytes(records[count]) ||
-            InnerLineEnds(records[count]) > 0 ||
+            (std::memchr(records[count].data(), '"', records[count].size()) &&
+             InnerLineEnds(records[count]) > 0) ||
             !ReadValues(records[count], s.Group[count]).empty())
             break;
     }
@@ -260,17 +262,26 @@ bool TableRows::ConvertGroup(std::string_view text, size_t& pos, size_t& line, S
         aloneUntil = at;
         return false;
     }
+    // Written straight into the text where Emit would only append it.
+    const bool direct = !s.ToOutput && output_ != Charset::Utf16Le && output_ != Charset::Utf16Be;
     for (int i = 0; i < kEstimateLanes; ++i) {
-        FinishRow(records[i], line, s.Group[i], s.Points[i], s.Record, rows);
-        s.Record.append(text.substr(ends[i], lineEnds[i]));
-        Emit(s.Record, s, rows.Text);
+        const std::string_view lineEnd = text.substr(ends[i], lineEnds[i]);
+        if (direct) {
+            FinishRow(records[i], line, s.Group[i], s.Points[i], rows.Text, rows);
+            rows.Text.append(lineEnd);
+        } else {
+            s.Record.clear();
+            FinishRow(records[i], line, s.Group[i], s.Points[i], s.Record, rows);
+            s.Record.append(lineEnd);
+            Emit(s.Record, s, rows.Text);
+        }
         line += lineEnds[i] > 0 ? 1 : 0;
     }
     pos = at;
     return true;
 }
 
-// A converted row: its checks and warning noted, and the row written with its results.
+// A converted row: its checks and warning noted, and the row with its results appended to `out`.
 void TableRows::FinishRow(std::string_view record, size_t line, const RowParts& row,
                           const ConvertedPoint& point, std::string& out,
                           ConvertedRows& rows) const {
@@ -290,9 +301,8 @@ void TableRows::FinishRow(std::string_view record, size_t line, const RowParts& 
             out += value;
         }
     };
-    out.clear();
     if (layout_.Append) {
-        out.assign(record);
+        out.append(record);
         out += d;
         appendValue(point.First, false);
         out += d;
