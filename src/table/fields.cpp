@@ -110,8 +110,9 @@ void SplitFields(std::string_view record, char delimiter, std::vector<FieldSpan>
     }
 }
 
-std::string_view FieldValue(std::string_view field, std::string& scratch) {
+std::string_view FieldValue(std::string_view field, std::string& scratch, FieldSpan* content) {
     const FieldSpan c = FieldContent(field);
+    if (content) *content = c;
     std::string_view value = field.substr(c.Begin, c.End - c.Begin);
     const bool quoted = c.Begin > 0 && field[c.Begin - 1] == '"';
     if (!quoted || value.find('"') == std::string_view::npos) return value;

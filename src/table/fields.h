@@ -34,7 +34,9 @@ void SplitFields(std::string_view record, char delimiter, std::vector<FieldSpan>
 
 // A field's value: blanks around it trimmed, the enclosing quotes dropped and "" read as ".
 // `scratch` holds the value when it had doubled quotes.
-std::string_view FieldValue(std::string_view field, std::string& scratch);
+// `content`, when given, receives where the value's text stands in the field (FieldContent).
+std::string_view FieldValue(std::string_view field, std::string& scratch,
+                            FieldSpan* content = nullptr);
 
 // The part of a field that a new value replaces: between the quotes of a quoted field,
 // otherwise the field without the blanks around it.

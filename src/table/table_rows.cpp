@@ -40,6 +40,7 @@ struct TableRows::RowParts {
     std::vector<FieldSpan> Fields;
     std::string Quoted[4];
     std::string_view Values[4];  // the coordinates, the height and the zone
+    FieldSpan Contents[2];       // the coordinates' texts in the row, which results replace
 };
 
 struct TableRows::Scratch {
@@ -214,7 +215,9 @@ std::string TableRows::ReadValues(std::string_view record, RowParts& r) const {
         }
         const FieldSpan f = r.Fields[p];
         std::string_view& value = r.Values[i];
-        value = FieldValue(record.substr(f.Begin, f.End - f.Begin), r.Quoted[i]);
+        FieldSpan content;
+        value = FieldValue(record.substr(f.Begin, f.End - f.Begin), r.Quoted[i], &content);
+        if (i < 2) r.Contents[i] = {f.Begin + content.Begin, f.Begin + content.End};
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
@@ -322,10 +325,8 @@ void TableRows::FinishRow(std::string_view record, size_t line, const RowParts& 
     };
     Replacement r[2];
     for (int i = 0; i < 2; ++i) {
-        const FieldSpan f = row.Fields[i == 0 ? layout_.First : layout_.Second];
-        const FieldSpan c = FieldContent(record.substr(f.Begin, f.End - f.Begin));
-        r[i].Content = {f.Begin + c.Begin, f.Begin + c.End};
-        r[i].Quoted = c.Begin > 0 && record[f.Begin + c.Begin - 1] == '"';
+        r[i].Content = row.Contents[i];
+        r[i].Quoted = r[i].Content.Begin > 0 && record[r[i].Content.Begin - 1] == '"';
         r[i].Value = i == 0 ? &point.First : &point.Second;
     }
     if (r[1].Content.Begin < r[0].Content.Begin) std::swap(r[0], r[1]);
