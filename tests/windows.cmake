@@ -28,11 +28,10 @@ option(KESTROME_WINDOWS_GUI_TESTS "Build the window tests for Wine" OFF)
 if(KESTROME_BUILD_GUI AND KESTROME_WINDOWS_GUI_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
   file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS gui/*_test.cpp)
-  # Left out: desktop_habits_test makes named FIFOs (mkfifo), batch_pages_test reads POSIX
-  # permissions (geteuid), neither builds with MinGW; table_sheet_test runs the page's command
-  # through bash, which a Windows program under Wine does not find.
-  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX
-       "/(desktop_habits|batch_pages|table_sheet)_test\\.cpp$")
+  # Left out: desktop_habits_test makes named FIFOs (mkfifo) and drops POSIX device files, it
+  # does not build with MinGW; table_sheet_test runs the page's command through bash, which a
+  # Windows program under Wine does not find.
+  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX "/(desktop_habits|table_sheet)_test\\.cpp$")
   foreach(source ${GUI_TEST_SOURCES})
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})
