@@ -3,7 +3,7 @@
 # build-win/kestrome-convert.exe, with the Qt and run-time DLLs and the platform plugin beside
 # them. Qt for MinGW comes prebuilt (KESTROME_QT_MINGW names its archive) and is unpacked into
 # build-win, never into the source tree. Layer files need GDAL, which the Windows build leaves out.
-# KESTROME_WIN_GUI_TESTS=ON also builds the window tests, which ctest then runs under Xvfb.
+# KESTROME_WIN_GUI_TESTS=ON also builds the window tests (scripts/test-windows.sh runs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-env.sh

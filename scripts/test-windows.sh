@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The Windows build and its checks, under Wine: builds build-win (scripts/build-windows.sh), runs
-# the engine, text and table tests built with MinGW, compares kestrome-convert.exe with the Linux
-# kestrome-convert (LINUX_CONVERT, default build/kestrome-convert, which scripts/test.sh builds)
-# byte for byte, and builds and checks the installer and the portable zip.
+# the engine, text and table tests and the window's tests built with MinGW, compares
+# kestrome-convert.exe with the Linux kestrome-convert (LINUX_CONVERT, default
+# build/kestrome-convert, which scripts/test.sh builds) byte for byte, and builds and checks the
+# installer and the portable zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
 linux=${1:-build/kestrome-convert}
+# The window's tests too, unless KESTROME_WIN_GUI_TESTS=OFF.
+export KESTROME_WIN_GUI_TESTS=${KESTROME_WIN_GUI_TESTS:-ON}
 step_start=$SECONDS
 step() {  # how long the step before took, for the CI log
     echo "test-windows.sh: $1 took $((SECONDS - step_start)) s"
@@ -19,10 +22,21 @@ step build-windows
 # is not there yet). The session, and the prefix the first time, are started here without a
 # pipe: Wine's services, which stay while the server does, keep the streams of the run that
 # started them, and ctest or $(...) would wait for their end.
+# The session runs on one Xvfb display of its own, set before its first program: Wine's desktop
+# keeps the display it started on, and the window tests need a real one (tests/windows/
+# window_test.sh). A server left from an earlier run may hold a desktop on a display that is gone.
 mkdir -p "$WINEPREFIX"
-wineserver -p 60 || true  # or one is running already
+wineserver -k 2>/dev/null || true
+wineserver -w
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'wineserver -k || true; kill $xvfb 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { echo "test-windows.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$display_file")
+wineserver -p 60
 wine wineboot --init </dev/null >/dev/null 2>&1
-trap 'wineserver -k || true' EXIT
 (cd "$WIN_BUILD" && ctest --output-on-failure)
 step "Windows build's tests"
 # The Linux build's command-line tests against kestrome-convert.exe. Left out: the output file

@@ -18,19 +18,20 @@ target_compile_definitions(kestrome_core_tests PRIVATE
 # One process: Wine starts slowly, and the tests are many.
 add_test(NAME kestrome_core_tests COMMAND kestrome_core_tests --gtest_brief=1)
 
-# Window tests: one Qt Test executable per file, as on Linux, under Xvfb with the windows platform
-# plugin (Wine's window system). Off by default: building them doubles the Windows build's time.
-# They are written beside the Qt DLLs and platforms/ that scripts/build-windows.sh puts into the
-# build folder; the program they start is the Windows build's kestrome-convert.exe.
+# Window tests: one Qt Test executable per file, as on Linux, with the windows platform plugin
+# (Wine's window system) on the Xvfb display that scripts/test-windows.sh starts for its Wine
+# session (tests/windows/window_test.sh says why one display for the session). Off by default
+# here: building them doubles the Windows build's time. They are written beside the Qt DLLs and
+# platforms/ that scripts/build-windows.sh puts into the build folder; the program they start is
+# the Windows build's kestrome-convert.exe.
 option(KESTROME_WINDOWS_GUI_TESTS "Build the window tests for Wine" OFF)
 if(KESTROME_BUILD_GUI AND KESTROME_WINDOWS_GUI_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
   file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS gui/*_test.cpp)
-  # Left out: desktop_habits_test makes named FIFOs (mkfifo), batch_pages_test reads POSIX
-  # permissions (geteuid), neither builds with MinGW; table_sheet_test runs the page's command
-  # through bash, which a Windows program under Wine does not find.
-  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX
-       "/(desktop_habits|batch_pages|table_sheet)_test\\.cpp$")
+  # Left out: desktop_habits_test makes named FIFOs (mkfifo) and drops POSIX device files, it
+  # does not build with MinGW; table_sheet_test runs the page's command through bash, which a
+  # Windows program under Wine does not find.
+  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX "/(desktop_habits|table_sheet)_test\\.cpp$")
   foreach(source ${GUI_TEST_SOURCES})
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})
@@ -40,7 +41,8 @@ if(KESTROME_BUILD_GUI AND KESTROME_WINDOWS_GUI_TESTS)
     target_compile_definitions(${name} PRIVATE
       KESTROME_CONVERT="$<TARGET_FILE:kestrome-convert>"
       KESTROME_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-    add_test(NAME ${name} COMMAND xvfb-run -a wine $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_test.sh
+                                     $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS window)
   endforeach()
 endif()

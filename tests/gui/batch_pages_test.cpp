@@ -1,7 +1,9 @@
 // The six batch pages, driven as a user drives them: the load button opens OpenDialog1, a file
 // is chosen (or the dialog cancelled), "計算" fills the result box, errors come up in the
 // message box. Modal windows are answered from a timer.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -68,7 +70,10 @@ const PageNames& Page(const QString& key) {
 }
 
 QString Fixture(const char* name) {
-    return QStringLiteral(KESTROME_TEST_DATA "/batch/") + QLatin1String(name);
+    // With its drive on Windows, where a path from the root alone is not absolute: the open
+    // dialog would look for it below its own folder.
+    return QFileInfo(QStringLiteral(KESTROME_TEST_DATA "/batch/") + QLatin1String(name))
+        .absoluteFilePath();
 }
 
 // Answers the modal windows a click opens, from a timer running inside their event loops: the
@@ -524,6 +529,8 @@ class BatchPagesTest : public QObject {
         QCOMPARE(Load(second, QString(), &startFile), QStringList());
         QCOMPARE(startFile, missing);
 
+        // Windows has no read permission that a file's owner can take away.
+#ifndef _WIN32
         if (geteuid() != 0) {  // permissions do not stop the superuser
             const QString locked = dir.filePath(QStringLiteral("locked.txt"));
             QVERIFY(QFile::copy(points, locked));
@@ -532,6 +539,7 @@ class BatchPagesTest : public QObject {
                      QStringList{QStringLiteral("Cannot open file %1.").arg(locked)});
             QCOMPARE(GridRows(second), fresh);
         }
+#endif
     }
 
     // A page writes the same text as kestrome-convert for the same file and choices, also
