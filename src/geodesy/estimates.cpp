@@ -49,7 +49,7 @@ BasicSineCosine<T> SameInEachLane(SineCosine a) {
     return {T(a.sin), T(a.cos)};
 }
 
-// A longitude or latitude input's sine and cosine are taken by turning this meridian's.
+// A longitude input's sine and cosine are turned from this meridian's where it lies near.
 constexpr double kReferenceMeridian = 121;
 
 // The sine and cosine of a central meridian, kept for the next point, which nearly always has
