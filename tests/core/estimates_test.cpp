@@ -44,6 +44,17 @@ constexpr Region kBeyondTheRegion{7.5, 4, 46, 950000, 400000, 5100000, 9000};
 // Taiwan, Penghu, Kinmen and Matsu about their own meridian, with the heights of the island.
 constexpr Region kTaiwan{2, 21, 27, 150000, 2300000, 2900000, 4000};
 
+// How many 64-bit floats lie from a to b.
+long UnitsApart(double a, double b) {
+    long n = 0;
+    for (double x = std::min(a, b); x < std::max(a, b) && n < 1000000; ++n)
+        x = std::nextafter(x, std::max(a, b));
+    return n;
+}
+// A group's estimates are each point's alone: bit for bit with glibc; under MinGW, whose C
+// library computes the elementary functions on the x87, a lane has been seen a few units apart.
+constexpr long kLanesUlps = 16;
+
 // Random points, run through the chain and the estimate.
 Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int count) {
     std::uniform_real_distribution<double> unit(0, 1);
@@ -87,12 +98,14 @@ Spread Compare(const Case& c, const Region& r, std::mt19937_64& random, int coun
                 for (int k = 0; k < kEstimateLanes; ++k) {
                     const ChainEstimate& alone = group[k].e;
                     EXPECT_TRUE(group[k].estimated);
-                    EXPECT_EQ(together[k].Longitude, alone.Longitude);
-                    EXPECT_EQ(together[k].Latitude, alone.Latitude);
-                    EXPECT_EQ(together[k].SourceDeltaLongitude, alone.SourceDeltaLongitude);
+                    EXPECT_LE(UnitsApart(together[k].Longitude, alone.Longitude), kLanesUlps);
+                    EXPECT_LE(UnitsApart(together[k].Latitude, alone.Latitude), kLanesUlps);
+                    EXPECT_LE(
+                        UnitsApart(together[k].SourceDeltaLongitude, alone.SourceDeltaLongitude),
+                        kLanesUlps);
                     if (grid) {
-                        EXPECT_EQ(together[k].Easting, alone.Easting);
-                        EXPECT_EQ(together[k].Northing, alone.Northing);
+                        EXPECT_LE(UnitsApart(together[k].Easting, alone.Easting), kLanesUlps);
+                        EXPECT_LE(UnitsApart(together[k].Northing, alone.Northing), kLanesUlps);
                     }
                 }
             }
