@@ -93,6 +93,8 @@ int RunDescribe(const std::vector<std::string>& args) {
             return 0;
         }
         Options o = ParseOptions(rest);
+        // Each layer's CRS decides an auto source: there is no one conversion to describe.
+        if (o.Layers.FromAuto) throw UsageError("FROM auto is for GIS layer files only");
         const Options plain;
         if (!o.Files.empty()) throw UsageError("no files to read here ('" + o.Files[0] + "')");
         if (o.Table.AutoZone) throw UsageError("one central meridian is needed, not -m auto");
