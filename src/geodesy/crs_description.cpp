@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "geodesy/shift_sets.h"
+
 namespace kestrome {
 namespace {
 
@@ -183,9 +185,26 @@ std::string ToWgs84Parameter(const Helmert& h) {
            ShortestNumber(-h.RZ * kRadiansToArcSeconds) + "," + PpmOf(h.Scale);
 }
 
-std::string SystemName(const DescribedSystem& s) {
+// What tells a GRS67 system's link to WGS84 apart in its name, so that a page defining the
+// systems of two links keeps both: nothing for the default shift (the name it has always had),
+// a named shift set's name, or else the +towgs84 values.
+std::string LinkSuffix(const DescribedLink& link) {
+    const Helmert h = ToWgs84(Datum::Grs67, link);
+    if (h.TranslationOnly()) {
+        for (const ShiftSet& set : ShiftSets()) {
+            if (std::strtod(set.DX, nullptr) != h.TX || std::strtod(set.DY, nullptr) != h.TY ||
+                std::strtod(set.DZ, nullptr) != h.TZ)
+                continue;
+            return std::string(set.Name) == "default" ? "" : "-" + std::string(set.Name);
+        }
+    }
+    return "-" + ToWgs84Parameter(h).substr(1);
+}
+
+std::string SystemName(const DescribedSystem& s, const DescribedLink& link) {
     std::string name = std::string("KESTROME:") + DatumLabel(s.Frame);
     if (s.Grid) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
+    if (s.Frame == Datum::Grs67) name += LinkSuffix(link);
     return name;
 }
 
@@ -200,14 +219,31 @@ std::string Proj4jsDefinition(const DescribedSystem& s, const DescribedLink& lin
                       ToWgs84Parameter(ToWgs84(s.Frame, link)) + (s.Grid ? " +units=m" : "") +
                       " +no_defs";
     }
-    return "proj4.defs(\"" + SystemName(s) + "\", \"" + definition + "\");\n";
+    return "proj4.defs(\"" + SystemName(s, link) + "\", \"" + definition + "\");\n";
 }
 
 const char* const kDegree = "ANGLEUNIT[\"degree\",0.0174532925199433]";
 const char* const kMetre = "LENGTHUNIT[\"metre\",1]";
 
+// A number as the WKT grammar writes it: an exponent with a capital E.
+std::string WktNumber(double value) {
+    std::string text = ShortestNumber(value);
+    for (char& c : text)
+        if (c == 'e') c = 'E';
+    return text;
+}
+
+// The hub of a BoundCRS: WGS 84 as PROJ knows it (EPSG:4326, latitude first). PROJ writes a
+// BoundCRS as TOWGS84 (WKT1, ESRI, PROJ strings) only when its hub is this one.
+const char* const kWgs84Hub =
+    "GEOGCRS[\"WGS 84\",DATUM[\"World Geodetic System 1984\",ELLIPSOID[\"WGS 84\",6378137,"
+    "298.257223563,LENGTHUNIT[\"metre\",1]]],PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\","
+    "0.0174532925199433]],CS[ellipsoidal,2],AXIS[\"geodetic latitude (Lat)\",north,ORDER[1],"
+    "ANGLEUNIT[\"degree\",0.0174532925199433]],AXIS[\"geodetic longitude (Lon)\",east,ORDER[2],"
+    "ANGLEUNIT[\"degree\",0.0174532925199433]],ID[\"EPSG\",4326]]";
+
 std::string Wkt2Parameter(const char* name, double value, const char* unit, int code) {
-    return std::string("PARAMETER[\"") + name + "\"," + ShortestNumber(value) + "," + unit +
+    return std::string("PARAMETER[\"") + name + "\"," + WktNumber(value) + "," + unit +
            ",ID[\"EPSG\"," + std::to_string(code) + "]]";
 }
 
@@ -215,13 +251,13 @@ std::string Wkt2Crs(const DescribedSystem& s) {
     const EllipsoidText e = Ellipsoid(s.Frame);
     const std::string label = DatumLabel(s.Frame);
     const std::string geographic = "GEOGCRS[\"" + label + " (longitude, latitude)\",DATUM[\"" +
-                                   e.Datum + "\",ELLIPSOID[\"" + e.Name + "\"," +
-                                   ShortestNumber(e.A) + "," + ShortestNumber(e.InverseFlattening) +
-                                   "," + kMetre + "]],PRIMEM[\"Greenwich\",0," + kDegree + "]";
+                                   e.Datum + "\",ELLIPSOID[\"" + e.Name + "\"," + WktNumber(e.A) +
+                                   "," + WktNumber(e.InverseFlattening) + "," + kMetre +
+                                   "]],PRIMEM[\"Greenwich\",0," + kDegree + "]";
     if (!s.Grid)
         return geographic + ",CS[ellipsoidal,2],AXIS[\"geodetic longitude (Lon)\",east,ORDER[1]," +
                kDegree + "],AXIS[\"geodetic latitude (Lat)\",north,ORDER[2]," + kDegree + "]]";
-    const std::string meridian = ShortestNumber(s.CentralMeridian);
+    const std::string meridian = WktNumber(s.CentralMeridian);
     return "PROJCRS[\"" + label + " / TM2 central meridian " + meridian + "\",BASE" + geographic +
            "],CONVERSION[\"TM2 central meridian " + meridian +
            "\",METHOD[\"Transverse Mercator\",ID[\"EPSG\",9807]]," +
@@ -237,7 +273,7 @@ std::string Wkt2Crs(const DescribedSystem& s) {
 // An abridged transformation's parameters carry no units: metres, arc-seconds and the scale as
 // a factor, as PROJ writes and reads them.
 std::string AbridgedParameter(const char* name, double value, int code) {
-    return std::string("PARAMETER[\"") + name + "\"," + ShortestNumber(value) + ",ID[\"EPSG\"," +
+    return std::string("PARAMETER[\"") + name + "\"," + WktNumber(value) + ",ID[\"EPSG\"," +
            std::to_string(code) + "]]";
 }
 
@@ -261,9 +297,8 @@ std::string Wkt2Transformation(const DescribedSystem& s, const DescribedLink& li
 
 std::string Wkt2Definition(const DescribedSystem& s, const DescribedLink& link) {
     if (s.Frame == Datum::Wgs84) return Wkt2Crs(s) + "\n";
-    return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" +
-           Wkt2Crs(DescribedSystem{Datum::Wgs84, false, 0}) + "]," + Wkt2Transformation(s, link) +
-           "]\n";
+    return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" + kWgs84Hub + "]," +
+           Wkt2Transformation(s, link) + "]\n";
 }
 
 }  // namespace
