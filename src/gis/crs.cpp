@@ -129,7 +129,7 @@ constexpr double kArcSecond = 3.14159265358979323846 / (180.0 * 3600.0);  // rad
 std::optional<DeclaredLink> DeclaredTransformation(const OGRSpatialReference& srs) {
     const std::optional<CrsSpec> spec = Recognize(srs);
     double v[7];
-    if (!spec || spec->Frame != Datum::Grs67 || srs.GetTOWGS84(v, 7) != OGRERR_NONE)
+    if (!spec || spec->Frame == Datum::Wgs84 || srs.GetTOWGS84(v, 7) != OGRERR_NONE)
         return std::nullopt;
     DeclaredLink link;
     DatumTransformation& t = link.Value;
@@ -150,6 +150,33 @@ std::optional<DeclaredLink> DeclaredTransformation(const OGRSpatialReference& sr
         link.Text += number + std::string(i < 6 ? "," : "]");
     }
     return link;
+}
+
+bool SameLink(const DatumTransformation& a, const DatumTransformation& b) {
+    if (a.Kind == TransformationKind::Plane || b.Kind == TransformationKind::Plane) return false;
+    const auto frame = [](const DatumTransformation& t) {
+        return t.Kind == TransformationKind::Frame
+                   ? t.Frame
+                   : FrameTransformation{t.Shift.DX, t.Shift.DY, t.Shift.DZ, 0, 0, 0, 1};
+    };
+    const FrameTransformation f = frame(a), g = frame(b);
+    constexpr double kMetres = 1e-9, kRadians = 1e-15, kFactor = 1e-15;
+    return std::fabs(f.TX - g.TX) <= kMetres && std::fabs(f.TY - g.TY) <= kMetres &&
+           std::fabs(f.TZ - g.TZ) <= kMetres && std::fabs(f.RX - g.RX) <= kRadians &&
+           std::fabs(f.RY - g.RY) <= kRadians && std::fabs(f.RZ - g.RZ) <= kRadians &&
+           std::fabs(f.Scale - g.Scale) <= kFactor;
+}
+
+bool IsTwd97Link(const DatumTransformation& t) {
+    DatumTransformation zero;
+    zero.Kind = TransformationKind::Shift;
+    zero.Shift = {0, 0, 0};
+    // The engine's WGS84 -> TWD97 inverted as PROJ inverts it, every parameter negated.
+    const Twd97FrameParametersRecord f = Twd97FrameParameters;
+    DatumTransformation own;
+    own.Kind = TransformationKind::Frame;
+    own.Frame = {-f.TX, -f.TY, -f.TZ, -f.RX, -f.RY, -f.RZ, 2 - f.Scale};
+    return SameLink(t, zero) || SameLink(t, own);
 }
 
 namespace {

@@ -30,15 +30,24 @@ std::string Describe(const CrsSpec& spec);
 // any other CRS.
 std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs);
 
-// What a GRS67 CRS declares links it to WGS84, its TOWGS84 (GDAL reads it from WKT1 and from a
-// WKT2 BoundCRS), as the engine's transformation: the shift, or for rotations or a scale the
-// frame transformation, turned from TOWGS84's position-vector convention (arc-seconds, ppm)
-// into the engine's coordinate-frame one (radians, a factor). nullopt for any other CRS.
+// What a GRS67 or TWD97 CRS declares links it to WGS84, its TOWGS84 (GDAL reads it from WKT1
+// and from a WKT2 BoundCRS), as the engine's transformation: the shift, or for rotations or a
+// scale the frame transformation, turned from TOWGS84's position-vector convention (arc-seconds,
+// ppm) into the engine's coordinate-frame one (radians, a factor). nullopt for any other CRS.
 struct DeclaredLink {
     DatumTransformation Value;
     std::string Text;  // "TOWGS84[-685,-470,-237,0,0,0,0]", for messages
 };
 std::optional<DeclaredLink> DeclaredTransformation(const OGRSpatialReference& srs);
+
+// Whether a TWD97 CRS's TOWGS84 is TWD97 as the engine converts it: all zero (as EPSG:3826 is
+// often written), or the engine's own TWD97 frame transformation as its descriptions write it.
+bool IsTwd97Link(const DatumTransformation& t);
+
+// Whether two transformations are the same, to far below a millimetre: TOWGS84 holds rotations
+// in arc-seconds and the scale in ppm, whose decimal forms come back to the engine's radians and
+// factor only to rounding. A plane transformation is the same as none.
+bool SameLink(const DatumTransformation& a, const DatumTransformation& b);
 
 // The CRS written for a target. GRS67 carries the shift or frame transformation in use as
 // TOWGS84 on the 1/298.25 ellipsoid of the engine's Cartesian step and meridian arc, under a

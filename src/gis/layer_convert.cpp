@@ -215,24 +215,6 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing
     return *declared;
 }
 
-// Whether a layer's TOWGS84 and a transformation given on the command line are the same, to
-// far below a millimetre: TOWGS84 holds rotations in arc-seconds and the scale in ppm, whose
-// decimal forms come back to the engine's radians and factor only to rounding.
-bool SameLink(const DatumTransformation& a, const DatumTransformation& b) {
-    if (a.Kind == TransformationKind::Plane || b.Kind == TransformationKind::Plane) return false;
-    const auto frame = [](const DatumTransformation& t) {
-        return t.Kind == TransformationKind::Frame
-                   ? t.Frame
-                   : FrameTransformation{t.Shift.DX, t.Shift.DY, t.Shift.DZ, 0, 0, 0, 1};
-    };
-    const FrameTransformation f = frame(a), g = frame(b);
-    constexpr double kMetres = 1e-9, kRadians = 1e-15, kFactor = 1e-15;
-    return std::fabs(f.TX - g.TX) <= kMetres && std::fabs(f.TY - g.TY) <= kMetres &&
-           std::fabs(f.TZ - g.TZ) <= kMetres && std::fabs(f.RX - g.RX) <= kRadians &&
-           std::fabs(f.RY - g.RY) <= kRadians && std::fabs(f.RZ - g.RZ) <= kRadians &&
-           std::fabs(f.Scale - g.Scale) <= kFactor;
-}
-
 // A transformation given on the command line must suit the layer as it would suit a point file:
 // a plane one holds between the TM2 grids of GRS67 and TWD97 on its own meridian, the others
 // link GRS67 with WGS84 or TWD97.
@@ -268,6 +250,13 @@ void CheckGiven(const LayerJob& job, const LayerPlan& plan, const std::string& w
 DatumTransformation TransformationOf(const LayerJob& job, const LayerPlan& plan,
                                      const std::optional<DeclaredLink>& declared,
                                      const std::string& where) {
+    // The engine links TWD97 to WGS84 by its own frame transformation, centimetres from none:
+    // a TWD97 layer that declares another link is in a datum of its own.
+    if (declared && plan.Source.Frame == Datum::Twd97 && !IsTwd97Link(declared->Value))
+        throw LayerUsageError(where + " is in " + Describe(plan.Source) + " with " +
+                              declared->Text +
+                              " in its CRS, which contradicts TWD97 (its TOWGS84 is all zero); "
+                              "give the layer the CRS of its own datum");
     DatumTransformation given;
     given.Shift = {job.DX, job.DY, job.DZ};
     if (job.Given) {
@@ -741,7 +730,9 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     LayerJobResult result;
     size_t transactionFeatures = 0;
     const bool shapefile = driverName == "ESRI Shapefile";
-    std::optional<std::string> prjWkt;
+    // Without the .shp extension the Shapefile output is a directory with a file set per layer.
+    const bool shapefileDirectory = shapefile && !IsShapefileName(driverName, job.Output);
+    std::vector<std::pair<std::string, std::string>> prjs;     // .prj under the temporary name, WKT
     std::vector<std::pair<std::string, size_t>> written;       // features written per layer
     std::vector<std::pair<std::string, OGREnvelope>> extents;  // to put right after closing
     for (const LayerPlan& plan : plans) {
@@ -774,8 +765,13 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         written.emplace_back(layer->GetName(), pipeline.Written());
         if (pipeline.NonFiniteKept())
             extents.emplace_back(layer->GetName(), pipeline.FiniteExtent());
-        if (shapefile && plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0)
-            prjWkt = TargetCrsWkt1(plan.Target, plan.Transformation);
+        if (shapefile && plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0) {
+            const std::string& name = output->TemporaryName();
+            const std::string prj = shapefileDirectory ? name + "/" + layer->GetName() + ".prj"
+                                                       : name.substr(0, name.size() - 4) + ".prj";
+            if (const auto wkt = TargetCrsWkt1(plan.Target, plan.Transformation))
+                prjs.emplace_back(prj, *wkt);
+        }
     }
     if (transactionFeatures > 0 && out->CommitTransaction() != OGRERR_NONE)
         throw LayerFailure("Cannot write " + job.Output);
@@ -828,20 +824,25 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         if (writing.Failed) throw LayerFailure("Cannot read back " + job.Output);
     }
 
-    if (prjWkt) {
+    for (const auto& [prj, wkt] : prjs) {
         // The .prj writer keeps no TOWGS84; OGC WKT keeps it, and GDAL (QGIS) reads it.
-        const std::string& name = output->TemporaryName();
-        const std::string prj = name.substr(0, name.size() - 4) + ".prj";
-        const std::string& wkt = *prjWkt;
         std::FILE* f = std::fopen(prj.c_str(), "wb");
         const bool written = f && std::fwrite(wkt.data(), 1, wkt.size(), f) == wkt.size();
         if ((f && std::fclose(f) != 0) || !written) throw LayerFailure("Cannot write " + prj);
     }
     try {
         output->Protect(inputFiles);
-        output->Commit(IsShapefileName(driverName, job.Output) && job.Overwrite
-                           ? ShapefileSidecars(job.Output)
-                           : std::vector<std::string>{});
+        std::vector<std::string> stale;
+        if (job.Overwrite && shapefileDirectory) {
+            // The files of each layer's earlier version in the directory.
+            const std::string folder = job.Output.substr(job.Output.rfind('/') + 1) + "/";
+            for (const auto& [name, count] : written)
+                for (const std::string& file : ShapefileSidecars(name + ".shp"))
+                    stale.push_back(folder + file);
+        } else if (job.Overwrite && IsShapefileName(driverName, job.Output)) {
+            stale = ShapefileSidecars(job.Output);
+        }
+        output->Commit(stale);
     } catch (const std::runtime_error& e) {
         throw LayerFailure(e.what());
     }
