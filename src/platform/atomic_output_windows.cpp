@@ -37,13 +37,14 @@ std::wstring Wide(const std::string& name) { return WideFromUtf8(name); }
     throw std::runtime_error(what + ": " + reason);
 }
 
+// A file or a directory of files, and of directories (a Shapefile directory of layers).
+void RemoveTemporary(const std::string& path);
+
 void RemoveDirectory(const std::string& directory) {
-    for (const std::string& name : FilesIn(directory))
-        ::DeleteFileW(Wide(directory + "/" + name).c_str());
+    for (const std::string& name : FilesIn(directory)) RemoveTemporary(directory + "/" + name);
     ::RemoveDirectoryW(Wide(directory).c_str());
 }
 
-// A file or a directory of files.
 void RemoveTemporary(const std::string& path) {
     if (!::DeleteFileW(Wide(path).c_str())) RemoveDirectory(path);
 }

@@ -26,14 +26,21 @@ constexpr size_t kSuffixLength = 6;
 std::mutex gTemporaryMutex;
 std::vector<std::string> gTemporaries;  // to remove on an interrupt
 
+void RemoveTemporary(const std::string& path);
+
 void RemoveDirectory(const std::string& directory) {
-    for (const std::string& name : FilesIn(directory)) ::unlink((directory + "/" + name).c_str());
+    for (const std::string& name : FilesIn(directory)) RemoveTemporary(directory + "/" + name);
     ::rmdir(directory.c_str());
 }
 
-// A file or a directory of files.
+// A file or a directory of files, and of directories (a Shapefile directory of layers).
 void RemoveTemporary(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && (errno == EISDIR || errno == EPERM)) RemoveDirectory(path);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void Register(const std::string& path) {
@@ -168,9 +175,21 @@ void AtomicOutput::Protect(const std::vector<std::string>& names) {
 
 void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
     std::lock_guard lock(gTemporaryMutex);
-    std::vector<std::string> names = FilesIn(temporaryDirectory_);
-    std::stable_partition(names.begin(), names.end(),
+    std::vector<std::string> written = FilesIn(temporaryDirectory_);
+    std::stable_partition(written.begin(), written.end(),
                           [&](const std::string& n) { return n != fileName_; });
+    // A directory written where one exists (a Shapefile directory of layers) goes in file by
+    // file, beside the files already there.
+    std::vector<std::string> names, merged;
+    for (const std::string& name : written) {
+        const std::string from = temporaryDirectory_ + "/" + name;
+        if (!IsDirectory(from) || !IsDirectory(directory_ + "/" + name)) {
+            names.push_back(name);
+            continue;
+        }
+        for (const std::string& inner : FilesIn(from)) names.push_back(name + "/" + inner);
+        merged.push_back(from);
+    }
     const auto refuseProtected = [&](const std::string& name) {
         const std::string to = directory_ + "/" + name;
         const std::optional<FileId> id = FileIdOf(to);
@@ -188,6 +207,7 @@ void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
         if (::rename((temporaryDirectory_ + "/" + name).c_str(), to.c_str()) != 0)
             ThrowErrno("Cannot move the output into place as " + to);
     }
+    for (const std::string& directory : merged) ::rmdir(directory.c_str());
     ::rmdir(temporaryDirectory_.c_str());
     committed_ = true;
 }

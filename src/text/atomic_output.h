@@ -46,7 +46,8 @@ class AtomicOutput {
     void Protect(const std::vector<std::string>& names);
 
     // Moves every file written into place (the file named like the output last), after
-    // removing the files of `staleNames` that the new output does not replace.
+    // removing the files of `staleNames` that the new output does not replace. A directory
+    // written where a directory exists goes in file by file, beside the files already there.
     // std::runtime_error when a file cannot be moved, or when one would replace or remove a
     // protected file (then before anything is moved).
     void Commit(const std::vector<std::string>& staleNames = {});
