@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,14 @@ class DescribeTest : public ::testing::Test {
     Output Convert(const std::string& args, const std::string& input) {
         const std::string file = input.empty() ? "" : " " + Quote(File("in.txt", input));
         return Shell(Quote(ConvertProgram()) + " " + args + file + " 2>" + Quote(dir_ + "err.txt"));
+    }
+    // A fitted frame transformation's PARAMS file.
+    std::string HelmertFile() {
+        Transformation helmert;
+        helmert.Kind = Model::Helmert7;
+        helmert.Frame = {-730.5,         -340.25,   -190.75, 2.5 * kArcSecond, -1.75 * kArcSecond,
+                         3 * kArcSecond, 1 + 4.5e-6};
+        return File("helmert.txt", WriteTransformationText(helmert, "test"));
     }
     std::string Error() {
         std::ifstream in(dir_ + "err.txt");
@@ -266,7 +276,8 @@ TEST_F(DescribeTest, FormsThatCannotCarryTheConversionSaySo) {
          "written as "
          "WKT2 definitions, which link each system to WGS84; use --as proj\n"},
         {"grs67 twd97 -s garmin-taiwan --as proj4js", 0,
-         "proj4.defs(\"KESTROME:TWD67-TM2-121\", \"+proj=tmerc +lat_0=0 +lon_0=121 +k=0.9999 "
+         "proj4.defs(\"KESTROME:TWD67-TM2-121-garmin-taiwan\", \"+proj=tmerc +lat_0=0 +lon_0=121 "
+         "+k=0.9999 "
          "+x_0=250000 +y_0=0 +a=6378160 +rf=298.25 +towgs84=-685,-470,-237,0,0,0,0 +units=m "
          "+no_defs\");\n"},
         {"wgs84 twd97 -m 119 -t lonlat --as proj4js", 0,
@@ -277,6 +288,12 @@ TEST_F(DescribeTest, FormsThatCannotCarryTheConversionSaySo) {
         {"grs67 twd97", 2, "kestrome-convert describe: --as proj, proj4js or wkt2 is needed\n"},
         {"wgs84 twd97 -m auto -i lonlat --as proj", 2,
          "kestrome-convert describe: one central meridian is needed, not -m auto\n"},
+        {"auto wgs84 --as proj", 2,
+         "kestrome-convert describe: FROM auto is for GIS layer files only\n"},
+        {"auto twd97 --as proj", 2,
+         "kestrome-convert describe: FROM auto is for GIS layer files only\n"},
+        {"auto grs67 -m 119 --as wkt2", 2,
+         "kestrome-convert describe: FROM auto is for GIS layer files only\n"},
         {"wgs84 wgs84 --as proj", 2,
          "kestrome-convert describe: FROM and TO are the same datum (wgs84), which has only "
          "longitude/latitude: nothing to convert\n"},
@@ -290,6 +307,133 @@ TEST_F(DescribeTest, FormsThatCannotCarryTheConversionSaySo) {
         } else {
             EXPECT_EQ(o.Out, "");
             EXPECT_EQ(Error().substr(0, c.Text.size()), c.Text);
+        }
+    }
+}
+
+// The option sets whose descriptions the tests below read: every datum as longitude/latitude
+// and TM2 on both meridians, the named shift sets, a shift of one's own and a fitted frame.
+const char* const kDescribedOptions[] = {
+    "grs67 twd97",
+    "twd97 grs67 -m 119",
+    "grs67 wgs84 -i lonlat -s garmin-taiwan",
+    "wgs84 grs67 -t lonlat -s 1990",
+    "twd97 wgs84 -i lonlat",
+    "wgs84 twd97 -m 119",
+    "grs67 twd97 -m 119 -s garmin-penghu",
+    "grs67 twd97 -s -700.5,-360,-180.25",
+    "grs67 twd97 --transform HELMERT7",
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The numbers of `+towgs84=` in a PROJ string or a proj4js definition; empty when none.
+std::vector<double> Towgs84Of(const std::string& text) {
+    std::vector<double> values;
+    const size_t at = text.find("+towgs84=");
+    if (at == std::string::npos) return values;
+    std::istringstream numbers(text.substr(at + 9));
+    for (double v; numbers >> v;) {
+        values.push_back(v);
+        if (numbers.peek() != ',') break;
+        numbers.get();
+    }
+    return values;
+}
+
+void ExpectSameTowgs84(const std::vector<double>& got, const std::vector<double>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], expected[i], 1e-9 + std::fabs(expected[i]) * 1e-12)
+            << "parameter " << i;
+}
+
+// Every WKT2 CRS written is valid WKT (gdalsrsinfo -V), and PROJ exports GRS67 and TWD97 with
+// their link to WGS84 as TOWGS84 to WKT1 and PROJ strings, the same link as the proj4js form
+// carries: the BoundCRS's hub is WGS 84 as PROJ knows it. A Shapefile that ogr2ogr writes with it
+// gets its .prj.
+TEST_F(DescribeTest, Wkt2ExportsWithItsLinkToWgs84) {
+    const std::string helmert = HelmertFile();
+    const std::string points = File("points.csv", "id,WKT\n1,\"POINT (250000 2650000)\"\n");
+    for (std::string args : kDescribedOptions) {
+        if (const size_t at = args.find("HELMERT7"); at != std::string::npos)
+            args.replace(at, 8, Quote(helmert));
+        SCOPED_TRACE(args);
+        const Output wkt = Convert("describe " + args + " --as wkt2", "");
+        const Output proj4js = Convert("describe " + args + " --as proj4js", "");
+        ASSERT_EQ(wkt.Status, 0) << Error();
+        ASSERT_EQ(proj4js.Status, 0) << Error();
+        const std::vector<std::string> crss = Lines(wkt.Out), definitions = Lines(proj4js.Out);
+        ASSERT_EQ(crss.size(), 2u);
+        ASSERT_EQ(definitions.size(), 2u);
+        for (size_t i = 0; i < crss.size(); ++i) {
+            const std::string& crs = crss[i];
+            SCOPED_TRACE(i == 0 ? "FROM" : "TO");
+            EXPECT_FALSE(std::regex_search(crs, std::regex("[0-9]e[-+]?[0-9]"))) << crs;
+            const Output valid = Shell("gdalsrsinfo -V " + Quote(crs) + " 2>&1");
+            EXPECT_NE(valid.Out.find("Validate Succeeds"), std::string::npos) << valid.Out;
+
+            const Output wkt1 = Shell("projinfo -q -o WKT1_GDAL --single-line " + Quote(crs));
+            EXPECT_EQ(wkt1.Status, 0);
+            const Output projString = Shell("projinfo -q -o PROJ --single-line " + Quote(crs));
+            EXPECT_EQ(projString.Status, 0);
+            const std::vector<double> expected = Towgs84Of(definitions[i]);
+            EXPECT_EQ(wkt1.Out.find("TOWGS84[") != std::string::npos, !expected.empty())
+                << wkt1.Out;
+            ExpectSameTowgs84(Towgs84Of(projString.Out), expected);
+
+            const std::string shapefile = dir_ + "layer.shp";
+            std::system(("rm -f " + Quote(dir_) + "layer.*").c_str());
+            const Output written = Shell("ogr2ogr -a_srs " + Quote(crs) + " " + Quote(shapefile) +
+                                         " " + Quote(points) + " 2>&1");
+            EXPECT_EQ(written.Status, 0) << written.Out;
+            std::ifstream prj(dir_ + "layer.prj");
+            EXPECT_TRUE(prj.good()) << written.Out;
+        }
+    }
+}
+
+// A page that defines several proj4js systems keeps each: the GRS67 names carry a
+// transformation other than the default shift (a named set by its name, any other by its
+// +towgs84), so that one name never stands for two definitions; the default's names stay.
+TEST_F(DescribeTest, Proj4jsNamesTellTransformationsApart) {
+    const std::string helmert = HelmertFile();
+    const struct {
+        std::string Args;
+        std::string Name;  // of the GRS67 system
+    } cases[] = {
+        {"grs67 twd97", "KESTROME:TWD67-TM2-121"},
+        {"grs67 twd97 -s default", "KESTROME:TWD67-TM2-121"},
+        {"grs67 twd97 -s -752,-358,-179", "KESTROME:TWD67-TM2-121"},
+        {"grs67 twd97 -s garmin-taiwan", "KESTROME:TWD67-TM2-121-garmin-taiwan"},
+        {"grs67 twd97 -s -685,-470,-237", "KESTROME:TWD67-TM2-121-garmin-taiwan"},
+        {"grs67 twd97 -m 119 -s garmin-penghu", "KESTROME:TWD67-TM2-119-garmin-penghu"},
+        {"wgs84 grs67 -t lonlat -s 1990", "KESTROME:TWD67-1990"},
+        {"wgs84 grs67 -t lonlat", "KESTROME:TWD67"},
+        {"grs67 twd97 -s -700.5,-360,-180.25",
+         "KESTROME:TWD67-TM2-121-towgs84=-700.5,-360,-180.25,0,0,0,0"},
+        {"grs67 twd97 -s -752,-358,-179.5",
+         "KESTROME:TWD67-TM2-121-towgs84=-752,-358,-179.5,0,0,0,0"},
+        {"grs67 twd97 --transform " + Quote(helmert), "KESTROME:TWD67-TM2-121-towgs84=-730.5,"},
+    };
+    std::map<std::string, std::string> definitionOf;  // every name met, with its definition
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const Output o = Convert("describe " + c.Args + " --as proj4js", "");
+        ASSERT_EQ(o.Status, 0) << Error();
+        const std::vector<std::string> lines = Lines(o.Out);
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string& grs67 = lines[c.Args.rfind("grs67", 0) == 0 ? 0 : 1];
+        EXPECT_EQ(grs67.rfind("proj4.defs(\"" + c.Name, 0), 0u) << grs67;
+        for (const std::string& line : lines) {
+            const std::string name = line.substr(0, line.find("\", "));
+            const auto [it, added] = definitionOf.emplace(name, line);
+            EXPECT_EQ(it->second, line) << "two definitions named " << name;
         }
     }
 }

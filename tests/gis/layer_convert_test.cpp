@@ -875,6 +875,66 @@ TEST_F(LayerTest, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
     ExpectConverted(in, out, {"grs67", "twd97"}, true);
 }
 
+// A Shapefile output named without .shp is a directory with a file set per layer. Written over
+// an existing directory, each layer's files go in beside the others there (its stale sidecars
+// go), its .prj carries the GRS67 shift, and no run, whether it succeeds or fails, leaves a
+// temporary beside the directory.
+TEST_F(LayerTest, ShapefileDirectoryOutputLeavesNoTemporary) {
+    const std::string in = dir_ + "in.shp", damaged = dir_ + "damaged.shp", out = dir_ + "d";
+    WriteFixture(in, "ESRI Shapefile", 3826, kGridFeatures);
+    std::vector<FeatureText> many;
+    for (int i = 0; i < 1000; ++i)
+        many.insert(many.end(), kGridFeatures.begin(), kGridFeatures.end());
+    WriteFixture(damaged, "ESRI Shapefile", 3826, many);
+    std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) / 2);
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/notes.txt") << "kept";
+    std::ofstream(out + "/in.qix") << "a stale index";
+    const std::vector<std::string> toDirectory = {"-o", out, "--format", "ESRI Shapefile",
+                                                  "--overwrite"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), toDirectory.begin(), toDirectory.end());
+        return args;
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+    } cases[] = {
+        {"into the existing directory", with({"twd97", "grs67", in}), 0},
+        {"again, over the layer written", with({"twd97", "grs67", in}), 0},
+        {"the input inside the directory", with({"grs67", "twd97", out + "/in.shp"}), 2},
+        {"a damaged input", with({"twd97", "grs67", damaged}), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = ReadFile(out + "/in.shp");
+        const Result r = RunConvert(dir_, c.Args);
+        EXPECT_EQ(r.Status, c.Status) << r.Err;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            EXPECT_EQ(entry.path().filename().string().find(".kestrome-"), std::string::npos)
+                << entry.path();
+        }
+        EXPECT_EQ(ReadFile(out + "/notes.txt"), "kept");
+        EXPECT_FALSE(Exists(out + "/damaged.shp"));
+        if (c.Status != 0) {
+            EXPECT_EQ(ReadFile(out + "/in.shp"), before);
+            continue;
+        }
+        EXPECT_FALSE(Exists(out + "/in.qix"));
+        ExpectConverted(in, out + "/in.shp", {"twd97", "grs67"}, true);
+        Dataset written = Open(out + "/in.shp");
+        ASSERT_TRUE(written);
+        const OGRSpatialReference* srs = written->GetLayer(0)->GetSpatialRef();
+        ASSERT_NE(srs, nullptr);
+        double towgs84[7];
+        ASSERT_EQ(srs->GetTOWGS84(towgs84, 7), OGRERR_NONE);
+        EXPECT_EQ(towgs84[0], -752);
+        EXPECT_EQ(towgs84[1], -358);
+        EXPECT_EQ(towgs84[2], -179);
+    }
+}
+
 // A feature kept unchanged with an infinite or NaN coordinate leaves the GeoPackage's layer
 // extent that of the others, instead of one it cannot store (which failed the whole output).
 TEST_F(LayerTest, KeptFeatureWithoutFiniteCoordinatesLeavesTheExtentAlone) {
@@ -964,6 +1024,17 @@ std::string Twd67Tm2Wkt(const std::string& towgs84) {
            "UNIT[\"metre\",1]]";
 }
 const std::string kGarminTaiwanWkt = Twd67Tm2Wkt("-685,-470,-237,0,0,0,0");
+// TWD97 TM2 with a TOWGS84, under a datum name that GDAL does not replace with its own.
+std::string Twd97Tm2Wkt(const std::string& towgs84) {
+    return "PROJCS[\"TWD97 / TM2 zone 121\",GEOGCS[\"TWD97\",DATUM[\"TWD97_with_link\","
+           "SPHEROID[\"GRS 1980\",6378137,298.257222101],TOWGS84[" +
+           towgs84 +
+           "]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],"
+           "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
+           "PARAMETER[\"central_meridian\",121],PARAMETER[\"scale_factor\",0.9999],"
+           "PARAMETER[\"false_easting\",250000],PARAMETER[\"false_northing\",0],"
+           "UNIT[\"metre\",1]]";
+}
 const std::string kHelmert7Wkt = Twd67Tm2Wkt("-752.5,-358.25,-179.75,-0.1,0.2,-0.15,0.5");
 
 class TransformationTest : public LayerTest {
@@ -1091,6 +1162,21 @@ TEST_F(TransformationTest, EveryVertexIsThePlainModesValueWithTheSameTransformat
          {},
          3826,
          {}},
+        {"a TWD97 layer with an all-zero TOWGS84",
+         0,
+         Twd97Tm2Wkt("0,0,0,0,0,0,0"),
+         {"twd97", "wgs84"},
+         {},
+         4326,
+         {}},
+        {"a TWD97 layer with TWD97's own link, as describe writes it",
+         0,
+         Twd97Tm2Wkt("0.00670000859,0.00609993803,-0.0184999911,1.0746486068784996e-09,"
+                     "8.650650040241835e-12,5.590419898624206e-10,0.00999999993922529"),
+         {"auto", "grs67"},
+         {"twd97", "grs67"},
+         0,
+         {-752, -358, -179, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1172,6 +1258,18 @@ TEST_F(TransformationTest, UnsuitedOrContradictingTransformationIsRefused) {
          kHelmert7Wkt,
          {"grs67", "twd97", "--transform", "DIRs3.txt"},
          {"TOWGS84[-752.5,-358.25,-179.75,-0.1,0.2,-0.15,0.5]", "s3.txt (shift3)"}},
+        {0,
+         Twd97Tm2Wkt("-752,-358,-179,0,0,0,0"),
+         {"twd97", "wgs84"},
+         {"EPSG:3826", "TOWGS84[-752,-358,-179,0,0,0,0]", "contradicts TWD97"}},
+        {0,
+         Twd97Tm2Wkt("0.5,-0.25,1,0.01,0,-0.02,0.3"),
+         {"auto", "grs67", "-s", "garmin-taiwan"},
+         {"EPSG:3826", "TOWGS84[0.5,-0.25,1,0.01,0,-0.02,0.3]", "contradicts TWD97"}},
+        {0,
+         Twd97Tm2Wkt("0,0,0.05,0,0,0,0"),
+         {"twd97", "twd97", "-t", "lonlat"},
+         {"TOWGS84[0,0,0.05,0,0,0,0]", "contradicts TWD97"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Message.front());
