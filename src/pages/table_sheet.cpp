@@ -814,8 +814,9 @@ void TablePage::TableRunButtonClick() {
         }
         UpdateCommand();
         QStringList args = CommandArguments();
-        // Only for the progress bar: the bytes written are the shown command's.
-        args << QStringLiteral("--progress");
+        // Only for the progress bar: the bytes written are the shown command's. Layers report
+        // none (the bar is busy), and the command refuses the option for them.
+        if (!IsLayerInput()) args << QStringLiteral("--progress");
 
         TableMessages->clear();
         otherMessages_.clear();
