@@ -1387,8 +1387,10 @@ const ConvertCase kHeaderCases[] = {
      {"twd97", "grs67", "--columns", "2,3"},
      "P1;302468,11;2771426,87\nP2;302470,5;2771430,25\n",
      "P1;302468,11;2771426,87\nP2;302470,5;2771430,25\n",
-     "-:1: '302468,11' is not a valid floating point value\n"
-     "-:2: '302470,5' is not a valid floating point value\n",
+     "-:1: '302468,11' is not a valid floating point value: decimal commas are not read; the "
+     "decimal point is '.'\n"
+     "-:2: '302470,5' is not a valid floating point value: decimal commas are not read; the "
+     "decimal point is '.'\n",
      1},
     {"AngleWithATypo",
      {"wgs84", "twd97", "--lat-first", "--columns", "2,3"},
