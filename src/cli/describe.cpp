@@ -103,6 +103,8 @@ int RunDescribe(const std::vector<std::string>& args) {
             throw UsageError("FROM TO, -i, -t, -m, -s, --method, --transform and --as only");
         if (!form) throw UsageError("--as proj, proj4js or wkt2 is needed");
         PrepareConversion(o);  // the same checks as a conversion, and a shift3 file's shift
+        for (const std::string& warning : o.Warnings)
+            std::fprintf(stderr, "kestrome-convert describe: warning: %s\n", warning.c_str());
         const DescribedSystem from{o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2,
                                    o.CentralMeridian};
         const DescribedSystem to{o.To, o.To != Datum::Wgs84 && o.GridOutput,

@@ -109,7 +109,8 @@ const char* LayerUsageText() {
            "      --format NAME          OGR driver of OUTPUT (default: from its extension)\n"
            "      --overwrite            replace an existing OUTPUT\n"
            "      --keep-failed          write a feature that cannot be converted unchanged\n"
-           "                             (it is reported either way)\n";
+           "                             (it is reported either way)\n"
+           "  (--format, --overwrite and --keep-failed are for layers only)\n";
 #else
     return "GIS layers (.shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite, --vector):\n"
            "                             not available: this build has no GDAL\n";
@@ -143,6 +144,7 @@ int RunLayerJob(const Options& options) {
     if (options.Output.empty()) return UsageFailure("GIS layers: -o OUTPUT is needed");
     if (options.Stages || options.Precision != 0)
         return UsageFailure("--stages and -p are for point files; layers keep every digit");
+    if (options.Progress) return UsageFailure("--progress is for point files, not GIS layers");
     if (!options.Table.Columns.empty() || options.Table.AutoZone || options.Table.LatitudeFirst ||
         options.Table.Angles != AngleStyle::Degrees)
         return UsageFailure(

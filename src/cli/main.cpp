@@ -248,7 +248,13 @@ int main(int argc, char** argv) {
         std::printf("kestrome-convert %s\n", KESTROME_VERSION);
         return 0;
     }
+    for (const std::string& warning : options.Warnings)
+        std::fprintf(stderr, "kestrome-convert: warning: %s\n", warning.c_str());
     if (cli::IsLayerJob(options)) return cli::RunLayerJob(options);
     if (options.Layers.FromAuto) return UsageFailure("FROM auto is for GIS layer files only");
+    for (const auto& [given, name] : {std::pair{options.Layers.Overwrite, "--overwrite"},
+                                      {options.Layers.KeepFailed, "--keep-failed"},
+                                      {!options.Layers.Format.empty(), "--format"}})
+        if (given) return UsageFailure(std::string(name) + " is for GIS layers, not point files");
     return Run(options);
 }

@@ -80,7 +80,8 @@ const char* PlainUsageText() {
            "      --target-meridian DEG  the TM2 target's zone (119 or 121) when it is not -m's\n"
            "  -s, --shift DX,DY,DZ|NAME  default -752,-358,-179; metres, each -10000 to\n"
            "                             10000; NAME: a published set (default\n"
-           "                             garmin-taiwan garmin-penghu 1990; see --help)\n"
+           "                             garmin-taiwan garmin-penghu 1990; see --help); warned\n"
+           "                             about where no grs67 shift is used\n"
            "      --method chain|plane4  plane4: the published plane formula between GRS67 and\n"
            "                             TWD97 TM2 on central meridian 121 instead of the chain\n"
            "      --transform PARAMS     parameters written by fit --output\n"
@@ -93,12 +94,15 @@ const char* PlainUsageText() {
            "  -o, --output FILE          default standard output\n"
            "      --progress             report on stderr, as lines \"progress DONE TOTAL "
            "bytes\",\n"
-           "                             the input read (files only, once per percent)\n"
+           "                             the input read (files only, once per percent; not\n"
+           "                             for GIS layers)\n"
            "  -h, --help, --version\n"
            "Each line holds two values and optionally the height in metres, separated by\n"
            "blanks or commas, with \".\" as decimal point; each gives one output line.\n"
            "Unlike the window's batch pages, which ignore a third value, the command line\n"
            "reads it as the height: a third value that is not a number is an error.\n"
+           "A line with text but not two values (one value, other separators, decimal\n"
+           "commas) is an error for that line.\n"
            "A NUL byte ends a file; text after it is reported (FILE:LINE, exit 1). A file\n"
            "starting with a UTF-16 byte order mark is read as UTF-16.\n"
            "Exit status: 0 done, 1 some lines could not be converted (their lines are empty),\n"
@@ -118,6 +122,17 @@ std::string UsageErrorText(const std::string& message, const std::string& progra
 }
 
 namespace {
+
+// Six decimals of a degree are 0.11 m of latitude: fewer lose what a survey measures.
+constexpr int kDegreeDecimals = 6;
+
+std::string DegreeDecimalsWarning(int decimals) {
+    static const char* const kSteps[kDegreeDecimals] = {
+        "1 degree (about 111 km)",    "0.1 degree (about 11 km)",   "0.01 degree (about 1.1 km)",
+        "0.001 degree (about 111 m)", "0.0001 degree (about 11 m)", "0.00001 degree (about 1.1 m)"};
+    return "--decimals " + std::to_string(decimals) + " rounds degrees to " + kSteps[decimals] +
+           "; give " + std::to_string(kDegreeDecimals) + " or more for 0.1 m";
+}
 
 // The options; the library's rules report a conflict as a UsageConflict.
 Options ReadOptions(const std::vector<std::string>& args) {
@@ -286,6 +301,17 @@ Options ReadOptions(const std::vector<std::string>& args) {
                        {o.To, o.GridOutput, o.TargetCentralMeridian});
     if (!o.TransformFile.empty() && (o.Plane4 || o.ShiftGiven))
         throw UsageError("--transform brings its own parameters; leave out --method plane4 and -s");
+    if (o.Plane4 && o.ShiftGiven)
+        throw UsageError("--method plane4 brings its own parameters; leave out -s");
+    // The window's table page passes its shift along whatever the datums: said, not refused.
+    if (o.ShiftGiven && !o.Layers.FromAuto &&
+        (o.From == o.To || (o.From != Datum::Grs67 && o.To != Datum::Grs67)))
+        o.Warnings.push_back(
+            std::string("-s is not used: the shift links grs67 with wgs84 or "
+                        "twd97, and ") +
+            (o.From == o.To ? "FROM and TO are the same datum" : "neither FROM nor TO is grs67"));
+    if (o.Table.Decimals >= 0 && o.Table.Decimals < kDegreeDecimals && !targetGrid)
+        o.Warnings.push_back(DegreeDecimalsWarning(o.Table.Decimals));
     CheckTableOptions(o.Table, {.ReadsGrid = o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2,
                                 .WritesGrid = o.To != Datum::Wgs84 && o.GridOutput,
                                 .Stages = o.Stages,

@@ -31,6 +31,9 @@ struct Options {
     std::vector<std::string> Files;  // empty: standard input; "-" also names it
     TableOptions Table;
     LayerOptions Layers;             // for GIS layer files
+    // Options given that change nothing or lose digits: said on standard error before the run,
+    // which goes on as without them.
+    std::vector<std::string> Warnings;
 };
 
 // A command line that cannot run: its message is one line, without the program name.

@@ -28,9 +28,11 @@ struct Chunk : PipelineItem {
 }  // namespace
 
 // Whether a plain-mode file is plainly a table: its first line has more than three fields, or
-// is a header (it failed, and none of its fields holds a digit).
+// is a header (it failed, and none of its fields holds a digit). Values with decimal commas are
+// not more fields: each line's error says what they are.
 bool LooksLikeTable(std::string_view text, const std::vector<LineError>& errors) {
     const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+    if (!DecimalCommaValue(line).empty()) return false;
     size_t fields = 0;
     bool digits = false;
     for (size_t i = 0; i < line.size();) {

@@ -698,10 +698,18 @@ QStringList TablePage::CommandArguments() const {
     }
     const QString transform = TableTransformCombo->currentData().toString();
     if (transform.isEmpty()) {
-        // The parameter bar's shift, said only when it is not the default one.
+        // The parameter bar's shift, said only when it is not the default one and the
+        // conversion may use it: a layer's own CRS decides under auto, else a GRS67 side.
         const ConversionParametersRecord defaults{};
         const ConversionParametersRecord& bar = ConversionParameters;
-        if (bar.DX != defaults.DX || bar.DY != defaults.DY || bar.DZ != defaults.DZ)
+        const std::optional<EpsgSystem> from =
+            FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
+        const std::optional<EpsgSystem> to =
+            FindEpsgSystem(TableToCombo->currentData().toString().toStdString());
+        const bool shiftUsed = !from || !to ||
+                               (from->Datum != to->Datum &&
+                                (from->Datum == Datum::Grs67 || to->Datum == Datum::Grs67));
+        if (shiftUsed && (bar.DX != defaults.DX || bar.DY != defaults.DY || bar.DZ != defaults.DZ))
             args << QStringLiteral("-s")
                  << NumberText(bar.DX) + u',' + NumberText(bar.DY) + u',' + NumberText(bar.DZ);
     } else if (transform == QLatin1String(kPlaneChoice)) {
@@ -806,8 +814,9 @@ void TablePage::TableRunButtonClick() {
         }
         UpdateCommand();
         QStringList args = CommandArguments();
-        // Only for the progress bar: the bytes written are the shown command's.
-        args << QStringLiteral("--progress");
+        // Only for the progress bar: the bytes written are the shown command's. Layers report
+        // none (the bar is busy), and the command refuses the option for them.
+        if (!IsLayerInput()) args << QStringLiteral("--progress");
 
         TableMessages->clear();
         otherMessages_.clear();

@@ -5,6 +5,56 @@
 #include "text/point_file.h"
 
 namespace kestrome {
+namespace {
+
+bool IsBlank(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 1 && code <= 32;
+}
+
+// A line of blanks, commas and quotes holds no value: a blank line, or a spreadsheet's empty row.
+bool HoldsNoValue(std::string_view line) {
+    for (const char c : line)
+        if (!IsBlank(c) && c != ',' && c != '"') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string_view DecimalCommaValue(std::string_view line) {
+    if (line.find(',') == std::string_view::npos) return {};
+    std::string_view first;
+    size_t found = 0;
+    for (size_t i = 0; i < line.size();) {
+        const auto separates = [](char c) { return IsBlank(c) || c == ';' || c == '|'; };
+        while (i < line.size() && separates(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !separates(line[i])) ++i;
+        const std::string_view token = line.substr(start, i - start);
+        if (!token.empty() && HasDecimalCommaForm(token) && found++ == 0) first = token;
+    }
+    return found >= 2 ? first : std::string_view();
+}
+
+namespace {
+
+// Why a line that holds text is not a point: what was found instead of two values.
+std::string NotTwoValues(std::string_view line, const std::string_view* items, size_t count) {
+    if (count == 0 || items[0].empty()) return "empty first value in " + QuotedText(line);
+    if (count >= 2) return "empty second value in " + QuotedText(line);
+    const std::string_view item = items[0];
+    const size_t at = item.find_first_of(";|/");
+    if (at != std::string_view::npos && at > 0 && at + 1 < item.size()) {
+        const std::string separator = "'" + std::string(1, item[at]) + "'";
+        if (item[at] == ';')
+            return "values separated by " + separator + ": use --columns for a table";
+        return "values separated by " + separator + ": separate them by blanks or commas";
+    }
+    return "only one value, " + QuotedText(item) +
+           ": a line holds two values and optionally the height";
+}
+
+}  // namespace
 
 LineConverter::LineConverter(const PointFormat& format, bool stages,
                              const PointConversion* replacement)
@@ -15,7 +65,13 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
     std::string_view items[3];
     std::string quoted;  // allocates only for a line with quotes
     const size_t count = SplitItemViews(line, items, 3, quoted);
-    if (count < 2 || items[0].empty() || items[1].empty()) return;
+    if (count < 2 || items[0].empty() || items[1].empty()) {
+        if (HoldsNoValue(line)) return;
+        throw Error(NotTwoValues(line, items, count));
+    }
+    if (const std::string_view comma = DecimalCommaValue(line); !comma.empty())
+        throw Error("decimal commas, as in " + QuotedText(comma) +
+                    ": the decimal point is '.', and a comma separates values");
     const std::string_view height = count > 2 ? items[2] : std::string_view();
     if (replacement_ || stages_) {
         const Extended first = StrToFloat(items[0], '.');
@@ -30,8 +86,9 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
         } else {
             target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
         }
-        checks.Note(CheckPoint(input, static_cast<double>(target.Longitude),
-                               static_cast<double>(target.Latitude), false),
+        checks.Note(LineCheck(CheckPoint(input, static_cast<double>(target.Longitude),
+                                         static_cast<double>(target.Latitude), false),
+                              items, count),
                     lineNumber);
         return;
     }
@@ -40,7 +97,22 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
     out += point.First;
     out += ' ';
     out += point.Second;
-    checks.Note(point.Check, lineNumber);
+    checks.Note(LineCheck(point.Check, items, count), lineNumber);
+}
+
+// A point far off whose line reads like a point number, an easting and a northing is counted
+// as such: that advice says more than where the point landed.
+PointCheck LineConverter::LineCheck(PointCheck check, const std::string_view items[3],
+                                    size_t count) const {
+    if (check != PointCheck::OutsideArea || count < 3 || codec_.ReadsLongitudeLatitude())
+        return check;
+    try {
+        if (PointNumberCheck(items[0], StrToFloat(items[1], '.'), StrToFloat(items[2], '.')) ==
+            PointCheck::PointNumber)
+            return PointCheck::PointNumber;
+    } catch (const Error&) {
+    }
+    return check;
 }
 
 bool LineConverter::ConvertsInGroups() const {
@@ -53,10 +125,13 @@ bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], s
     std::string_view items[kEstimateLanes][3];
     std::string quoted;
     std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];
+    size_t counts[kEstimateLanes];
     for (int i = 0; i < kEstimateLanes; ++i) {
-        const size_t count = SplitItemViews(lines[i], items[i], 3, quoted);
-        // Blank and short lines, and quoted items, which live in `quoted`, go alone.
-        if (count < 2 || items[i][0].empty() || items[i][1].empty() || !quoted.empty())
+        const size_t count = counts[i] = SplitItemViews(lines[i], items[i], 3, quoted);
+        // Blank and short lines, quoted items, which live in `quoted`, and decimal commas go
+        // alone.
+        if (count < 2 || items[i][0].empty() || items[i][1].empty() || !quoted.empty() ||
+            !DecimalCommaValue(lines[i]).empty())
             return false;
         first[i] = items[i][0];
         second[i] = items[i][1];
@@ -69,7 +144,7 @@ bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], s
         out += points[i].First;
         out += ' ';
         out += points[i].Second;
-        checks.Note(points[i].Check, firstLineNumber + i);
+        checks.Note(LineCheck(points[i].Check, items[i], counts[i]), firstLineNumber + i);
     }
     return true;
 }

@@ -30,8 +30,9 @@ class LineConverter : public ChunkWork {
     LineConverter(const PointFormat& format, bool stages,
                   const PointConversion* replacement = nullptr);
 
-    // Appends the converted text of `line` to `out` (nothing for a blank or short line).
-    // A value that is not a number or a fault in the chain throws kestrome::Error; `out` then
+    // Appends the converted text of `line` to `out` (nothing for a blank line, or one of only
+    // commas and quotes). A line with text but not two values, values with decimal commas, a
+    // value that is not a number or a fault in the chain throws kestrome::Error; `out` then
     // holds what it held before. The point is noted in `checks` by what it looks like; a
     // warning about the point goes to `warning`, when given.
     void Convert(std::string_view line, std::string& out, FileChecks& checks, size_t lineNumber,
@@ -49,12 +50,18 @@ class LineConverter : public ChunkWork {
     GeographicPoint WriteStages(Extended first, Extended second, Extended height,
                                 std::string& out) const;
     void CheckHeader(std::string_view input, std::vector<LineError>& errors) const;
+    PointCheck LineCheck(PointCheck check, const std::string_view items[3], size_t count) const;
 
     BatchSettings settings_;
     PointCodec codec_;
     bool stages_;
     const PointConversion* replacement_;
 };
+
+// The first value of a line that holds at least two values with decimal commas, separated by
+// blanks (or ';', '|'), as "302468,112 2771426,870": its commas would split it into more values
+// than it has. Empty for any other line, such as "121,23".
+std::string_view DecimalCommaValue(std::string_view line);
 
 // Converts the complete lines of `text` (line ends CR, LF, CR LF; the last line may lack its
 // end) and appends one output line, ended by LF, per input line. Returns the number of lines.

@@ -52,6 +52,14 @@ PointCheck Tm2InputCheck(Extended easting, Extended northing) {
     return PointCheck::None;
 }
 
+PointCheck PointNumberCheck(std::string_view first, Extended second, Extended third) {
+    if (first.empty() || first.find_first_not_of("0123456789") != std::string_view::npos)
+        return PointCheck::None;
+    // TM2 of Taiwan, Penghu, Kinmen and Matsu on either zone, with a margin.
+    const bool grid = second > -200000 && second < 700000 && third > 2300000 && third < 3000000;
+    return grid ? PointCheck::PointNumber : PointCheck::None;
+}
+
 bool OutsideArea(double longitude, double latitude) {
     if (!(std::isfinite(longitude) && std::isfinite(latitude))) return true;
     // Most points lie in a box: those cost no cosine.
@@ -86,6 +94,9 @@ void FileChecks::Note(PointCheck check, size_t line) {
         case PointCheck::Degrees:
             Degrees.Note(line);
             break;
+        case PointCheck::PointNumber:
+            PointNumbers.Note(line);
+            break;
         case PointCheck::OutsideArea:
             OutsideArea.Note(line);
             break;
@@ -98,6 +109,7 @@ void FileChecks::Note(PointCheck check, size_t line) {
 void FileChecks::Add(const FileChecks& later, size_t lineBase) {
     Swapped.Add(later.Swapped, lineBase);
     Degrees.Add(later.Degrees, lineBase);
+    PointNumbers.Add(later.PointNumbers, lineBase);
     OutsideArea.Add(later.OutsideArea, lineBase);
     Zones.Add(later.Zones, lineBase);
 }
@@ -114,6 +126,13 @@ std::string FileChecks::Warnings(const std::string& fileName) const {
                 (Degrees.Count == 1 ? "has" : "have") + " both values between -180 and 180" +
                 FirstLine(Degrees) +
                 ": they look like longitude and latitude; for those give -i lonlat\n";
+    if (PointNumbers.Count > 0)
+        text += head + Counted(PointNumbers.Count, " line starts", " lines start") +
+                " with a whole number and then two values that look like TM2 easting and "
+                "northing" +
+                FirstLine(PointNumbers) +
+                ": read as easting, northing and height; if the first is a point number, give "
+                "--columns 2,3\n";
     if (OutsideArea.Count > 0)
         text += head + Counted(OutsideArea.Count, " point lies", " points lie") +
                 " more than 50 km from Taiwan, Penghu, Kinmen and Matsu" + FirstLine(OutsideArea) +

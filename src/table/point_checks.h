@@ -15,12 +15,17 @@ namespace kestrome {
 // What a converted point is counted as: the first that applies, in this order. A point whose
 // input looks mistaken lands anywhere, so the place of its result tells nothing more, and the
 // zone advice holds only for the islands.
-enum class PointCheck { None, Swapped, Degrees, OutsideArea, OutsideZone };
+enum class PointCheck { None, Swapped, Degrees, PointNumber, OutsideArea, OutsideZone };
 
 // A TM2 pair as read: Swapped for an "easting" above 1,000,000 m with a "northing" below it
 // (TM2 northings in Taiwan lie near 2.4 to 2.9 million); Degrees for both values within ±180,
 // which no TM2 point near Taiwan has; None otherwise.
 PointCheck Tm2InputCheck(Extended easting, Extended northing);
+
+// For a plain line of at least three values read as TM2: PointNumber when the first is a whole
+// number (digits only) and the second and third look like TM2 easting and northing of Taiwan and
+// its islands, so that the line most likely starts with a point number; None otherwise.
+PointCheck PointNumberCheck(std::string_view first, Extended second, Extended third);
 
 // Whether a point lies more than kAreaMargin from Taiwan, Penghu, Kinmen and Matsu.
 inline constexpr double kAreaMargin = 50;  // km
@@ -32,7 +37,7 @@ PointCheck CheckPoint(PointCheck input, double longitude, double latitude, bool 
 
 // A file's points by check.
 struct FileChecks {
-    LineTally Swapped, Degrees, OutsideArea;
+    LineTally Swapped, Degrees, PointNumbers, OutsideArea;
     ZoneTally Zones;
 
     void Note(PointCheck check, size_t line);

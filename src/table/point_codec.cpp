@@ -13,6 +13,36 @@
 #include "text/number_text.h"
 
 namespace kestrome {
+
+bool HasDecimalCommaForm(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos || comma == 0 || comma + 1 == text.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != comma && (text[i] < '0' || text[i] > '9')) return false;
+    return true;
+}
+
+namespace {
+
+// Reads a value with `read`; the error of a value with a decimal comma says so.
+template <class Read>
+Extended ReadValue(std::string_view text, Read read) {
+    try {
+        return read(text);
+    } catch (const Error& e) {
+        if (!HasDecimalCommaForm(text)) throw;
+        throw Error(std::string(e.what()) +
+                    ": decimal commas are not read; the decimal point is '.'");
+    }
+}
+
+Extended ReadNumber(std::string_view text) {
+    return ReadValue(text, [](std::string_view t) { return StrToFloat(t, '.'); });
+}
+
+}  // namespace
+
 PointCodec::PointCodec(PointFormat format)
     : format_(std::move(format)),
       readsAngles_(format_.Batch.Chain->Source == Datum::Wgs84 ||
@@ -59,8 +89,8 @@ void PointCodec::WritePlanePoint(const BatchSettings& batch, Extended a, Extende
 
 Extended PointCodec::ReadCoordinate(std::string_view text, AngleAxis axis) const {
     if (readsAngles_ && (format_.AlwaysReadAngles || HoldsAngleMarks(text)))
-        return ReadAngle(text, axis);
-    return StrToFloat(text, '.');
+        return ReadValue(text, [axis](std::string_view t) { return ReadAngle(t, axis); });
+    return ReadNumber(text);
 }
 
 void PointCodec::WriteCoordinate(Extended value, int precision, AngleAxis axis,
@@ -93,7 +123,7 @@ bool PointCodec::Read(const BatchSettings& batch, std::string_view first, std::s
         WritePlanePoint(batch, p.A, p.B, p.Input, point);
         return false;
     }
-    p.H = height.empty() ? 0 : StrToFloat(height, '.');
+    p.H = height.empty() ? 0 : ReadNumber(height);
     p.Meridian = batch.Parameters.Target.CentralMeridian;
     if (format_.AutoZone && readsAngles_) p.Meridian = AutoCentralMeridian(p.A);
     return true;

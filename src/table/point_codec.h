@@ -22,6 +22,10 @@ struct PointFormat {
     bool PlaneWarnsOffMainIsland = false;  // the published plane formula: warn west of 119.9E
 };
 
+// A number written with one decimal comma, such as "302468,112" or "-0,5": not read, and the
+// error for it says why.
+bool HasDecimalCommaForm(std::string_view text);
+
 struct ConvertedPoint {
     std::string First, Second;   // in the order of the file
     double CentralMeridian = 0;  // the one the point was projected with, if any

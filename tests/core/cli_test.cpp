@@ -221,13 +221,14 @@ const ConvertCase kConvertCases[] = {
      "249171.11 2544488.53\n",
      "",
      0},
-    // Blank and short lines keep every later line in its row.
+    // Blank and short lines keep every later line in its row; a short one is an error.
     {"BlankAndShortLines",
      {"wgs84", "grs67"},
      "121 23\n\n121\n   \n121,,23\n121 23\n",
      "249171.11 2544488.53\n\n\n\n\n249171.11 2544488.53\n",
-     "",
-     0},
+     "-:3: only one value, '121': a line holds two values and optionally the height\n"
+     "-:5: empty second value in '121,,23'\n",
+     1},
     {"NotANumber",
      {"wgs84", "grs67"},
      "121 23\n121 23\nabc 23\n121 23\n",
@@ -244,7 +245,8 @@ const ConvertCase kConvertCases[] = {
      {"grs67", "wgs84", "-i", "lonlat"},
      "\"121,5\" 23\n",
      "\n",
-     "-:1: '121,5' is not a valid floating point value\n",
+     "-:1: '121,5' is not a valid floating point value: decimal commas are not read; the "
+     "decimal point is '.'\n",
      1},
     // A Z of exactly 0 on the way to GRS67 latitude: the engine's fault, reported per line.
     {"FloatingPointFault",
@@ -313,6 +315,100 @@ const ConvertCase kConvertCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, CliConvertTest, ::testing::ValuesIn(kConvertCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+const std::string kTaipei97 = "302468.112 2771426.870\n";
+const std::string kTaipeiWgs84 = "121.520001 25.050094\n";
+
+// A line with text is a point or an error that says what it holds instead: other separators,
+// one value, an empty value, decimal commas. Blank lines, and a spreadsheet's empty rows, stay
+// empty lines without a word. Four good lines around a bad one take the grouped way.
+const ConvertCase kNotAPointCases[] = {
+    {"Semicolons",
+     {"twd97", "wgs84"},
+     "302468.112;2771426.870\n",
+     "\n",
+     "-:1: values separated by ';': use --columns for a table\n",
+     1},
+    {"Bars",
+     {"twd97", "wgs84"},
+     "302468.112|2771426.870\n",
+     "\n",
+     "-:1: values separated by '|': separate them by blanks or commas\n",
+     1},
+    {"Slashes",
+     {"twd97", "wgs84"},
+     "302468.112/2771426.870\n",
+     "\n",
+     "-:1: values separated by '/': separate them by blanks or commas\n",
+     1},
+    {"QuotedWithSemicolon",
+     {"twd97", "wgs84"},
+     "\"302468.112;2771426.870\"\n",
+     "\n",
+     "-:1: values separated by ';': use --columns for a table\n",
+     1},
+    {"SemicolonTable",
+     {"twd97", "wgs84"},
+     "1;302468.112;2771426.870;12.5\n2;302468.112;2771426.870;12.5\n",
+     "\n\n",
+     "-: this looks like a table; use --columns\n",
+     1},
+    {"OneWord",
+     {"twd97", "wgs84"},
+     kTaipei97 + "END\n",
+     kTaipeiWgs84 + "\n",
+     "-:2: only one value, 'END': a line holds two values and optionally the height\n",
+     1},
+    {"EmptyFirstValue",
+     {"twd97", "wgs84"},
+     ",2771426.870\n",
+     "\n",
+     "-:1: empty first value in ',2771426.870'\n",
+     1},
+    {"BlankLinesAndEmptyRows",
+     {"twd97", "wgs84"},
+     kTaipei97 + "\n \t\n,,\n\"\",\"\"\n" + kTaipei97,
+     kTaipeiWgs84 + "\n\n\n\n" + kTaipeiWgs84,
+     "",
+     0},
+    {"AmongPoints",
+     {"twd97", "wgs84"},
+     kTaipei97 + kTaipei97 + "302468.112;2771426.870\n" + kTaipei97 + kTaipei97 + kTaipei97,
+     kTaipeiWgs84 + kTaipeiWgs84 + "\n" + kTaipeiWgs84 + kTaipeiWgs84 + kTaipeiWgs84,
+     "-:3: values separated by ';': use --columns for a table\n",
+     1},
+    {"DecimalCommas",
+     {"twd97", "wgs84"},
+     "302468,112 2771426,870\n",
+     "\n",
+     "-:1: decimal commas, as in '302468,112': the decimal point is '.', and a comma separates "
+     "values\n",
+     1},
+    {"DecimalCommasWithSemicolons",
+     {"twd97", "wgs84"},
+     "302468,112;2771426,870\n",
+     "\n",
+     "-:1: decimal commas, as in '302468,112': the decimal point is '.', and a comma separates "
+     "values\n",
+     1},
+    {"DecimalCommasAmongPoints",
+     {"twd97", "wgs84"},
+     kTaipei97 + kTaipei97 + kTaipei97 + "302468,112\t2771426,870\t12,5\n" + kTaipei97,
+     kTaipeiWgs84 + kTaipeiWgs84 + kTaipeiWgs84 + "\n" + kTaipeiWgs84,
+     "-:4: decimal commas, as in '302468,112': the decimal point is '.', and a comma separates "
+     "values\n",
+     1},
+    // A comma between two values, and a height after them, is no decimal comma.
+    {"CommaBetweenValues",
+     {"twd97", "wgs84"},
+     "302468.112,2771426.870\n302468,2771426 12\n",
+     kTaipeiWgs84 + "121.52 25.050086\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(NotAPoint, CliConvertTest, ::testing::ValuesIn(kNotAPointCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ASCII text as UTF-16 with its byte order mark.
@@ -768,6 +864,19 @@ const UsageCase kUsageCases[] = {
     {"ZoneColumnOnWgs84",
      {"EPSG:4326", "grs67", "--columns", "2,3", "--zone-column", "4"},
      "--zone-column is for TM2 input; longitude/latitude values have no zone"},
+    // Options of another mode, and -s beside a transformation of its own, are refused.
+    {"ShiftWithPlane4",
+     {"grs67", "twd97", "--method", "plane4", "-s", "1990", "INPUT"},
+     "--method plane4 brings its own parameters; leave out -s"},
+    {"OverwriteOnPointFile",
+     {"twd97", "wgs84", "--overwrite", "INPUT", "-o", "DIRout.txt"},
+     "--overwrite is for GIS layers, not point files"},
+    {"KeepFailedOnTable",
+     {"twd97", "wgs84", "--columns", "1,2", "--keep-failed", "INPUT"},
+     "--keep-failed is for GIS layers, not point files"},
+    {"FormatOnPointFile",
+     {"twd97", "wgs84", "--format", "GPKG", "INPUT", "-o", "DIRout.txt"},
+     "--format is for GIS layers, not point files"},
     {"ZoneColumnAlone",
      {"twd97", "grs67", "--zone-column", "Zone"},
      "--zone-column needs --columns (table mode)"},
@@ -1278,8 +1387,10 @@ const ConvertCase kHeaderCases[] = {
      {"twd97", "grs67", "--columns", "2,3"},
      "P1;302468,11;2771426,87\nP2;302470,5;2771430,25\n",
      "P1;302468,11;2771426,87\nP2;302470,5;2771430,25\n",
-     "-:1: '302468,11' is not a valid floating point value\n"
-     "-:2: '302470,5' is not a valid floating point value\n",
+     "-:1: '302468,11' is not a valid floating point value: decimal commas are not read; the "
+     "decimal point is '.'\n"
+     "-:2: '302470,5' is not a valid floating point value: decimal commas are not read; the "
+     "decimal point is '.'\n",
      1},
     {"AngleWithATypo",
      {"wgs84", "twd97", "--lat-first", "--columns", "2,3"},
@@ -1398,6 +1509,25 @@ const MistakeCase kMistakeCases[] = {
      "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
      "line 4); check FROM, TO, -i and -m\n",
      1},
+    // A point number before easting and northing is read as E, N and a height of 2771 km:
+    // the advice names the columns, in plain lines alone and grouped, and with --stages.
+    {"PointNumberFirst", {"twd97", "wgs84"},
+     "1 302461.112 2771421.870\n2 302468.112 2771426.870\n3,302468.112,2771426.870\n"
+     "4 302468.112 2771426.870\n5 302468.112 2771426.870 12.5\n302468.112 2771426.870\n",
+     "-: warning: 5 lines start with a whole number and then two values that look like TM2 "
+     "easting and northing (first on line 1): read as easting, northing and height; if the "
+     "first is a point number, give --columns 2,3\n",
+     0},
+    {"PointNumberFirstStages", {"twd97", "wgs84", "--stages"}, "17 302461.112 2771421.870\n",
+     "-: warning: 1 line starts with a whole number and then two values that look like TM2 "
+     "easting and northing (first on line 1): read as easting, northing and height; if the "
+     "first is a point number, give --columns 2,3\n",
+     0},
+    // A whole number before a northing and a height is no point number: only far away.
+    {"WholeNumberBeforeNorthingAndHeight", {"twd97", "wgs84"}, "1 302461.112 12.5\n",
+     "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
+     "line 1); check FROM, TO, -i and -m\n",
+     0},
     // A change of zone: the zone judged is the source's, about the meridian it was given in; the
     // target's is the one asked for.
     {"ZoneChangeFromTaiwan", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
@@ -1438,6 +1568,68 @@ const MistakeCase kMistakeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, CliMistakeTest, ::testing::ValuesIn(kMistakeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Options that change nothing, or lose digits without a word, are said on standard error; the
+// run goes on as without them. A decimal comma in a table's field is named.
+const ConvertCase kSaidOptionCases[] = {
+    {"ShiftWithoutGrs67",
+     {"twd97", "wgs84", "-s", "1990"},
+     kTaipei97,
+     kTaipeiWgs84,
+     "kestrome-convert: warning: -s is not used: the shift links grs67 with wgs84 or twd97, and "
+     "neither FROM nor TO is grs67\n",
+     0},
+    {"ShiftWithinOneDatum",
+     {"grs67", "twd67", "-t", "lonlat", "-s", "-750,-360,-180"},
+     "250000 2544283.14\n",
+     "121 22.999921\n",
+     "kestrome-convert: warning: -s is not used: the shift links grs67 with wgs84 or twd97, and "
+     "FROM and TO are the same datum\n",
+     0},
+    {"FewDecimalsOnDegrees",
+     {"twd97", "wgs84", "--columns", "1,2", "--header", "no", "--decimals", "3"},
+     "302468.112,2771426.870\n",
+     "121.520,25.050\n",
+     "kestrome-convert: warning: --decimals 3 rounds degrees to 0.001 degree (about 111 m); give "
+     "6 or more for 0.1 m\n",
+     0},
+    {"NoDecimalsOnDegrees",
+     {"twd97", "twd97", "-t", "lonlat", "--columns", "1,2", "--header", "no", "--decimals", "0"},
+     "302468.112,2771426.870\n",
+     "122,25\n",
+     "kestrome-convert: warning: --decimals 0 rounds degrees to 1 degree (about 111 km); give 6 "
+     "or more for 0.1 m\n",
+     0},
+    {"SixDecimalsOnDegrees",
+     {"twd97", "wgs84", "--columns", "1,2", "--header", "no", "--decimals", "6"},
+     "302468.112,2771426.870\n",
+     "121.520001,25.050094\n",
+     "",
+     0},
+    {"NoDecimalsOnTm2",
+     {"wgs84", "twd97", "--columns", "1,2", "--header", "no", "--decimals", "0"},
+     "121.520001,25.050094\n",
+     "302468,2771427\n",
+     "",
+     0},
+    {"DecimalCommaInTable",
+     {"twd97", "wgs84", "--columns", "2,3", "--delimiter", ";"},
+     "A;302468,112;2771426,870\n",
+     "A;302468,112;2771426,870\n",
+     "-:1: '302468,112' is not a valid floating point value: decimal commas are not read; the "
+     "decimal point is '.'\n",
+     1},
+    {"DecimalCommaInTableHeight",
+     {"twd97", "wgs84", "--columns", "2,3,4", "--delimiter", ";"},
+     "A;302468.112;2771426.870;12,5\n",
+     "A;302468.112;2771426.870;12,5\n",
+     "-:1: '12,5' is not a valid floating point value: decimal commas are not read; the decimal "
+     "point is '.'\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(SaidOptions, CliConvertTest, ::testing::ValuesIn(kSaidOptionCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Table mode reads through plain mode's reader: a NUL ends the text, and anything but line

@@ -492,6 +492,9 @@ TEST_F(LayerTest, RefusesBeforeWritingAnything) {
         {{"twd97", "wgs84", in, "-o", other}, {"exists", "--overwrite"}},
         {{"twd97", "wgs84", "--overwrite", in, "-o", in}, {"also an input"}},
         {{"twd97", "wgs84", in, "-o", dir_ + "out.xyz"}, {"--format"}},
+        // Layers report no progress: refused, as the other options of point files are.
+        {{"twd97", "wgs84", "--progress", in, "-o", dir_ + "out.gpkg"},
+         {"--progress is for point files, not GIS layers"}},
         {{"auto", "twd97", in, "-o", dir_ + "out.gpkg"}, {"EPSG:3826", "nothing to convert"}},
     };
     for (const auto& c : cases) {

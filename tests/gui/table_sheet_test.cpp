@@ -224,6 +224,26 @@ class TableSheetTest : public QObject {
         QCOMPARE(ReadAll(output), written);
     }
 
+    // The parameter bar's shift goes into the command only where a GRS67 side uses it; passed
+    // between TWD97 and WGS84 it would only be warned about.
+    void passesTheBarShiftOnlyWhereItIsUsed() {
+        const QString input = Path("shift.csv");
+        WriteAll(input, "ID,E,N\nK1,250000,2544283.14\n");
+        TablePage& page = Page();
+        Open(input);
+        Edit(*window_, "LabeledEdit2")->setText(QStringLiteral("-750"));
+        for (const char* from : {"EPSG:3826", "EPSG:3828"}) {
+            Choose("TableFromCombo", from);
+            Choose("TableToCombo", "EPSG:4326");
+            const QString command = Edit(page, "TableCommandEdit")->text();
+            QCOMPARE(command.contains(QStringLiteral(" -s ")), from == std::string("EPSG:3828"));
+            QFile::remove(Edit(page, "TableOutputEdit")->text());
+            QVERIFY(Run());
+            QCOMPARE(Control<QPlainTextEdit>(page, "TableMessages")->toPlainText(), QString());
+        }
+        Edit(*window_, "LabeledEdit2")->setText(QStringLiteral("-752"));
+    }
+
     // A failed row is listed with its line under the summary, readable by a screen reader.
     void listsFailedRowsUnderASummary() {
         const QString input = Path("failed.csv");
