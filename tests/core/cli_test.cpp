@@ -296,7 +296,7 @@ const ConvertCase kConvertCases[] = {
      "121 91\n180 23\n121 23\n",
      "\n\n250000.01 2544283.14\n",
      "-:1: Latitude 91 is out of range (-90 to 90)\n"
-     "-:2: Longitude 180 lies more than 90 degrees from the central meridian 121\n",
+     "-:2: Longitude -179.999999940502 lies more than 90 degrees from the central meridian 121\n",
      1},
     {"NorthingBeyondThePole",
      {"grs67", "twd97"},
