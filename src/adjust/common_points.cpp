@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "table/point_checks.h"
 #include "table/table_rows.h"
 #include "text/atomic_output.h"
 #include "text/number_text.h"
@@ -39,8 +40,14 @@ std::vector<CommonPoint> ReadCommonPoints(std::string_view text, const std::stri
                             std::to_string(items.size()) + " items");
             Extended v[4];
             for (int k = 0; k < 4; ++k) v[k] = StrToFloat(items[k + 1], '.');
+            if (format == InputFormat::Tm2 && (Tm2InputCheck(v[0], v[1]) == PointCheck::Degrees ||
+                                               Tm2InputCheck(v[2], v[3]) == PointCheck::Degrees))
+                throw DegreesAsGridError(name + ":" + std::to_string(lineNumber) +
+                                         ": values look like longitude and latitude");
             points.push_back(
                 MakeCommonPoint(items[0], v[0], v[1], v[2], v[3], format, centralMeridian));
+        } catch (const DegreesAsGridError&) {
+            throw;
         } catch (const Error& e) {
             throw Error(name + ":" + std::to_string(lineNumber) + ": " + e.what());
         }
@@ -54,7 +61,11 @@ std::string FittedParametersText(const FitResult& result, size_t pointCount,
         result.Fitted, "fitted from " + std::to_string(pointCount) + " common points in " + name);
 }
 
-bool WriteParametersFile(const std::string& name, std::string_view text) {
+bool WriteParametersFile(const std::string& name, std::string_view text, std::string* reason) {
+    const auto fail = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
     std::optional<AtomicFile> replacement;
     int fd;
     if (WritesInPlace(name)) {
@@ -66,23 +77,32 @@ bool WriteParametersFile(const std::string& name, std::string_view text) {
         try {
             replacement.emplace(name);
             fd = replacement->Descriptor();
-        } catch (const std::runtime_error&) {
-            return false;
+        } catch (const OutputError& e) {
+            return fail(e.Reason());
+        } catch (const std::runtime_error& e) {
+            return fail(e.what());
         }
     }
-    if (fd < 0) return false;
+    if (fd < 0) return fail(ErrorText(errno));
     size_t done = 0;
+    int error = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;  // a write of nothing: no room for more
+            break;
+        }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 || done < text.size()) return false;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) return fail(ErrorText(error));
     try {
         if (replacement) replacement->Commit();
-    } catch (const std::runtime_error&) {
-        return false;
+    } catch (const OutputError& e) {
+        return fail(e.Reason());
+    } catch (const std::runtime_error& e) {
+        return fail(e.what());
     }
     return true;
 }

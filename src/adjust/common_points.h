@@ -14,16 +14,27 @@ namespace kestrome {
 // longitude/latitude. Blank lines and lines starting with # are skipped; a first line is a
 // header when its coordinate items read as names, as a table's first row is (a typo in a first
 // point's number is an error, not a header). `text` is UTF-8 (TextOfFile gives it for UTF-16
-// files); a UTF-8 byte order mark is skipped. Throws Error "NAME:LINE: message".
+// files); a UTF-8 byte order mark is skipped. Throws Error "NAME:LINE: message", and
+// DegreesAsGridError for TM2 values that look like degrees.
 std::vector<CommonPoint> ReadCommonPoints(std::string_view text, const std::string& name,
                                           InputFormat format, double centralMeridian);
+
+// A point read as TM2 whose TWD67 or TWD97 pair looks like longitude and latitude (both values
+// within ±180, as the conversions' warning tells): fitted as metres it would give a fit that
+// looks perfect. "NAME:LINE: values look like longitude and latitude".
+class DegreesAsGridError : public Error {
+  public:
+    using Error::Error;
+};
 
 // The PARAMS text of a fit of `pointCount` common points read from `name`.
 std::string FittedParametersText(const FitResult& result, size_t pointCount,
                                  const std::string& name);
 
 // Writes the whole of `text` to `name`: under a temporary name moved into place when complete,
-// or directly to a device or FIFO. False when it cannot, with the old file left as it was.
-bool WriteParametersFile(const std::string& name, std::string_view text);
+// or directly to a device or FIFO. False when it cannot, with the old file left as it was and
+// the system's reason in `reason` where one is given.
+bool WriteParametersFile(const std::string& name, std::string_view text,
+                         std::string* reason = nullptr);
 
 }  // namespace kestrome

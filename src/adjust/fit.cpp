@@ -240,6 +240,40 @@ size_t MinimumPoints(Model model) {
     return 0;
 }
 
+namespace {
+
+// Points that do not determine the model on the TM2 grid, in the words of the model: a frame
+// model meets the plane only through the horizontal coordinates, a plane model is fixed by the
+// spread of the points alone.
+FitError UndeterminedOnTheGrid(Model model) {
+    const std::string head = "the common points' horizontal coordinates do not determine the " +
+                             std::string(ModelName(model)) +
+                             " parameters (their heights are not known): ";
+    switch (model) {
+        case Model::Shift3:
+            return FitError(head +
+                            "they lie over too small an area; fit plane4, or add points spread "
+                            "over a larger area");
+        case Model::Helmert7:
+            return FitError(head +
+                            "they lie on a line or over too small an area; fit plane4, affine6 "
+                            "or shift3, or add points spread over a larger area");
+        case Model::Plane4:
+            return FitError(
+                "the common points do not determine the plane4 parameters: they lie too close "
+                "together to fix its scale and rotation; add points spread over a larger area");
+        case Model::Affine6:
+            return FitError(
+                "the common points do not determine the affine6 parameters: they lie on a line or "
+                "too close together to fix its scales and shear; fit plane4, or add points "
+                "spread over a larger area");
+    }
+    return FitError("the common points do not determine the " + std::string(ModelName(model)) +
+                    " parameters");
+}
+
+}  // namespace
+
 FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
                             double centralMeridian) {
     const size_t minimum = MinimumPoints(model);
@@ -285,12 +319,7 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
         if ((jacobian * step->X).cwiseAbs().maxCoeff() < 1e-7) break;
     }
     residuals = GridResiduals(model, values, points, centralMeridian);
-    if (!step)
-        throw FitError("the common points' horizontal coordinates do not determine the " +
-                       std::string(ModelName(model)) +
-                       " parameters (their heights are not known): they lie on a line or over "
-                       "too small an area; fit plane4, affine6 or shift3, or add points spread "
-                       "over a larger area");
+    if (!step) throw UndeterminedOnTheGrid(model);
 
     FitResult result;
     const int n = ParameterCount(model);

@@ -142,6 +142,8 @@ Transformation ReadTransformationText(std::string_view text, const std::string& 
     const auto failAt = [&](size_t line, const std::string& message) {
         throw Error(name + ":" + std::to_string(line) + ": " + message);
     };
+    // Notepad starts the UTF-8 files it saves with a byte order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     for (const std::string& line : SplitLines(text)) {
         ++lineNumber;
         const auto fail = [&](const std::string& message) { failAt(lineNumber, message); };

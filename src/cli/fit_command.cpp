@@ -194,18 +194,22 @@ int RunFit(const std::vector<std::string>& args) {
     std::optional<FileId> input;
     {
         const int fd = OpenForReading(o.File);
+        int error = errno;
         const FileKind kind = fd >= 0 ? KindOf(fd) : FileKind::Missing;
         bool read = kind != FileKind::Missing && kind != FileKind::Directory;
+        if (kind == FileKind::Directory) error = EISDIR;
         if (read) {
             input = FileIdOf(fd);
             ssize_t n;
             while ((n = ReadBlock(fd, text, 64 * 1024)) > 0) {
             }
             read = n == 0;
+            error = errno;
         }
         if (fd >= 0) ::close(fd);
         if (!read) {
-            std::fprintf(stderr, "kestrome-convert fit: %s\n", FileError(o.File).what());
+            std::fprintf(stderr, "kestrome-convert fit: %s: %s\n", FileError(o.File).what(),
+                         ErrorText(error).c_str());
             return 2;
         }
     }
@@ -222,13 +226,22 @@ int RunFit(const std::vector<std::string>& args) {
     try {
         points = ReadCommonPoints(TextOfFile(text), o.File, o.Format, o.CentralMeridian);
         result = FitTransformation(o.Kind, points, o.CentralMeridian);
+    } catch (const DegreesAsGridError& e) {
+        std::fputs(
+            UsageErrorText(e.what() + std::string(": give -i lonlat"), "kestrome-convert fit")
+                .c_str(),
+            stderr);
+        return 2;
     } catch (const Error& e) {
         std::fprintf(stderr, "kestrome-convert fit: %s\n", e.what());
         return 1;
     }
+    std::string reason;
     if (!o.Output.empty() &&
-        !WriteParametersFile(o.Output, FittedParametersText(result, points.size(), o.File))) {
-        std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s\n", o.Output.c_str());
+        !WriteParametersFile(o.Output, FittedParametersText(result, points.size(), o.File),
+                             &reason)) {
+        std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s: %s\n", o.Output.c_str(),
+                     reason.c_str());
         return 2;
     }
     const std::string report = Report(o, points, result);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -39,16 +40,21 @@ int Failure(const std::string& message) {
     return 2;
 }
 
-// Opens an input for reading; -1 when it cannot be read as a file.
+// Opens an input for reading; -1 when it cannot be read as a file, with errno saying why.
 int OpenInput(const std::string& name) {
     const int fd = OpenForReading(name);
     if (fd < 0) return -1;
     if (const FileKind kind = KindOf(fd);
         kind == FileKind::Missing || kind == FileKind::Directory) {
         ::close(fd);
+        errno = kind == FileKind::Directory ? EISDIR : ENOENT;
         return -1;
     }
     return fd;
+}
+
+std::string CannotCreate(const std::string& path, const std::string& reason) {
+    return "Cannot create file " + path + ": " + reason;
 }
 
 // One input, opened once: its descriptor is read later (a FIFO cannot be opened twice for the
@@ -83,7 +89,10 @@ int Run(cli::Options options) {
             in.Fd = 0;
         } else {
             in.Fd = OpenInput(name);
-            if (in.Fd < 0) return UsageFailure(FileError(name).what());
+            if (in.Fd < 0) {
+                const std::string why = ErrorText(errno);
+                return UsageFailure(FileError(name).what() + (": " + why));
+            }
         }
         if (const std::optional<FileId> id = FileIdOf(in.Fd)) {
             ids.push_back(*id);
@@ -137,7 +146,7 @@ int Run(cli::Options options) {
         if (WritesInPlace(path)) {
             // A FIFO or a device cannot be replaced: written as it is.
             fd = OpenForWriting(path);
-            if (fd < 0) return UsageFailure("Cannot create file " + path);
+            if (fd < 0) return UsageFailure(CannotCreate(path, ErrorText(errno)));
         } else {
             // Writing past a file size limit fails the write instead of ending the process.
 #ifdef SIGXFSZ
@@ -147,14 +156,17 @@ int Run(cli::Options options) {
             try {
                 replacement.emplace(path);
                 fd = replacement->Descriptor();
-            } catch (const std::runtime_error&) {
-                return UsageFailure("Cannot create file " + path);
+            } catch (const OutputError& e) {
+                return UsageFailure(CannotCreate(path, e.Reason()));
+            } catch (const std::runtime_error& e) {
+                return UsageFailure(CannotCreate(path, e.what()));
             }
         }
         out = ::fdopen(fd, "wb");
         if (!out) {
+            const std::string reason = ErrorText(errno);
             ::close(fd);
-            return UsageFailure("Cannot create file " + path);
+            return UsageFailure(CannotCreate(path, reason));
         }
         outName = "file " + path;
     } else {

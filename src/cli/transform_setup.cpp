@@ -1,5 +1,6 @@
 #include "cli/transform_setup.h"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "geodesy/errors.h"
 #include "geodesy/plane_rules.h"
 #include "geodesy/shift_sets.h"
+#include "platform/files.h"
 #include "text/number_text.h"
 
 namespace kestrome::cli {
@@ -37,7 +39,10 @@ namespace {
 
 Transformation ReadTransformationFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
-    if (!in) throw UsageError(FileError(name).what());
+    if (!in) {
+        const std::string why = ErrorText(errno);
+        throw UsageError(FileError(name).what() + (": " + why));
+    }
     std::ostringstream text;
     text << in.rdbuf();
     try {

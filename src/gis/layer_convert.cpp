@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -662,7 +663,10 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         ~PopHandler() { CPLPopErrorHandler(); }
     } popHandler;
     // Everything that can refuse the job, before anything is written.
-    if (!IdOf(job.Input)) throw LayerUsageError(FileError(job.Input).what());
+    if (!IdOf(job.Input)) {
+        const std::string why = ErrorText(errno);
+        throw LayerUsageError(FileError(job.Input).what() + (": " + why));
+    }
     DatasetPtr input(GDALDataset::Open(job.Input.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
     if (!input)
         throw LayerUsageError(job.Input + " is not a GIS layer file that GDAL can read" +

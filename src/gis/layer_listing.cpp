@@ -2,12 +2,16 @@
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <type_traits>
 
+#include "geodesy/errors.h"
 #include "gis/crs.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -44,6 +48,15 @@ extern "C" __attribute__((visibility("default"))) int kestrome_list_layers_v1(
         GDALDataset::Open(input, GDAL_OF_VECTOR | GDAL_OF_READONLY));
     CPLPopErrorHandler();
     if (!dataset) {
+        // A name that opens no file is no layer file either: the system's reason says more.
+        if (const int fd = kestrome::OpenForReading(input); fd < 0) {
+            const std::string why = kestrome::ErrorText(errno);
+            reason = kestrome::FileError(input).what() + (": " + why);
+            *message = reason.c_str();
+            return 1;
+        } else {
+            ::close(fd);
+        }
         reason = std::string(input) + " is not a GIS layer file that GDAL can read";
         if (const char* last = CPLGetLastErrorMsg(); last && *last)
             reason += std::string(": ") + last;

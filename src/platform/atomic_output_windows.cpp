@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -34,7 +35,7 @@ std::wstring Wide(const std::string& name) { return WideFromUtf8(name); }
     std::string reason = text ? Utf8FromWide(text) : "error " + std::to_string(error);
     if (text) ::LocalFree(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    throw std::runtime_error(what + ": " + reason);
+    throw OutputError(what, reason);
 }
 
 // A file or a directory of files, and of directories (a Shapefile directory of layers).
@@ -213,7 +214,7 @@ AtomicFile::~AtomicFile() {
 
 int AtomicFile::Descriptor() const {
     const int fd = ::_dup(fd_);
-    if (fd < 0) throw std::runtime_error("Cannot write " + temporary_);
+    if (fd < 0) throw OutputError("Cannot write " + temporary_, ErrorText(errno));
     return fd;
 }
 

@@ -42,6 +42,10 @@ int OpenForWriting(const std::string& name);
 // std::fopen with a UTF-8 name.
 std::FILE* OpenStream(const std::string& name, const char* mode);
 
+// The system's words for an errno value, as messages give the reason a file call failed:
+// "No such file or directory", "Permission denied".
+std::string ErrorText(int error);
+
 // The names in a directory, without "." and "..".
 std::vector<std::string> FilesIn(const std::string& directory);
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/files.h"
 
 namespace kestrome {
@@ -52,6 +54,8 @@ int OpenForWriting(const std::string& name) { return ::open(name.c_str(), O_WRON
 std::FILE* OpenStream(const std::string& name, const char* mode) {
     return std::fopen(name.c_str(), mode);
 }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 std::vector<std::string> FilesIn(const std::string& directory) {
     std::vector<std::string> names;

@@ -96,6 +96,9 @@ std::FILE* OpenStream(const std::string& name, const char* mode) {
     return ::_wfopen(WideFromUtf8(name).c_str(), WideFromUtf8(mode).c_str());
 }
 
+// The C run-time's text: the calls here that open files (_wopen, _wfopen) set errno.
+std::string ErrorText(int error) { return std::strerror(error); }
+
 std::vector<std::string> FilesIn(const std::string& directory) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW entry;

@@ -1,5 +1,6 @@
 #include "table/line_converter.h"
 
+#include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "text/number_text.h"
 #include "text/point_file.h"
@@ -210,7 +211,15 @@ GeographicPoint LineConverter::WriteStages(Extended first, Extended second, Exte
     values[count++] = target.Latitude;
     // Within one datum the grid stage runs only for a TM2 target.
     if (chain.HasCartesian() ? chain.HasGrid() : BatchRunsGridStage(settings_)) {
-        const GridPoint grid = chain.GridStage(c, target);
+        GridPoint grid;
+        try {
+            grid = chain.GridStage(c, target);
+        } catch (const RangeError&) {
+            // As PointCodec names it: by the longitude given, where that lies beyond too.
+            if (settings_.Input == InputFormat::LonLat || chain.Source == Datum::Wgs84)
+                CheckGridLongitude(first, c.Target.CentralMeridian);
+            throw;
+        }
         values[count++] = grid.Easting;
         values[count++] = grid.Northing;
     }

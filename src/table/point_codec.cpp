@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "geodesy/estimates.h"
 #include "geodesy/plane_formula.h"
@@ -58,8 +59,15 @@ PointCodec::PointCodec(PointFormat format)
 }
 
 const BatchSettings& PointCodec::ZoneBatch(std::string_view zone) const {
-    if (zone == "119") return zones_[0];
-    if (zone == "121") return zones_[1];
+    // A whole number written with decimals, as a column with a blank comes out of pandas:
+    // "121.0", "119.00".
+    std::string_view whole = zone;
+    if (const size_t point = zone.find('.');
+        point != std::string_view::npos &&
+        zone.find_first_not_of('0', point + 1) == std::string_view::npos)
+        whole = zone.substr(0, point);
+    if (whole == "119") return zones_[0];
+    if (whole == "121") return zones_[1];
     throw Error("zone " + QuotedText(zone) + " is neither 119 nor 121");
 }
 
@@ -170,7 +178,15 @@ void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const
     const GeographicPoint target = chain.TargetGeographic(conversion, p.A, p.B, p.H, batch.Input);
     Extended outA = target.Longitude, outB = target.Latitude;
     if (BatchRunsGridStage(batch)) {
-        const GridPoint grid = GridStageAbout(chain, conversion, target, p.Meridian);
+        GridPoint grid;
+        try {
+            grid = GridStageAbout(chain, conversion, target, p.Meridian);
+        } catch (const RangeError&) {
+            // Named by the longitude as given where that lies beyond too: the datum change
+            // turns 300 into -59.99, which the user never wrote.
+            if (readsAngles_) CheckGridLongitude(p.A, p.Meridian);
+            throw;
+        }
         if (writesGrid_) {
             outA = grid.Easting;
             outB = grid.Northing;

@@ -43,7 +43,8 @@ class PointCodec {
     // Reads the two texts (and the height; empty: 0) in the order of the file, converts and
     // writes the results into `point`. A text that is not a value or a fault of the chain
     // throws kestrome::Error. A `zone` text (a TM2 table's zone column) converts the point
-    // about that central meridian, source and target grid alike: "119" or "121", else Error.
+    // about that central meridian, source and target grid alike: "119" or "121" (with any
+    // number of decimal zeros, "121.0"), else Error.
     // A plane transformation reads no height, as in plain mode.
     void Convert(std::string_view first, std::string_view second, std::string_view height,
                  ConvertedPoint& point, std::string_view zone = {}) const;

@@ -84,9 +84,7 @@ bool LockNew(int fd, const std::string& path) {
            *opened == FileId{info.st_dev, info.st_ino};
 }
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void ThrowErrno(const std::string& what) { throw OutputError(what, ErrorText(errno)); }
 
 }  // namespace
 

@@ -11,7 +11,9 @@
 // with an exclusive opener instead of the flock.
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -29,10 +31,22 @@ void RemoveTemporaryOutputOnInterrupt();
 // Removes the temporaries of `output` that no running process holds.
 void RemoveStaleTemporaries(const std::string& output);
 
+// What AtomicOutput and AtomicFile throw when the system refuses a call: the message, and the
+// system's reason alone ("Permission denied") for a message of the caller's own.
+class OutputError : public std::runtime_error {
+  public:
+    OutputError(const std::string& what, std::string reason)
+        : std::runtime_error(what + ": " + reason), reason_(std::move(reason)) {}
+    const std::string& Reason() const { return reason_; }
+
+  private:
+    std::string reason_;
+};
+
 // For outputs of several files (a Shapefile and its sidecars): a temporary directory.
 class AtomicOutput {
   public:
-    // Makes a temporary directory next to `output`; std::runtime_error when it cannot.
+    // Makes a temporary directory next to `output`; OutputError when it cannot.
     explicit AtomicOutput(const std::string& output);
     ~AtomicOutput();  // removes what was written unless committed
     AtomicOutput(const AtomicOutput&) = delete;
@@ -67,8 +81,8 @@ class AtomicOutput {
 class AtomicFile {
   public:
     // Creates the temporary file next to `output` (next to the file a symbolic link names),
-    // with the mode of the file it replaces, or as the umask gives for a new one;
-    // std::runtime_error when it cannot.
+    // with the mode of the file it replaces, or as the umask gives for a new one; OutputError
+    // when it cannot.
     explicit AtomicFile(const std::string& output);
     ~AtomicFile();  // removes the temporary unless committed
     AtomicFile(const AtomicFile&) = delete;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -411,6 +412,32 @@ const ConvertCase kNotAPointCases[] = {
 INSTANTIATE_TEST_SUITE_P(NotAPoint, CliConvertTest, ::testing::ValuesIn(kNotAPointCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A longitude beyond the grid's reach is named as the user wrote it, not as the datum change
+// turned it (300 comes out of the Cartesian stage as -59.99).
+const std::string kBeyond121 =
+    "-:1: Longitude 300 lies more than 90 degrees from the central meridian 121\n";
+const ConvertCase kGivenLongitudeCases[] = {
+    {"Plain", {"wgs84", "twd97"}, "300 23\n", "\n", kBeyond121, 1},
+    {"FromGrs67", {"grs67", "twd97", "-i", "lonlat"}, "300 23\n", "\n", kBeyond121, 1},
+    {"ToGrs67", {"wgs84", "grs67"}, "300 23\n", "\n", kBeyond121, 1},
+    {"Zone119",
+     {"wgs84", "twd97", "-m", "119"},
+     "-61.5 23\n",
+     "\n",
+     "-:1: Longitude -61.5 lies more than 90 degrees from the central meridian 119\n",
+     1},
+    {"Stages", {"wgs84", "twd97", "--stages"}, "300 23\n", "\n", kBeyond121, 1},
+    {"Table", {"wgs84", "twd97", "--columns", "1,2"}, "300,23\n", "300,23\n", kBeyond121, 1},
+    {"TableLatitudeFirst",
+     {"wgs84", "twd97", "--columns", "2,1"},
+     "23,300\n",
+     "23,300\n",
+     kBeyond121,
+     1},
+};
+INSTANTIATE_TEST_SUITE_P(GivenLongitude, CliConvertTest, ::testing::ValuesIn(kGivenLongitudeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // ASCII text as UTF-16 with its byte order mark.
 std::string Utf16(std::string_view ascii, bool bigEndian = false) {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -746,8 +773,16 @@ const UsageCase kUsageCases[] = {
     {"MissingValue", {"grs67", "wgs84", "-j"}, "-j needs a value"},
     {"UnknownOption", {"grs67", "wgs84", "--fast"}, "unknown option '--fast'"},
     {"FlagWithValue", {"grs67", "wgs84", "--stages=yes"}, "--stages takes no value"},
-    {"MissingFile", {"grs67", "wgs84", "-", "DIRnone.txt"}, "Cannot open file DIRnone.txt"},
-    {"DirectoryAsFile", {"grs67", "wgs84", "DIR"}, "Cannot open file DIR"},
+    {"MissingFile",
+     {"grs67", "wgs84", "-", "DIRnone.txt"},
+     "Cannot open file DIRnone.txt: No such file or directory"},
+    {"DirectoryAsFile", {"grs67", "wgs84", "DIR"}, "Cannot open file DIR: Is a directory"},
+    {"OutputInAMissingDirectory",
+     {"grs67", "wgs84", "-o", "DIRnone/out.txt"},
+     "Cannot create file DIRnone/out.txt: No such file or directory"},
+    {"OutputInAMissingDirectoryTableMode",
+     {"grs67", "wgs84", "--columns", "1,2", "-o", "DIRnone/out.txt"},
+     "Cannot create file DIRnone/out.txt: No such file or directory"},
     {"OutputIsInput",
      {"grs67", "wgs84", "INPUT", "-o", "INPUT"},
      "output file INPUT is also input file INPUT"},
@@ -775,7 +810,7 @@ const UsageCase kUsageCases[] = {
      "--transform brings its own parameters; leave out --method plane4 and -s"},
     {"TransformMissing",
      {"grs67", "twd97", "--transform", "DIRnone.txt"},
-     "Cannot open file DIRnone.txt"},
+     "Cannot open file DIRnone.txt: No such file or directory"},
     // EPSG names and the options they fix.
     {"UnknownEpsg",
      {"EPSG:3857", "twd97"},
@@ -1070,12 +1105,12 @@ TEST_F(CliTest, AFailedWriteLeavesTheOldOutputWhole) {
          {"fit", common, "-o", out},
          150,
          "old\n",
-         "kestrome-convert fit: Cannot create file " + out + "\n"},
+         "kestrome-convert fit: Cannot create file " + out + ": File too large\n"},
         {"FitNewFile",
          {"fit", common, "-o", out},
          150,
          nullptr,
-         "kestrome-convert fit: Cannot create file " + out + "\n"},
+         "kestrome-convert fit: Cannot create file " + out + ": File too large\n"},
     };
     for (const Case& c : cases) {
         ::unlink(out.c_str());
@@ -2324,6 +2359,41 @@ TEST_F(CliTest, ZoneColumnRowsConvertAsPlainLinesOfTheirZone) {
     }
 }
 
+// A zone column's whole number written with decimals (pandas writes a column with a blank as
+// floats) is that zone; any other value is refused on its row.
+TEST_F(CliTest, ZoneValuesWithDecimalZerosAreTheirZone) {
+    struct Case {
+        const char* Zone;
+        const char* SameAs;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"121.0", "121"},   {"119.00", "119"},   {"121.", "121"},   {"120.5", nullptr},
+        {"121.5", nullptr}, {"121.01", nullptr}, {"1210", nullptr}, {".0", nullptr},
+    };
+    const std::vector<std::string> args = {"twd97", "grs67",         "--columns",
+                                           "E,N",   "--zone-column", "Zone"};
+    const auto row = [](const std::string& zone) {
+        return "ID,Zone,E,N\nP1," + zone + ",308184.440,2607518.933\n";
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(args, row(c.Zone));
+        if (c.SameAs) {
+            const Result same = Run(args, row(c.SameAs));
+            ASSERT_EQ(same.Status, 0) << same.Err;
+            std::string expected = same.Out;
+            expected.replace(expected.find(c.SameAs), std::strlen(c.SameAs), c.Zone);
+            EXPECT_EQ(r.Out, expected) << c.Zone;
+            EXPECT_EQ(r.Err, "") << c.Zone;
+            EXPECT_EQ(r.Status, 0) << c.Zone;
+        } else {
+            EXPECT_EQ(r.Out, row(c.Zone)) << c.Zone;
+            EXPECT_EQ(r.Err, "-:2: zone '" + std::string(c.Zone) + "' is neither 119 nor 121\n")
+                << c.Zone;
+            EXPECT_EQ(r.Status, 1) << c.Zone;
+        }
+    }
+}
+
 // fit --output writes parameters that --transform applies: the common points' own TWD97
 // coordinates come back, and the way back returns the TWD67 ones.
 TEST_F(CliTest, FitThenTransformReproducesTheCommonPoints) {
@@ -2447,6 +2517,90 @@ TEST_F(CliTest, FitRefusesWithAMessage) {
     WriteFile(dir_ + "two16.txt", utf16);
     EXPECT_EQ(Run({"fit", dir_ + "two16.txt", "--model", "plane4"}).Err,
               Run({"fit", dir_ + "two.txt", "--model", "plane4"}).Err);
+}
+
+// Common points in degrees read as TM2 would fit as metres, with a standard error of nothing:
+// refused as a command line that lacks -i lonlat, and no PARAMS written. With -i lonlat they fit.
+TEST_F(CliTest, FitRefusesDegreesReadAsTm2) {
+    const std::string degrees =
+        "name lon67 lat67 lon97 lat97\n"
+        "A 120.50 23.00 120.5082 22.9982\n"
+        "B 121.20 23.10 121.2082 23.0982\n"
+        "C 120.80 24.00 120.8082 23.9982\n"
+        "D 121.40 24.60 121.4082 24.5982\n";
+    const std::string grid =
+        "A 250000 2600000 250800 2599750\n"
+        "B 251000 2600000 251800 2599750\n";
+    const std::string refused =
+        ": values look like longitude and latitude: give -i lonlat\n"
+        "Try 'kestrome-convert fit --help'.\n";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> Options;
+        int Status;
+        std::string Err;  // FILE stands for the file's path
+    };
+    const Case cases[] = {
+        {"Degrees", degrees, {}, 2, "kestrome-convert fit: FILE:2" + refused},
+        {"Twd97InDegrees",
+         grid + "C 250000 2601000 120.5 23.01\n",
+         {},
+         2,
+         "kestrome-convert fit: FILE:3" + refused},
+        {"Twd67InDegrees",
+         grid + "C 120.5 23.01 250800 2600750\n",
+         {"--model", "plane4"},
+         2,
+         "kestrome-convert fit: FILE:3" + refused},
+        {"DegreesAsLonLat", degrees, {"-i", "lonlat"}, 0, ""},
+    };
+    const std::string file = dir_ + "common.txt", params = dir_ + "params.txt";
+    for (const Case& c : cases) {
+        ::unlink(params.c_str());
+        WriteFile(file, c.Text);
+        std::vector<std::string> args = {"fit", file, "-o", params};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        const Result r = Run(args);
+        std::string err = c.Err;
+        if (const size_t at = err.find("FILE"); at != std::string::npos) err.replace(at, 4, file);
+        EXPECT_EQ(r.Status, c.Status) << c.Name;
+        EXPECT_EQ(r.Err, err) << c.Name;
+        EXPECT_EQ(::access(params.c_str(), F_OK) == 0, c.Status == 0) << c.Name;
+        if (c.Status != 0) EXPECT_EQ(r.Out, "") << c.Name;
+    }
+}
+
+// fit names the system's reason when its files cannot be opened or written.
+TEST_F(CliTest, FitSaysWhyAFileCannotBeOpenedOrCreated) {
+    const std::string common = dir_ + "common.txt";
+    WriteFile(common,
+              "A 250000 2600000 250800 2599750\nB 251000 2600000 251800 2599750.1\n"
+              "C 250000 2601000 250800.1 2600750\nD 251000 2601000 251800 2600750\n");
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"MissingCommonFile",
+         {"fit", dir_ + "none.txt"},
+         "kestrome-convert fit: Cannot open file " + dir_ +
+             "none.txt: No such file or directory\n"},
+        {"DirectoryAsCommonFile",
+         {"fit", dir_},
+         "kestrome-convert fit: Cannot open file " + dir_ + ": Is a directory\n"},
+        {"OutputInAMissingDirectory",
+         {"fit", common, "-o", dir_ + "none/params.txt"},
+         "kestrome-convert fit: Cannot create file " + dir_ +
+             "none/params.txt: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.Args);
+        EXPECT_EQ(r.Status, 2) << c.Name;
+        EXPECT_EQ(r.Err, c.Err) << c.Name;
+        EXPECT_EQ(r.Out, "") << c.Name;
+    }
 }
 
 // fit reads its first line by the table's header rule: names are a header, a first point

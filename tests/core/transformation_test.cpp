@@ -206,6 +206,32 @@ TEST_F(TransformationTest, ParamsAtTheirBoundsAndWithoutAFinalLineEndAfterAComme
         "model affine6\ncentral-meridian 119\nte 0\ntn 0\na 0.001\nb -0.001\nc 0\nd 0\n", "p.txt"));
 }
 
+// Notepad saves UTF-8 with a byte order mark: the file reads as it would without.
+TEST_F(TransformationTest, ParamsSavedWithAByteOrderMarkAreRead) {
+    const char* const texts[] = {
+        "model plane4\ncentral-meridian 121\nte 807.8\ntn -248.6\na 1.5e-5\nb -6.5e-6\n",
+        "# Kestrome transformation parameters\nmodel shift3\ndx -752\ndy -358\ndz -179\n",
+        "\r\nmodel shift3\r\ndx -752\r\ndy -358\r\ndz -179\r\n",
+    };
+    for (const char* text : texts) {
+        const Transformation plain = ReadTransformationText(text, "p.txt");
+        Transformation marked;
+        try {
+            marked = ReadTransformationText("\xEF\xBB\xBF" + std::string(text), "p.txt");
+        } catch (const Error& e) {
+            ADD_FAILURE() << text << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(marked.Kind, plain.Kind) << text;
+        double want[7], got[7];
+        ParameterValues(plain, want);
+        ParameterValues(marked, got);
+        for (size_t i = 0; i < ParameterKeys(plain.Kind).size(); ++i)
+            EXPECT_EQ(got[i], want[i]) << text;
+        EXPECT_EQ(marked.CentralMeridian, plain.CentralMeridian) << text;
+    }
+}
+
 // Common points spread over the main island, with targets made from known parameters.
 std::vector<CommonPoint> SyntheticPoints(const Transformation& truth, size_t count, double noise,
                                          unsigned seed) {
@@ -318,6 +344,10 @@ TEST_F(TransformationTest, RefusesSetsThatCannotBeFitted) {
     for (int i = 0; i < 6; ++i)
         line.push_back(
             point(("L" + std::to_string(i)).c_str(), 250000 + 100 * i, 2600000 + 200 * i));
+    // Within a centimetre: each model's own words for what the points cannot fix.
+    const std::vector<CommonPoint> cluster = {
+        point("K1", 250000, 2600000), point("K2", 250000.01L, 2600000),
+        point("K3", 250000, 2600000.01L), point("K4", 250000.01L, 2600000.011L)};
     struct Case {
         const char* Name;
         Model Kind;
@@ -334,6 +364,21 @@ TEST_F(TransformationTest, RefusesSetsThatCannotBeFitted) {
         {"OnALineAffine", Model::Affine6, &line, "the common points do not determine the affine6"},
         {"OnALineHelmert", Model::Helmert7, &line,
          "the common points' horizontal coordinates do not determine the helmert7"},
+        {"ClusterShift3", Model::Shift3, &cluster,
+         "the common points' horizontal coordinates do not determine the shift3 parameters (their "
+         "heights are not known): they lie over too small an area; fit plane4, or add points "
+         "spread over a larger area"},
+        {"ClusterHelmert7", Model::Helmert7, &cluster,
+         "the common points' horizontal coordinates do not determine the helmert7 parameters "
+         "(their heights are not known): they lie on a line or over too small an area; fit "
+         "plane4, affine6 or shift3, or add points spread over a larger area"},
+        {"ClusterPlane4", Model::Plane4, &cluster,
+         "the common points do not determine the plane4 parameters: they lie too close together "
+         "to fix its scale and rotation; add points spread over a larger area"},
+        {"ClusterAffine6", Model::Affine6, &cluster,
+         "the common points do not determine the affine6 parameters: they lie on a line or too "
+         "close together to fix its scales and shear; fit plane4, or add points spread over a "
+         "larger area"},
     };
     for (const Case& c : cases) {
         try {

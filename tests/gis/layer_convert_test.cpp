@@ -1359,5 +1359,20 @@ TEST(LayerListTest, NamesEachLayersCrsAndFeatureCount) {
     EXPECT_NE(bad.Err.find(dir + "points.gpkg is not a GIS layer file"), std::string::npos)
         << bad.Err;
     EXPECT_EQ(bad.Out, "");
+    // A name that opens no file says why, listed or converted.
+    const std::string missing = dir + "missing.gpkg";
+    const std::string why = "Cannot open file " + missing + ": No such file or directory";
+    const std::vector<std::string> runs[] = {
+        {"layers", missing},
+        {"grs67", "twd97", missing, "-o", dir + "out.gpkg"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.front());
+        const Result r = RunConvert(dir, args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find(why), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("not a GIS layer file"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
     std::system(("rm -rf '" + dir + "'").c_str());
 }
