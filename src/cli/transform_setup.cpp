@@ -141,7 +141,7 @@ PreparedConversion PrepareConversion(Options& o) {
 std::string TransformHelpText() {
     std::string text =
         "Named shift sets for -s (GRS67 to WGS84, metres), with the accuracy a\n"
-        "published comparison on common points found (see the README):\n";
+        "published comparison on common points found (see docs/accuracy.md):\n";
     for (const ShiftSet& set : ShiftSets()) {
         std::string line = "  " + std::string(set.Name);
         line.resize(17, ' ');

@@ -669,6 +669,28 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.Out.back(), '\n');
 }
 
+// --help's entry of --output-encoding (up to the next option) names every encoding the option
+// takes; each is taken.
+TEST_F(CliTest, HelpListsEveryOutputEncoding) {
+    const std::string help = Run({"--help"}).Out;
+    const size_t entry = help.find("--output-encoding");
+    ASSERT_NE(entry, std::string::npos);
+    const std::string text = help.substr(entry, help.find("\n      --", entry) - entry);
+    for (const char* encoding : {"utf-8", "utf-8-bom", "big5"}) {
+        EXPECT_NE(text.find(encoding), std::string::npos) << encoding << " is not in: " << text;
+        Result r = Run({"grs67", "twd97", "--columns", "1,2", "--output-encoding", encoding},
+                       "250000,2650000\n");
+        EXPECT_EQ(r.Status, 0) << encoding << ": " << r.Err;
+    }
+}
+
+// The accuracy of the named sets is in docs/accuracy.md, installed beside the README.
+TEST_F(CliTest, HelpPointsToTheAccuracyDocument) {
+    const std::string help = Run({"--help"}).Out;
+    EXPECT_NE(help.find("(see docs/accuracy.md)"), std::string::npos) << help;
+    EXPECT_EQ(help.find("README"), std::string::npos) << help;
+}
+
 // Usage errors: one line naming the fault, then where help is; nothing converted.
 struct UsageCase {
     const char* Name;
