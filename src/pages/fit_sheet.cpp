@@ -290,6 +290,11 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
         "shift3 and helmert7 replace the shift between the frames; plane4 and affine6 work on "
         "the TM2 plane"));
     modelLabel->setBuddy(FitModelCombo);
+    // The long captions must not make the page, and so the window, wider than its first size.
+    for (QComboBox* combo : {FitInputCombo, FitModelCombo}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
+    }
     FitRunButton = new QPushButton(QStringLiteral("擬合 (&R)"), this);
     FitRunButton->setObjectName(QStringLiteral("FitRunButton"));
     FitRunButton->setToolTip(QStringLiteral("Fit the model to the common points (Ctrl+Return)"));

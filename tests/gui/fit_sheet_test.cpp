@@ -171,6 +171,15 @@ class FitSheetTest : public QObject {
             QVERIFY2(!Control(window, QLatin1String(name))->toolTip().isEmpty(), name);
     }
 
+    // The model captions are long: the page must not widen the window beyond its first width.
+    void pageKeepsTheWindowsFirstWidth() {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.width(), 871);
+        QVERIFY(Control(window, "FitSheet")->minimumSizeHint().width() <= 871);
+    }
+
     // FitSaveButton writes the bytes `fit … -o` writes, for every model and on another central
     // meridian.
     void saveEqualsTheCommandLine_data() {
