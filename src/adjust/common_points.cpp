@@ -56,9 +56,13 @@ std::vector<CommonPoint> ReadCommonPoints(std::string_view text, const std::stri
 }
 
 std::string FittedParametersText(const FitResult& result, size_t pointCount,
-                                 const std::string& name) {
-    return WriteTransformationText(
-        result.Fitted, "fitted from " + std::to_string(pointCount) + " common points in " + name);
+                                 const std::string& name, std::span<const std::string> leftOut) {
+    std::string comment = "fitted from " + std::to_string(pointCount) + " common points in " + name;
+    // A second comment line, which the reader skips as it does the first; the names as
+    // fit --exclude takes them.
+    for (size_t i = 0; i < leftOut.size(); ++i)
+        comment += (i == 0 ? "\n# left out of the fit: " : ",") + leftOut[i];
+    return WriteTransformationText(result.Fitted, comment);
 }
 
 bool WriteParametersFile(const std::string& name, std::string_view text, std::string* reason) {

@@ -27,9 +27,11 @@ class DegreesAsGridError : public Error {
     using Error::Error;
 };
 
-// The PARAMS text of a fit of `pointCount` common points read from `name`.
+// The PARAMS text of a fit of `pointCount` common points read from `name`, with a comment
+// naming the points of that file left out of the fit, if any.
 std::string FittedParametersText(const FitResult& result, size_t pointCount,
-                                 const std::string& name);
+                                 const std::string& name,
+                                 std::span<const std::string> leftOut = {});
 
 // Writes the whole of `text` to `name`: under a temporary name moved into place when complete,
 // or directly to a device or FIFO. False when it cannot, with the old file left as it was and

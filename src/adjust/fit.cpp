@@ -324,24 +324,37 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
     FitResult result;
     const int n = ParameterCount(model);
     result.Values.assign(values.data(), values.data() + n);
-    // What --transform would refuse to read is no solution either.
-    for (int j = 0; j < n; ++j) {
-        try {
-            CheckParameterValue(model, j, result.Values[j]);
-        } catch (const Error& e) {
-            throw FitError("the common points do not determine the " +
-                           std::string(ModelName(model)) +
-                           " parameters within their bounds: " + e.what() +
-                           "; check the points for a mistake, such as the coordinates of "
-                           "another mark or another datum");
-        }
-    }
-    result.Fitted = FromParameterValues(model, values.data(), centralMeridian);
     result.ConditionNumber = step->ConditionNumber;
     result.Redundancy = static_cast<int>(residuals.size()) - n;
     result.Sigma0 = std::sqrt(residuals.squaredNorm() / result.Redundancy);
     for (int j = 0; j < n; ++j)
         result.StandardErrors.push_back(result.Sigma0 * std::sqrt(step->CovarianceFactor(j, j)));
+    // What --transform would refuse to read is no solution either. Beyond the bounds, an
+    // undetermined parameter says the points cover too small an area, not that one is wrong:
+    // that fit is finished, to be shown, and then refused.
+    std::string tooSmallArea;
+    for (int j = 0; j < n && tooSmallArea.empty(); ++j) {
+        try {
+            CheckParameterValue(model, j, result.Values[j]);
+        } catch (const Error& e) {
+            if (!IsUndetermined(model, j, result.StandardErrors[j]))
+                throw FitError("the common points do not determine the " +
+                               std::string(ModelName(model)) +
+                               " parameters within their bounds: " + e.what() +
+                               "; check the points for a mistake, such as the coordinates of "
+                               "another mark or another datum");
+            tooSmallArea = "the common points spread over too small an area to " +
+                           std::string(model == Model::Helmert7
+                                           ? "separate helmert7's rotations from its translations: "
+                                           : "determine the " + std::string(ModelName(model)) +
+                                                 " parameters: ") +
+                           e.what() + " with a standard error of " +
+                           FloatToStrF(result.StandardErrors[j], 3) +
+                           (IsPlaneModel(model) ? "; add points spread over a larger area"
+                                                : "; fit plane4 or affine6");
+        }
+    }
+    result.Fitted = FromParameterValues(model, values.data(), centralMeridian);
 
     // Leave-one-out: the other points' fit, as one Gauss-Newton step from the whole set's
     // solution (exact for the plane models, which are linear). Without point i's rows J_i the
@@ -365,11 +378,21 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
         r.LooN = own(1);
         r.LooLength = std::hypot(r.LooE, r.LooN);
     }
+    if (!tooSmallArea.empty()) throw UndeterminedFitError(tooSmallArea, std::move(result));
     return result;
 }
 
 bool IsUndetermined(Model model, size_t index, double standardError) {
     return !(standardError < ParameterBound(model, index) / 20);
+}
+
+PointResidual ResidualOf(const Transformation& t, const CommonPoint& point) {
+    const GridPoint g = TransformToTwd97Grid(t, point.Source, point.SourceGrid);
+    PointResidual r;
+    r.E = static_cast<double>(g.Easting - point.TargetGrid.Easting);
+    r.N = static_cast<double>(g.Northing - point.TargetGrid.Northing);
+    r.Length = std::hypot(r.E, r.N);
+    return r;
 }
 
 }  // namespace kestrome

@@ -3,6 +3,7 @@
 // surveyed coordinates in both datums.
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adjust/transformation.h"
@@ -45,6 +46,19 @@ struct FitResult {
     std::vector<PointResidual> Residuals;
 };
 
+// A fit whose parameters lie beyond their bounds only because the points do not determine
+// them (helmert7 over an area too small to separate its rotations from its translations): not
+// a mistake in the points. The fit is kept, to be shown; it cannot be applied.
+class UndeterminedFitError : public FitError {
+  public:
+    UndeterminedFitError(const std::string& message, FitResult result)
+        : FitError(message), result_(std::move(result)) {}
+    const FitResult& Result() const { return result_; }
+
+  private:
+    FitResult result_;
+};
+
 // The fewest points that determine the model with one more to check it.
 size_t MinimumPoints(Model model);
 
@@ -53,7 +67,8 @@ size_t MinimumPoints(Model model);
 // points' WGS84-frame triples, both at height 0, so that the result takes the shift's place in
 // the chain; the plane models fit TM2 to TM2. Residuals are in TWD97 TM2 through the whole
 // transformation. Throws FitError for too few points, duplicates, a badly conditioned set, or
-// a solution beyond the parameters' bounds (ParameterBound).
+// a solution beyond the parameters' bounds (ParameterBound); UndeterminedFitError when the
+// parameters beyond them are undetermined (IsUndetermined).
 FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
                             double centralMeridian);
 
@@ -62,5 +77,9 @@ FitResult FitTransformation(Model model, std::span<const CommonPoint> points,
 // small as Taiwan): a twentieth of its bounds (ParameterBound) or more, e.g. 500 m for a
 // translation.
 bool IsUndetermined(Model model, size_t index, double standardError);
+
+// Fitted minus given TWD97 TM2 of a point through `t`, as for a point left out of the fit
+// (no leave-one-out values).
+PointResidual ResidualOf(const Transformation& t, const CommonPoint& point);
 
 }  // namespace kestrome

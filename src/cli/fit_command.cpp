@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@ struct FitOptions {
     InputFormat Format = InputFormat::Tm2;
     double CentralMeridian = 121.0;
     std::string Output;
+    std::vector<std::string> Excluded;  // names of points left out of the fit
 };
 
 struct FitUsageError : std::runtime_error {
@@ -63,6 +65,16 @@ FitOptions ParseFitOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "-o" || arg == "--output") {
             o.Output = value();
+        } else if (arg == "--exclude") {
+            const std::string names = value();
+            for (size_t start = 0;;) {
+                const size_t comma = std::min(names.find(',', start), names.size());
+                const std::string name = names.substr(start, comma - start);
+                if (name.empty()) throw FitUsageError("--exclude: an empty point name");
+                o.Excluded.push_back(name);
+                if (comma == names.size()) break;
+                start = comma + 1;
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw FitUsageError("unknown option '" + arg + "'");
         } else if (o.File.empty()) {
@@ -87,7 +99,8 @@ std::string Column(const std::string& text, size_t width, bool right = true) {
                  : text + std::string(width - text.size(), ' ');
 }
 
-std::string Report(const FitOptions& o, std::span<const CommonPoint> points, const FitResult& r) {
+std::string Report(const FitOptions& o, std::span<const CommonPoint> points, const FitResult& r,
+                   std::span<const CommonPoint> leftOut) {
     const Model model = o.Kind;
     std::string s;
     s += "Fit: " + std::string(ModelName(model)) + " from " + std::to_string(points.size()) +
@@ -145,6 +158,14 @@ std::string Report(const FitOptions& o, std::span<const CommonPoint> points, con
     s += "\n";
     if (looCount < points.size())
         s += "(-: the other points do not determine the model without this one)\n";
+    if (!leftOut.empty()) {
+        s += "\nLeft out of the fit (--exclude), fitted minus given TWD97 TM2 (m)\n";
+        for (const CommonPoint& p : leftOut) {
+            const PointResidual v = ResidualOf(r.Fitted, p);
+            s += Column(p.Name, nameWidth, false) + Column(Fixed(v.E), 11) +
+                 Column(Fixed(v.N), 11) + Column(Fixed(v.Length), 11) + "\n";
+        }
+    }
 
     s += "\nTo apply:";
     if (model == Model::Shift3) {
@@ -164,6 +185,7 @@ std::string Report(const FitOptions& o, std::span<const CommonPoint> points, con
 const char* FitUsageText() {
     return "usage: kestrome-convert fit COMMON_FILE [--model shift3|helmert7|plane4|affine6]\n"
            "                           [-i tm2|lonlat] [-m DEG] [-o|--output PARAMS]\n"
+           "                           [--exclude NAME[,NAME...]]\n"
            "  COMMON_FILE    one common point per line: name, TWD67 E N, TWD97 E N (or with\n"
            "                 -i lonlat: name, TWD67 longitude latitude, TWD97 longitude\n"
            "                 latitude), separated by blanks or commas; # starts a comment\n"
@@ -171,7 +193,9 @@ const char* FitUsageText() {
            "                 parameters, coordinate frame; plane4: similarity on TM2;\n"
            "                 affine6: affine transformation on TM2\n"
            "  -m DEG         central meridian of the TM2 coordinates (default 121)\n"
-           "  -o, --output   write the parameters for kestrome-convert --transform PARAMS\n";
+           "  -o, --output   write the parameters for kestrome-convert --transform PARAMS\n"
+           "  --exclude      leave these points out of the fit (their residuals are still\n"
+           "                 reported); repeat it or separate the names with commas\n";
 }
 
 int RunFit(const std::vector<std::string>& args) {
@@ -221,10 +245,32 @@ int RunFit(const std::vector<std::string>& args) {
         return 2;
     }
 
-    std::vector<CommonPoint> points;
+    std::vector<CommonPoint> points, leftOut;
+    std::vector<std::string> leftOutNames;  // in the file's order
     FitResult result;
     try {
         points = ReadCommonPoints(TextOfFile(text), o.File, o.Format, o.CentralMeridian);
+        for (const std::string& name : o.Excluded) {
+            if (std::none_of(points.begin(), points.end(),
+                             [&](const CommonPoint& p) { return p.Name == name; })) {
+                std::fputs(
+                    UsageErrorText("--exclude: no common point named '" + name + "' in " + o.File,
+                                   "kestrome-convert fit")
+                        .c_str(),
+                    stderr);
+                return 2;
+            }
+        }
+        std::vector<CommonPoint> kept;
+        for (CommonPoint& p : points) {
+            if (std::find(o.Excluded.begin(), o.Excluded.end(), p.Name) == o.Excluded.end()) {
+                kept.push_back(std::move(p));
+            } else {
+                leftOutNames.push_back(p.Name);
+                leftOut.push_back(std::move(p));
+            }
+        }
+        points = std::move(kept);
         result = FitTransformation(o.Kind, points, o.CentralMeridian);
     } catch (const DegreesAsGridError& e) {
         std::fputs(
@@ -238,13 +284,13 @@ int RunFit(const std::vector<std::string>& args) {
     }
     std::string reason;
     if (!o.Output.empty() &&
-        !WriteParametersFile(o.Output, FittedParametersText(result, points.size(), o.File),
-                             &reason)) {
+        !WriteParametersFile(
+            o.Output, FittedParametersText(result, points.size(), o.File, leftOutNames), &reason)) {
         std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s: %s\n", o.Output.c_str(),
                      reason.c_str());
         return 2;
     }
-    const std::string report = Report(o, points, result);
+    const std::string report = Report(o, points, result, leftOut);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
 }

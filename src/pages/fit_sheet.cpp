@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +44,8 @@ namespace {
 
 // The residual table sorts by number, not by the text shown.
 constexpr int kSortRole = Qt::UserRole + 1;
+// The point's name on the check item of its residual row.
+constexpr int kNameRole = Qt::UserRole + 2;
 // An outlier: its leave-one-out residual is longer than this many times the residuals' RMS.
 constexpr double kOutlierFactor = 3;
 
@@ -286,6 +290,11 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
         "shift3 and helmert7 replace the shift between the frames; plane4 and affine6 work on "
         "the TM2 plane"));
     modelLabel->setBuddy(FitModelCombo);
+    // The long captions must not make the page, and so the window, wider than its first size.
+    for (QComboBox* combo : {FitInputCombo, FitModelCombo}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
+    }
     FitRunButton = new QPushButton(QStringLiteral("擬合 (&R)"), this);
     FitRunButton->setObjectName(QStringLiteral("FitRunButton"));
     FitRunButton->setToolTip(QStringLiteral("Fit the model to the common points (Ctrl+Return)"));
@@ -322,6 +331,7 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
         "Click a header to sort."));
     FitResidualView->setSortingEnabled(true);
     FitResidualView->sortByColumn(0, Qt::AscendingOrder);
+    connect(residuals_, &QStandardItemModel::itemChanged, this, &FitSheet::CheckChanged);
 
     Plot = new FitPlot(this);
 
@@ -387,6 +397,7 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
     // A typed file name replaces pasted rows.
     connect(FitFileEdit, &QLineEdit::textEdited, this, [this] {
         pasted_.clear();
+        leftOut_.clear();
         FitFileEdit->setPlaceholderText(QString());
     });
     connect(FitFileEdit, &QLineEdit::returnPressed, this, &FitSheet::RunClick);
@@ -419,8 +430,9 @@ QList<QWidget*> FitSheet::TabOrder() const {
 }
 
 void FitSheet::UpdateButtons() {
-    FitSaveButton->setEnabled(fit_.has_value());
-    FitUseButton->setEnabled(fit_.has_value() && use_ != nullptr);
+    const bool usable = fit_.has_value() && fit_->Unusable.isEmpty();
+    FitSaveButton->setEnabled(usable);
+    FitUseButton->setEnabled(usable && use_ != nullptr);
 }
 
 void FitSheet::OpenClick() {
@@ -434,6 +446,7 @@ void FitSheet::OpenClick() {
 
 void FitSheet::TakeFile(const QString& fileName) {
     pasted_.clear();
+    leftOut_.clear();
     FitFileEdit->setPlaceholderText(QString());
     FitFileEdit->setText(QDir::toNativeSeparators(fileName));
     ClearFit();
@@ -442,6 +455,7 @@ void FitSheet::TakeFile(const QString& fileName) {
 void FitSheet::TakePastedRows(const QString& text) {
     if (text.trimmed().isEmpty()) throw Error("The clipboard holds no rows to fit");
     pasted_ = text;
+    leftOut_.clear();
     FitFileEdit->clear();
     FitFileEdit->setPlaceholderText(
         QStringLiteral("%1 pasted rows").arg(text.split(u'\n', Qt::SkipEmptyParts).size()));
@@ -450,6 +464,7 @@ void FitSheet::TakePastedRows(const QString& text) {
 
 void FitSheet::ClearFit() {
     fit_.reset();
+    summary_.clear();
     parameters_->removeRows(0, parameters_->rowCount());
     residuals_->removeRows(0, residuals_->rowCount());
     Plot->SetPoints({});
@@ -480,11 +495,53 @@ void FitSheet::RunClick() {
         const double meridian = ConversionParameters.CentralMeridian;
         const InputFormat format =
             FitInputCombo->currentIndex() == 1 ? InputFormat::LonLat : InputFormat::Tm2;
-        f.Points = ReadCommonPoints(text, f.SourceName, format, meridian);
-        f.Result = FitTransformation(model, f.Points, meridian);
+        f.All = ReadCommonPoints(text, f.SourceName, format, meridian);
+        for (const CommonPoint& p : f.All) {
+            const bool kept = !leftOut_.contains(QString::fromStdString(p.Name));
+            f.Kept.push_back(kept);
+            if (kept)
+                f.Points.push_back(p);
+            else
+                f.LeftOutNames.push_back(p.Name);
+        }
+        try {
+            f.Result = FitTransformation(model, f.Points, meridian);
+        } catch (const UndeterminedFitError& e) {
+            // Shown with its marks, and why it cannot be applied; not saved or used.
+            f.Result = e.Result();
+            f.Unusable =
+                model == Model::Helmert7
+                    ? tr("這些共同點分布的範圍太小，無法區分 helmert7 的旋轉與平移：參數超出範圍，"
+                         "不能儲存或使用。請改用 plane4 或 affine6。")
+                    : tr("這些共同點分布的範圍太小，無法決定 %1 的參數：參數超出範圍，不能儲存或"
+                         "使用。請加入分布較廣的點。")
+                          .arg(QString::fromLatin1(ModelName(model)));
+        } catch (const FitError&) {
+            // No table is left to check the points again in: the next fit takes them all.
+            leftOut_.clear();
+            throw;
+        }
         fit_ = std::move(f);
         ShowFit();
     });
+}
+
+void FitSheet::CheckChanged(QStandardItem* item) {
+    if (filling_ || !item->isCheckable()) return;
+    const QString name = item->data(kNameRole).toString();
+    if (item->checkState() == Qt::Checked)
+        leftOut_.remove(name);
+    else
+        leftOut_.insert(name);
+    // The fit shown stays until the next one: say that the checks differ from it.
+    std::vector<std::string> wanted;
+    if (!fit_) return;
+    for (const CommonPoint& p : fit_->All)
+        if (leftOut_.contains(QString::fromStdString(p.Name))) wanted.push_back(p.Name);
+    FitSummaryLabel->setText(wanted == fit_->LeftOutNames
+                                 ? summary_
+                                 : summary_ + QStringLiteral("\n") +
+                                       tr("勾選的點已變更：按「擬合」以勾選的點重新擬合。"));
 }
 
 void FitSheet::ShowFit() {
@@ -522,9 +579,13 @@ void FitSheet::ShowFit() {
     std::vector<FitPlot::Point> plotted;
     size_t outliers = 0;
     const double none = -std::numeric_limits<double>::infinity();  // sorts first
-    for (size_t i = 0; i < fit_->Points.size(); ++i) {
-        const CommonPoint& p = fit_->Points[i];
-        const PointResidual& v = r.Residuals[i];
+    const QColor leftOutColour(130, 130, 130);
+    filling_ = true;
+    for (size_t i = 0, fitted = 0; i < fit_->All.size(); ++i) {
+        const CommonPoint& p = fit_->All[i];
+        const bool kept = fit_->Kept[i];
+        // A point left out: its distance from this fit, and no leave-one-out.
+        const PointResidual v = kept ? r.Residuals[fitted++] : ResidualOf(r.Fitted, p);
         const bool outlier = v.HasLeaveOneOut && v.LooLength > kOutlierFactor * rms;
         outliers += outlier;
         const auto loo = [&](double value) {
@@ -539,34 +600,89 @@ void FitSheet::ShowFit() {
                                      loo(v.LooE),
                                      loo(v.LooN),
                                      loo(v.LooLength),
-                                     TextItem(outlier ? QStringLiteral("outlier") : QString())};
-        row[8]->setData(outlier ? 1 : 0, kSortRole);
+                                     TextItem(outlier ? QStringLiteral("outlier")
+                                              : kept  ? QString()
+                                                      : tr("已排除"))};
+        row[0]->setCheckable(true);
+        row[0]->setCheckState(kept ? Qt::Checked : Qt::Unchecked);
+        row[0]->setData(QString::fromStdString(p.Name), kNameRole);
+        row[0]->setToolTip(tr("勾選：用於擬合；取消勾選後按「擬合」，即不用此點重新擬合"));
+        row[8]->setData(outlier ? 1 : kept ? 0 : -1, kSortRole);
         row[1]->setData(QString::fromStdString(p.Name), kSortRole);
         if (outlier)
             for (QStandardItem* item : row) item->setForeground(FitPlot::OutlierColour());
+        if (!kept)
+            for (QStandardItem* item : row) item->setForeground(leftOutColour);
         residuals_->appendRow(row);
-        plotted.push_back({QString::fromStdString(p.Name),
-                           static_cast<double>(p.TargetGrid.Easting),
-                           static_cast<double>(p.TargetGrid.Northing), v.E, v.N, outlier});
+        if (kept)
+            plotted.push_back({QString::fromStdString(p.Name),
+                               static_cast<double>(p.TargetGrid.Easting),
+                               static_cast<double>(p.TargetGrid.Northing), v.E, v.N, outlier});
     }
+    filling_ = false;
     FitResidualView->resizeColumnsToContents();
     Plot->SetPoints(std::move(plotted));
 
-    FitSummaryLabel->setText(
-        QStringLiteral("%1 from %2 points: standard error of one coordinate %3 m (redundancy "
-                       "%4, condition number %5); RMS %6 m; %7 outlier(s)")
-            .arg(QString::fromLatin1(ModelName(model)))
-            .arg(fit_->Points.size())
-            .arg(Fixed(r.Sigma0))
-            .arg(r.Redundancy)
-            .arg(QString::fromStdString(FloatToStrF(r.ConditionNumber, 3)))
-            .arg(Fixed(rms))
-            .arg(outliers));
+    summary_ = QStringLiteral(
+                   "%1 from %2 points: standard error of one coordinate %3 m (redundancy "
+                   "%4, condition number %5); RMS %6 m; %7 outlier(s)")
+                   .arg(QString::fromLatin1(ModelName(model)))
+                   .arg(fit_->Points.size())
+                   .arg(Fixed(r.Sigma0))
+                   .arg(r.Redundancy)
+                   .arg(QString::fromStdString(FloatToStrF(r.ConditionNumber, 3)))
+                   .arg(Fixed(rms))
+                   .arg(outliers);
+    if (!fit_->LeftOutNames.empty()) {
+        QStringList names;
+        for (const std::string& name : fit_->LeftOutNames) names << QString::fromStdString(name);
+        summary_ += tr("；已排除 %n 點：%1", nullptr, int(names.size()))
+                        .arg(names.join(QStringLiteral(", ")));
+    }
+    if (!fit_->Unusable.isEmpty()) summary_ += QStringLiteral("\n") + fit_->Unusable;
+    FitSummaryLabel->setText(summary_);
     UpdateButtons();
+}
+
+bool FitSheet::ConfirmDoubtfulFit(const QString& action) {
+    if (fit_->Confirmed) return true;
+    const FitResult& r = fit_->Result;
+    const Model model = r.Fitted.Kind;
+    QStringList doubts, outliers, undetermined;
+    for (int row = 0; row < residuals_->rowCount(); ++row)
+        if (residuals_->item(row, 8)->data(kSortRole).toInt() == 1)
+            outliers << residuals_->item(row, 1)->text();
+    for (size_t j = 0; j < r.StandardErrors.size(); ++j)
+        if (IsUndetermined(model, j, r.StandardErrors[j]))
+            undetermined << QString::fromLatin1(ParameterKeys(model)[j]);
+    if (!outliers.isEmpty())
+        doubts << tr("離群點：%1（可取消勾選後重新擬合）").arg(outliers.join(QStringLiteral(", ")));
+    if (!undetermined.isEmpty())
+        doubts << tr("這些點無法決定的參數：%1（參數較少的模型較適合這些點）")
+                      .arg(undetermined.join(QStringLiteral(", ")));
+    if (doubts.isEmpty()) return true;
+    QMessageBox box(QMessageBox::Question, tr("擬合結果可疑"),
+                    tr("這組參數可能不可靠：\n・%1\n\n仍要%2？")
+                        .arg(doubts.join(QStringLiteral("\n・")), action),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("FitDoubtBox"));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) return false;
+    fit_->Confirmed = true;
+    return true;
 }
 
 bool FitSheet::Save() {
     if (!fit_) throw Error("Fit a transformation first");
+    if (!fit_->Unusable.isEmpty()) throw Error(fit_->Unusable.toStdString());
+    if (!ConfirmDoubtfulFit(tr("儲存"))) return false;
+    // Beside the common points, named after them; pasted rows keep the dialog's last folder.
+    if (!fit_->InputPath.empty()) {
+        const QFileInfo input(QString::fromStdString(fit_->InputPath));
+        FitSaveDialog->setDirectory(input.absolutePath());
+        FitSaveDialog->selectFile(
+            input.absoluteDir().filePath(input.completeBaseName() + QStringLiteral(".params.txt")));
+    }
     if (FitSaveDialog->exec() != QDialog::Accepted) return false;
     const QStringList chosen = FitSaveDialog->selectedFiles();
     if (chosen.isEmpty()) return false;
@@ -576,8 +692,8 @@ bool FitSheet::Save() {
             input && InputReplacedBy(path, std::span(&*input, 1)))
             throw Error("The parameters would replace the common-point file " + fit_->InputPath);
     }
-    const std::string text =
-        FittedParametersText(fit_->Result, fit_->Points.size(), fit_->SourceName);
+    const std::string text = FittedParametersText(fit_->Result, fit_->Points.size(),
+                                                  fit_->SourceName, fit_->LeftOutNames);
     if (!WriteParametersFile(path, text)) throw Error("Cannot create file " + path);
     fit_->SavedPath = chosen.first();
     return true;
@@ -591,6 +707,7 @@ void FitSheet::UseClick() {
     Guarded(this, [&] {
         if (!use_) throw Error("There is no table page to use the transformation");
         if (!fit_) throw Error("Fit a transformation first");
+        if (!ConfirmDoubtfulFit(tr("用於表格轉換"))) return;
         if (fit_->SavedPath.isEmpty() && !Save()) return;
         use_(fit_->SavedPath);
     });

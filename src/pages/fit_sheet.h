@@ -2,8 +2,12 @@
 // 共同點擬合 (FitSheet): fits a TWD67 -> TWD97 transformation to common points, as
 // `kestrome-convert fit` does and through the same library (adjust/fit.h, adjust/common_points.h),
 // and shows its parameters, its residuals as a sortable table and as arrows on the TM2 plane.
-// The fitted transformation is saved as the PARAMS file `fit --output` writes, byte for byte,
-// and can be handed to the page that converts tables.
+// A point unchecked in the residual table is left out of the next fit, as `fit --exclude` leaves
+// it out, and shown with its distance from that fit. The fitted transformation is saved as the
+// PARAMS file `fit --output` writes, byte for byte, and can be handed to the page that converts
+// tables; a fit with outliers or undetermined parameters is saved or handed on only when the
+// user confirms it.
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -19,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 
@@ -105,20 +110,33 @@ class FitSheet : public QWidget {
 
   private:
     struct Fitted {
-        std::string SourceName;  // as the PARAMS comment names it
-        std::string InputPath;   // empty for pasted rows
-        std::vector<CommonPoint> Points;
+        std::string SourceName;           // as the PARAMS comment names it
+        std::string InputPath;            // empty for pasted rows
+        std::vector<CommonPoint> All;     // as read, in the file's order
+        std::vector<bool> Kept;           // per point of All: fitted, not left out
+        std::vector<CommonPoint> Points;  // those fitted
+        std::vector<std::string> LeftOutNames;
         FitResult Result;
-        QString SavedPath;  // where these parameters were last saved
+        // Why the fit cannot be applied (its parameters beyond their bounds), empty if it can.
+        QString Unusable;
+        bool Confirmed = false;  // the user chose to go on despite its outliers or undetermined
+        QString SavedPath;       // where these parameters were last saved
     };
 
     // Saves the fit through the save dialog; false when the user cancels.
     bool Save();
+    // Asks before a fit with outliers or undetermined parameters is saved or used (`action`
+    // names which); true to go on.
+    bool ConfirmDoubtfulFit(const QString& action);
+    void CheckChanged(QStandardItem* item);
     void ShowFit();
     void ClearFit();
     void UpdateButtons();
 
-    QString pasted_;  // rows pasted instead of a file; cleared when the file name is edited
+    QString pasted_;         // rows pasted instead of a file; cleared when the file name is edited
+    QSet<QString> leftOut_;  // names unchecked in FitResidualView: left out of the next fit
+    bool filling_ = false;   // the residual table is being filled, not checked by the user
+    QString summary_;        // FitSummaryLabel's text for the fit shown
     std::optional<Fitted> fit_;
     std::function<void(const QString&)> use_;
     QStandardItemModel* parameters_ = nullptr;

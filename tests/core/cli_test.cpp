@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -2623,6 +2624,134 @@ TEST_F(CliTest, FitSaysWhyAFileCannotBeOpenedOrCreated) {
         EXPECT_EQ(r.Err, c.Err) << c.Name;
         EXPECT_EQ(r.Out, "") << c.Name;
     }
+}
+
+// fit --exclude fits as if the named points were not in the file: the same parameters, bit for
+// bit, as a fit of the file without them; PARAMS names them in a comment that --transform
+// skips, and the report gives their distance from the fit.
+TEST_F(CliTest, FitExcludeIsTheFitWithoutThosePoints) {
+    const std::string all = ReadFile(std::string(KESTROME_TEST_DATA) + "/fit/outlier.tsv");
+    struct Case {
+        const char* Name;
+        std::vector<std::string> ExcludeArgs;
+        std::vector<std::string> LeftOut;  // in the file's order
+    };
+    const Case cases[] = {
+        {"One", {"--exclude", "M05"}, {"M05"}},
+        {"CommasOutOfOrder", {"--exclude", "M07,M02"}, {"M02", "M07"}},
+        {"Repeated", {"--exclude", "M07", "--exclude", "M02,M07"}, {"M02", "M07"}},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir_ + "all.tsv", all);
+        std::string without;
+        std::istringstream lines(all);
+        for (std::string line; std::getline(lines, line);)
+            if (std::find(c.LeftOut.begin(), c.LeftOut.end(), line.substr(0, line.find('\t'))) ==
+                c.LeftOut.end())
+                without += line + "\n";
+        WriteFile(dir_ + "without.tsv", without);
+        for (const char* model : {"plane4", "helmert7"}) {
+            std::vector<std::string> args = {"fit", dir_ + "all.tsv",     "--model", model,
+                                             "-o",  dir_ + "excluded.txt"};
+            args.insert(args.end(), c.ExcludeArgs.begin(), c.ExcludeArgs.end());
+            const Result excluded = Run(args);
+            ASSERT_EQ(excluded.Status, 0) << c.Name << excluded.Err;
+            const Result plain =
+                Run({"fit", dir_ + "without.tsv", "--model", model, "-o", dir_ + "without.txt"});
+            ASSERT_EQ(plain.Status, 0) << c.Name << plain.Err;
+            std::string leftOut;
+            for (const std::string& name : c.LeftOut)
+                leftOut += (leftOut.empty() ? "" : ",") + name;
+            const std::string header =
+                "# Kestrome transformation parameters, TWD67 (GRS67) to TWD97\n";
+            std::string want = ReadFile(dir_ + "without.txt");
+            want.replace(0, want.find("model "),
+                         header + "# fitted from " + std::to_string(9 - c.LeftOut.size()) +
+                             " common points in " + dir_ +
+                             "all.tsv\n# left out of the fit: " + leftOut + "\n");
+            EXPECT_EQ(ReadFile(dir_ + "excluded.txt"), want) << c.Name << " " << model;
+            // The reports agree up to the left-out points, which follow the residuals.
+            const size_t at = excluded.Out.find("\nLeft out of the fit (--exclude)");
+            ASSERT_NE(at, std::string::npos) << excluded.Out;
+            std::string report = plain.Out;
+            for (const std::string& name : {std::string("without.tsv"), std::string("without.txt")})
+                report.replace(report.find(name), name.size(),
+                               name == "without.tsv" ? "all.tsv" : "excluded.txt");
+            EXPECT_EQ(excluded.Out.substr(0, at), report.substr(0, report.find("\nTo apply:")))
+                << c.Name << " " << model;
+            for (const std::string& name : c.LeftOut)
+                EXPECT_NE(excluded.Out.find("\n" + name + " ", at), std::string::npos)
+                    << name << excluded.Out;
+        }
+        // --transform reads the file with its extra comment.
+        const Result applied = Run({"grs67", "twd97", "--transform", dir_ + "excluded.txt"},
+                                   "169170.761 2540205.391\n");
+        EXPECT_EQ(applied.Status, 0) << applied.Err;
+    }
+    // The left-out point's distance from the fit: M05, moved by 0.67 m, stands out.
+    const Result r = Run({"fit", dir_ + "all.tsv", "--model", "plane4", "--exclude", "M05"});
+    EXPECT_NE(r.Out.find("\nLeft out of the fit (--exclude), fitted minus given TWD97 TM2 (m)\n"
+                         "M05        0.6"),
+              std::string::npos)
+        << r.Out;
+}
+
+TEST_F(CliTest, FitExcludeRefusesNamesItCannotUse) {
+    WriteFile(dir_ + "common.tsv", ReadFile(std::string(KESTROME_TEST_DATA) + "/fit/outlier.tsv"));
+    const std::string file = dir_ + "common.tsv";
+    struct Case {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
+    };
+    const std::string tryHelp = "Try 'kestrome-convert fit --help'.\n";
+    const Case cases[] = {
+        {{"--exclude", "M5"},
+         2,
+         "kestrome-convert fit: --exclude: no common point named 'M5' in " + file + "\n" + tryHelp},
+        {{"--exclude", "M01,m02"},
+         2,
+         "kestrome-convert fit: --exclude: no common point named 'm02' in " + file + "\n" +
+             tryHelp},
+        {{"--exclude", "M01,"},
+         2,
+         "kestrome-convert fit: --exclude: an empty point name\n" + tryHelp},
+        {{"--exclude"}, 2, "kestrome-convert fit: --exclude needs a value\n" + tryHelp},
+        // Too few left: the refusal counts the points fitted.
+        {{"--model", "plane4", "--exclude", "M01,M02,M03,M04,M05,M06,M07"},
+         1,
+         "kestrome-convert fit: plane4 needs at least 3 common points (2 to determine its 4 "
+         "parameters and 1 more to check them); there are 2\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"fit", file, "-o", dir_ + "p.txt"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const Result r = Run(args);
+        EXPECT_EQ(r.Status, c.Status) << c.Args.back();
+        EXPECT_EQ(r.Err, c.Err);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_FALSE(std::ifstream(dir_ + "p.txt").good());
+    }
+}
+
+// helmert7 over 12 marks in 30 x 40 km (TWD67 with 2 cm of noise): its rotations cannot be told
+// from its translations, and one comes out beyond its bounds. The refusal blames the area, not
+// the points, and names the models that suit it.
+TEST_F(CliTest, FitHelmert7OverASmallAreaBlamesTheArea) {
+    const std::string file = std::string(KESTROME_TEST_DATA) + "/fit/small12.txt";
+    const Result r = Run({"fit", file, "--model", "helmert7", "-o", dir_ + "p.txt"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.rfind("kestrome-convert fit: the common points spread over too small an area "
+                          "to separate helmert7's rotations from its translations: 'r",
+                          0),
+              0u)
+        << r.Err;
+    EXPECT_EQ(r.Err.find("mistake"), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Err.ends_with("; fit plane4 or affine6\n")) << r.Err;
+    EXPECT_FALSE(std::ifstream(dir_ + "p.txt").good());
+    for (const char* model : {"plane4", "affine6"})
+        EXPECT_EQ(Run({"fit", file, "--model", model}).Status, 0) << model;
 }
 
 // fit reads its first line by the table's header rule: names are a header, a first point

@@ -460,5 +460,35 @@ TEST_F(TransformationTest, MarksTheParametersThePointsDoNotDetermine) {
     EXPECT_TRUE(IsUndetermined(Model::Plane4, 2, NAN));
 }
 
+// helmert7 over 12 marks in 30 x 40 km: a rotation beyond its bounds, as every parameter is
+// undetermined. The refusal keeps the whole fit, to be shown with its marks; plane4 over the
+// same marks is fitted.
+TEST_F(TransformationTest, KeepsTheFitThatASmallAreaLeavesUndetermined) {
+    std::ifstream file(KESTROME_TEST_DATA "/fit/small12.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::vector<CommonPoint> points =
+        ReadCommonPoints(text.str(), "small12.txt", InputFormat::Tm2, 121);
+    ASSERT_EQ(points.size(), 12u);
+    try {
+        FitTransformation(Model::Helmert7, points, 121);
+        ADD_FAILURE() << "helmert7 fitted over 30 x 40 km";
+    } catch (const UndeterminedFitError& e) {
+        const FitResult& fit = e.Result();
+        ASSERT_EQ(fit.Values.size(), 7u);
+        ASSERT_EQ(fit.Residuals.size(), 12u);
+        bool beyond = false;
+        for (size_t j = 0; j < 7; ++j) {
+            EXPECT_TRUE(IsUndetermined(Model::Helmert7, j, fit.StandardErrors[j]))
+                << ParameterKeys(Model::Helmert7)[j];
+            beyond = beyond || !(std::fabs(fit.Values[j]) <= ParameterBound(Model::Helmert7, j));
+        }
+        EXPECT_TRUE(beyond);
+        EXPECT_EQ(fit.Fitted.Kind, Model::Helmert7);
+        for (size_t i = 0; i < 12; ++i) EXPECT_LT(fit.Residuals[i].Length, 0.1);
+    }
+    EXPECT_NO_THROW(FitTransformation(Model::Plane4, points, 121));
+}
+
 }  // namespace
 }  // namespace kestrome

@@ -1,6 +1,7 @@
 // The page 共同點擬合 (FitSheet), driven through its controls' names: it saves what
-// `kestrome-convert fit -o` saves, marks undetermined parameters and outliers, sorts its
-// residuals by number, takes dropped files and pasted rows, and hands the saved file on.
+// `kestrome-convert fit -o` saves, also with points left out, marks undetermined parameters and
+// outliers, asks before saving or using such a fit, sorts its residuals by number, takes dropped
+// files and pasted rows, and hands the saved file on.
 #include "pages/fit_sheet.h"
 
 #include <QAccessible>
@@ -54,6 +55,58 @@ int ColumnNamed(const QTableView* view, const QString& caption) {
         if (model->headerData(c, Qt::Horizontal).toString() == caption) return c;
     qFatal("no column %s", qPrintable(caption));
 }
+
+// Its output, exit status and standard error.
+struct Converted {
+    QByteArray Out, Err;
+    int Status = -1;
+};
+Converted ConvertOutput(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(KESTROME_CONVERT), args);
+    if (!process.waitForFinished(60000)) qFatal("kestrome-convert did not finish");
+    return {process.readAllStandardOutput(), process.readAllStandardError(), process.exitCode()};
+}
+
+// Unchecks the residual rows of these points, as a click on their check boxes does.
+void LeaveOut(QTableView* view, const QStringList& names) {
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString name = model->data(model->index(r, 1)).toString();
+        if (names.contains(name))
+            QVERIFY(model->setData(model->index(r, 0), Qt::Unchecked, Qt::CheckStateRole));
+    }
+}
+
+// Answers the question box with `answer`, recording its text, and a file dialog with `file`.
+class QuestionAnswerer : public DialogAnswerer {
+  public:
+    QuestionAnswerer(QMessageBox::StandardButton answer, const QString& file)
+        : DialogAnswerer([this, answer, file](QWidget* modal) {
+              if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                  if (QAbstractButton* button = box->button(answer)) {
+                      Questions << box->text();
+                      button->click();
+                  } else {
+                      Errors << box->text();
+                      box->done(QMessageBox::Ok);
+                  }
+              } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                  ++FileDialogs;
+                  if (file.isEmpty()) return dialog->reject();
+                  QMetaObject::invokeMethod(
+                      dialog,
+                      [dialog, file] {
+                          dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                              ->setText(file);
+                          static_cast<QDialog*>(dialog)->accept();
+                      },
+                      Qt::QueuedConnection);
+              }
+          }) {}
+    QStringList Questions, Errors;
+    int FileDialogs = 0;
+};
 
 // Whether the widget, as drawn, has a pixel of `colour`.
 bool Shows(QWidget* widget, const QColor& colour) {
@@ -118,32 +171,48 @@ class FitSheetTest : public QObject {
             QVERIFY2(!Control(window, QLatin1String(name))->toolTip().isEmpty(), name);
     }
 
+    // The model captions are long: the page must not widen the window beyond its first width.
+    void pageKeepsTheWindowsFirstWidth() {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.width(), 871);
+        QVERIFY(Control(window, "FitSheet")->minimumSizeHint().width() <= 871);
+    }
+
     // FitSaveButton writes the bytes `fit … -o` writes, for every model and on another central
     // meridian.
     void saveEqualsTheCommandLine_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("meridian");
+        QTest::addColumn<QString>("doubt");  // what the question before saving names, if any
         QTest::newRow("shift3") << "taiwan9.txt"
                                 << "shift3"
-                                << "121";
+                                << "121"
+                                << "";
         QTest::newRow("helmert7") << "taiwan9.txt"
                                   << "helmert7"
-                                  << "121";
+                                  << "121"
+                                  << "tx, ty, tz, rx, ry, rz, ds";
         QTest::newRow("plane4") << "outlier.tsv"
                                 << "plane4"
-                                << "121";
+                                << "121"
+                                << "M05";
         QTest::newRow("affine6") << "outlier.tsv"
                                  << "affine6"
-                                 << "121";
+                                 << "121"
+                                 << "M05";
         QTest::newRow("plane4 on 119") << "outlier.tsv"
                                        << "plane4"
-                                       << "119";
+                                       << "119"
+                                       << "M05";
     }
     void saveEqualsTheCommandLine() {
         QFETCH(QString, fixture);
         QFETCH(QString, model);
         QFETCH(QString, meridian);
+        QFETCH(QString, doubt);
         const QString common = WriteFile(dir_, fixture, FixtureBytes(qPrintable(fixture)));
         Page page;
         Retype(Edit(page.window, "LabeledEdit1"), meridian);
@@ -151,9 +220,12 @@ class FitSheetTest : public QObject {
         page.Run();
         const QString saved = dir_.filePath(model + meridian + ".page.txt");
         {
-            FileAnswerer answer(saved);
+            FileAnswerer answer(saved);  // answers the question Yes
             Click(page.window, "FitSaveButton");
-            QCOMPARE(answer.Messages, QStringList());
+            QCOMPARE(answer.Messages.size(), doubt.isEmpty() ? 0 : 1);
+            if (!doubt.isEmpty())
+                QVERIFY2(answer.Messages.first().contains(doubt),
+                         qPrintable(answer.Messages.first()));
         }
         const QString cli = dir_.filePath(model + meridian + ".cli.txt");
         QCOMPARE(Convert({QStringLiteral("fit"), common, QStringLiteral("--model"), model,
@@ -408,7 +480,12 @@ class FitSheetTest : public QObject {
         }
         QCOMPARE(Settings().value(key).toString(), QDir(folder.path()).absolutePath());
         Page later;
-        later.Choose(Fixture("taiwan9.txt"), "shift3");
+        // A file's parameters are proposed beside it: pasted rows have no folder of their own.
+        if (button == "FitSaveButton")
+            qobject_cast<kestrome::FitSheet*>(later.Sheet)
+                ->TakePastedRows(QString::fromUtf8(FixtureBytes("taiwan9.txt")));
+        else
+            later.Choose(Fixture("taiwan9.txt"), "shift3");
         later.Run();
         Edit(later.window, "FitFileEdit")->clear();
         QString shownFolder;
@@ -422,6 +499,221 @@ class FitSheetTest : public QObject {
             Click(later.window, button);
         }
         QCOMPARE(shownFolder, QDir(folder.path()).absolutePath());
+    }
+
+    // Every point has a check box, checked; unchecked points are left out of the next fit, which
+    // saves the bytes `fit --exclude` writes. A point left out keeps its row: its distance from
+    // the new fit, as the command line reports it, and a mark.
+    void leaveOutAndFitAgainEqualsTheCommandLine_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("leftOut");  // in the file's order
+        QTest::newRow("plane4 without the outlier") << "plane4" << QStringList{"M05"};
+        QTest::newRow("affine6 without two") << "affine6" << QStringList{"M02", "M07"};
+        QTest::newRow("helmert7 without one") << "helmert7" << QStringList{"M09"};
+    }
+    void leaveOutAndFitAgainEqualsTheCommandLine() {
+        QFETCH(QString, model);
+        QFETCH(QStringList, leftOut);
+        const QString common =
+            WriteFile(dir_, QStringLiteral("exclude.tsv"), FixtureBytes("outlier.tsv"));
+        Page page;
+        page.Choose(common, model);
+        page.Run();
+        QTableView* view = page.View("FitResidualView");
+        const QAbstractItemModel* rows = view->model();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            QVERIFY(rows->flags(rows->index(r, 0)) & Qt::ItemIsUserCheckable);
+            QCOMPARE(rows->data(rows->index(r, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        }
+        LeaveOut(view, leftOut);
+        page.Run();
+
+        const QStringList names = Column(view, ColumnNamed(view, "name"));
+        QCOMPARE(names.size(), 9);
+        const Converted cli =
+            ConvertOutput({QStringLiteral("fit"), common, QStringLiteral("--model"), model,
+                           QStringLiteral("--exclude"), leftOut.join(u','), QStringLiteral("-o"),
+                           dir_.filePath("exclude.cli.txt")});
+        QCOMPARE(cli.Status, 0);
+        const QString report = QString::fromUtf8(cli.Out);
+        const QString leftOutPart = report.mid(report.indexOf("Left out of the fit"));
+        for (int r = 0; r < names.size(); ++r) {
+            const bool out = leftOut.contains(names[r]);
+            QCOMPARE(rows->data(rows->index(r, 0), Qt::CheckStateRole).toInt(),
+                     int(out ? Qt::Unchecked : Qt::Checked));
+            QCOMPARE(Column(view, ColumnNamed(view, "outlier"))[r] == QStringLiteral("已排除"),
+                     out);
+            if (!out) continue;
+            // The command line's line for it: name, dE, dN, length.
+            const QString line = leftOutPart.mid(leftOutPart.indexOf(u'\n' + names[r] + u' ') + 1)
+                                     .section(u'\n', 0, 0);
+            QCOMPARE(line.split(u' ', Qt::SkipEmptyParts),
+                     (QStringList{names[r], Column(view, ColumnNamed(view, "dE"))[r],
+                                  Column(view, ColumnNamed(view, "dN"))[r],
+                                  Column(view, ColumnNamed(view, "length"))[r]}));
+            QCOMPARE(Column(view, ColumnNamed(view, "LOO length"))[r], QStringLiteral("-"));
+        }
+        auto* summary = Control<QLabel>(page.window, "FitSummaryLabel");
+        QVERIFY2(summary->text().startsWith(model + " from " + QString::number(9 - leftOut.size()) +
+                                            " points"),
+                 qPrintable(summary->text()));
+        QVERIFY2(summary->text().contains(leftOut.join(QStringLiteral(", "))),
+                 qPrintable(summary->text()));
+
+        const QString saved = dir_.filePath("exclude.page.txt");
+        {
+            FileAnswerer answer(saved);
+            Click(page.window, "FitSaveButton");
+        }
+        QCOMPARE(ReadFile(saved), ReadFile(dir_.filePath("exclude.cli.txt")));
+        QVERIFY(ReadFile(saved).contains("\n# left out of the fit: " + leftOut.join(u',').toUtf8() +
+                                         "\n"));
+
+        // Checked again, the point is fitted again: the whole file's fit.
+        QAbstractItemModel* editable = view->model();
+        for (int r = 0; r < editable->rowCount(); ++r)
+            editable->setData(editable->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        QVERIFY(summary->text().contains(QStringLiteral("按「擬合」")));
+        page.Run();
+        QVERIFY2(summary->text().startsWith(model + " from 9 points"), qPrintable(summary->text()));
+        QCOMPARE(Column(view, ColumnNamed(view, "outlier")).filter(QStringLiteral("已排除")),
+                 QStringList());
+    }
+
+    // Another file starts with every point checked; a fit that fails checks them all again.
+    void anotherFileOrAFailedFitChecksEveryPoint() {
+        Page page;
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        QTableView* view = page.View("FitResidualView");
+        LeaveOut(view, {"M01", "M02", "M03", "M04", "M05", "M06", "M07"});
+        {
+            MessageBoxAnswerer boxes;
+            page.Run();
+            QCOMPARE(boxes.texts.size(), 1);
+            QVERIFY(boxes.texts.first().startsWith("plane4 needs at least 3 common points"));
+        }
+        page.Run();
+        QCOMPARE(Column(view, ColumnNamed(view, "outlier")).filter(QStringLiteral("已排除")),
+                 QStringList());
+        LeaveOut(view, {"M05"});
+        qobject_cast<kestrome::FitSheet*>(page.Sheet)->TakeFile(Fixture("outlier.tsv"));
+        page.Run();
+        QCOMPARE(Column(view, ColumnNamed(view, "outlier")).filter(QStringLiteral("已排除")),
+                 QStringList());
+    }
+
+    // FitSaveButton and FitUseButton ask first when a point is an outlier or a parameter is
+    // undetermined; No keeps the fit unsaved and unused, Yes goes on and is not asked again.
+    void doubtfulFitAsksFirst_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("named");  // what the question names; empty: no question
+        QTest::newRow("outlier, save")
+            << "outlier.tsv"
+            << "plane4" << QStringList() << "FitSaveButton" << QStringList{"M05"};
+        QTest::newRow("outlier, use")
+            << "outlier.tsv"
+            << "plane4" << QStringList() << "FitUseButton" << QStringList{"M05"};
+        QTest::newRow("undetermined, save")
+            << "taiwan9.txt"
+            << "helmert7" << QStringList() << "FitSaveButton" << QStringList{"tx", "ds"};
+        QTest::newRow("undetermined, use")
+            << "taiwan9.txt"
+            << "helmert7" << QStringList() << "FitUseButton" << QStringList{"rz"};
+        QTest::newRow("outlier left out")
+            << "outlier.tsv"
+            << "plane4" << QStringList{"M05"} << "FitSaveButton" << QStringList();
+        QTest::newRow("sound fit") << "taiwan9.txt"
+                                   << "shift3" << QStringList() << "FitUseButton" << QStringList();
+    }
+    void doubtfulFitAsksFirst() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, model);
+        QFETCH(QStringList, leftOut);
+        QFETCH(QString, button);
+        QFETCH(QStringList, named);
+        Page page;
+        auto* sheet = qobject_cast<kestrome::FitSheet*>(page.Sheet);
+        QStringList used;
+        sheet->SetTransformationUser([&](const QString& path) { used << path; });
+        page.Choose(Fixture(qPrintable(fixture)), model);
+        page.Run();
+        LeaveOut(page.View("FitResidualView"), leftOut);
+        page.Run();
+        const QString saved = dir_.filePath(
+            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + ".txt");
+        if (!named.isEmpty()) {
+            QuestionAnswerer no(QMessageBox::No, saved);
+            Click(page.window, button);
+            QCOMPARE(no.Questions.size(), 1);
+            for (const QString& word : named)
+                QVERIFY2(no.Questions.first().contains(word), qPrintable(no.Questions.first()));
+            QCOMPARE(no.FileDialogs, 0);
+            QCOMPARE(used, QStringList());
+            QVERIFY(!QFile::exists(saved));
+        }
+        {
+            QuestionAnswerer yes(QMessageBox::Yes, saved);
+            Click(page.window, button);
+            QCOMPARE(yes.Questions.size(), named.isEmpty() ? 0 : 1);
+            QCOMPARE(yes.FileDialogs, 1);
+            QCOMPARE(yes.Errors, QStringList());
+        }
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(used, button == "FitUseButton" ? QStringList{saved} : QStringList());
+        // Asked once for this fit.
+        QuestionAnswerer again(QMessageBox::No, saved + ".again.txt");
+        Click(page.window, "FitSaveButton");
+        QCOMPARE(again.Questions, QStringList());
+        QCOMPARE(again.FileDialogs, 1);
+    }
+
+    // helmert7 over 12 marks in 30 x 40 km: a rotation beyond its bounds. The fit is shown with
+    // every parameter marked undetermined and the reason, and cannot be saved or used; plane4
+    // over the same marks can.
+    void helmert7OnASmallNetworkIsShownWithTheReason() {
+        Page page;
+        auto* sheet = qobject_cast<kestrome::FitSheet*>(page.Sheet);
+        sheet->SetTransformationUser([](const QString&) {});
+        page.Choose(Fixture("small12.txt"), "helmert7");
+        {
+            MessageBoxAnswerer boxes;
+            page.Run();
+            QCOMPARE(boxes.texts, QStringList());
+        }
+        QTableView* parameters = page.View("FitParameterView");
+        QCOMPARE(Column(parameters, ColumnNamed(parameters, "note")),
+                 QStringList(7, QStringLiteral("undetermined")));
+        QTableView* residuals = page.View("FitResidualView");
+        QCOMPARE(Column(residuals, ColumnNamed(residuals, "name")).size(), 12);
+        const QString summary = Control<QLabel>(page.window, "FitSummaryLabel")->text();
+        QVERIFY2(summary.contains(QStringLiteral("範圍太小")) &&
+                     summary.contains(QStringLiteral("旋轉與平移")) &&
+                     summary.contains(QStringLiteral("plane4 或 affine6")),
+                 qPrintable(summary));
+        QVERIFY(!Control<QPushButton>(page.window, "FitSaveButton")->isEnabled());
+        QVERIFY(!Control<QPushButton>(page.window, "FitUseButton")->isEnabled());
+
+        page.Choose(Fixture("small12.txt"), "plane4");
+        page.Run();
+        QVERIFY(Control<QPushButton>(page.window, "FitSaveButton")->isEnabled());
+        QVERIFY(Control<QPushButton>(page.window, "FitUseButton")->isEnabled());
+    }
+
+    // The save dialog starts beside the common-point file with NAME.params.txt.
+    void saveDialogProposesANameBesideTheCommonPoints() {
+        QTemporaryDir folder;
+        const QString common =
+            WriteFile(folder, QStringLiteral("network.txt"), FixtureBytes("taiwan9.txt"));
+        Page page;
+        page.Choose(common, "shift3");
+        page.Run();
+        FileAnswerer cancel{QString()};
+        Click(page.window, "FitSaveButton");
+        QCOMPARE(cancel.DialogStart, QDir(folder.path()).absoluteFilePath("network.params.txt"));
     }
 
     // Screen readers read the tables cell by cell; the plot's description names the outliers.
