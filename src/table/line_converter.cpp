@@ -8,7 +8,11 @@ namespace kestrome {
 
 LineConverter::LineConverter(const PointFormat& format, bool stages,
                              const PointConversion* replacement)
-    : settings_(format.Batch), codec_(format), stages_(stages), replacement_(replacement) {}
+    : settings_(format.Batch),
+      codec_(format),
+      stages_(stages),
+      replacement_(replacement),
+      notesAutoZones_(format.AutoZone && codec_.ReadsLongitudeLatitude() && codec_.WritesGrid()) {}
 
 void LineConverter::Convert(std::string_view line, std::string& out, FileChecks& checks,
                             size_t lineNumber, std::string* warning) const {
@@ -31,7 +35,7 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
             target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
         }
         checks.Note(CheckPoint(input, static_cast<double>(target.Longitude),
-                               static_cast<double>(target.Latitude), false),
+                               static_cast<double>(target.Latitude), ZoneFit::Fits),
                     lineNumber);
         return;
     }
@@ -41,6 +45,7 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
     out += ' ';
     out += point.Second;
     checks.Note(point.Check, lineNumber);
+    if (notesAutoZones_) checks.NoteAutoZone(point.CentralMeridian, lineNumber);
 }
 
 bool LineConverter::ConvertsInGroups() const {
@@ -70,6 +75,7 @@ bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], s
         out += ' ';
         out += points[i].Second;
         checks.Note(points[i].Check, firstLineNumber + i);
+        if (notesAutoZones_) checks.NoteAutoZone(points[i].CentralMeridian, firstLineNumber + i);
     }
     return true;
 }

@@ -54,6 +54,7 @@ class LineConverter : public ChunkWork {
     PointCodec codec_;
     bool stages_;
     const PointConversion* replacement_;
+    bool notesAutoZones_;  // -m auto writes TM2: each line's zone is counted for the warning
 };
 
 // Converts the complete lines of `text` (line ends CR, LF, CR LF; the last line may lack its
