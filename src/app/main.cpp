@@ -1,5 +1,6 @@
 // Kestrome: starts the application and shows its one window.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <cstdio>
 
 #include "app/Unit1.h"
@@ -16,9 +17,35 @@ bool DisplayAvailable() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// --help and --version print and exit before any window or display, as Qt programs do. Qt's
+// own window options (-platform, -style, -reverse, ...) are left to QApplication: an option
+// unknown here is no error, and a word after one dash is one option, not several letters.
+void PrintAndExitOnRequest(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "The Kestrome window: a coordinate converter for WGS84, TWD67 and TWD97, one point or a "
+        "point file at a time.\nIt also takes Qt's own window options, such as -platform "
+        "offscreen. For files on the command line, see kestrome-convert."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.parse(arguments);
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (!parser.isSet(help) && !helpAll && !parser.isSet(version)) return;
+    // The parser's texts name the program from the application object, which needs no display.
+    QCoreApplication core(argc, argv);
+    if (parser.isSet(version)) parser.showVersion();
+    parser.showHelp();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("kestrome"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROME_VERSION));
+    PrintAndExitOnRequest(argc, argv);
     if (!DisplayAvailable()) {
         std::fprintf(stderr,
                      "kestrome: no display available (neither DISPLAY nor WAYLAND_DISPLAY is "
@@ -28,7 +55,6 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrome"));
     // Names the settings store (window position, last folders).
     QApplication::setOrganizationName(QStringLiteral("Kestrome"));
     int status = 0;

@@ -114,6 +114,7 @@ int Run(cli::Options options) {
     format.LatitudeFirst = options.Table.LatitudeFirst;
     format.Angles = options.Table.Angles;
     format.AutoZone = options.Table.AutoZone;
+    format.TargetZoneChosen = options.TargetMeridianChosen;
     format.PlaneWarnsOffMainIsland = options.Plane4;
     const auto lines =
         std::make_shared<const LineConverter>(format, options.Stages, prepared.Replacement.get());

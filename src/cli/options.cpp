@@ -278,6 +278,7 @@ Options ReadOptions(const std::vector<std::string>& args) {
                                                        : o.CentralMeridian;
     o.Layers.CentralMeridianGiven = fixed.Source || fixed.Target || systems.CentralMeridian;
     o.Layers.TargetMeridianGiven = fixed.Target || systems.TargetMeridian;
+    o.TargetMeridianChosen = systems.TargetMeridian.has_value();
     o.Layers.InputGiven = inputTm2.has_value();
 
     if (inputTm2) {

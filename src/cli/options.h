@@ -19,6 +19,7 @@ struct Options {
     bool GridOutput = true;
     double CentralMeridian = 121.0;        // the source grid's, and the target's by default
     double TargetCentralMeridian = 121.0;  // the target grid's: --target-meridian or TO's code
+    bool TargetMeridianChosen = false;     // --target-meridian given
     double DX = -752.0, DY = -358.0, DZ = -179.0;
     bool ShiftGiven = false;
     bool Plane4 = false;        // --method plane4: the published plane formula, not the chain

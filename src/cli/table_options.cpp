@@ -140,11 +140,12 @@ const char* TableUsageText() {
             "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"
             "                             read in any of these forms, with N/S/E/W\n"
             "      --lat-first            latitude before longitude, read and written\n") +
-        "  -m auto                    central meridian " + ZoneText(kWestTm2Zone) + " west of " +
-        ZoneText(kAutoZoneSplit) + "E, else " + ZoneText(kEastTm2Zone) + ", per point\n" +
-        "                             (longitude/latitude input)\n"
-        "FROM and TO may also be EPSG codes:\n" +
-        EpsgHelpLines();
+        "  -m auto                    central meridian per point (longitude/latitude input): " +
+        ZoneText(kWestTm2Zone) + " in\n                             " +
+        ZoneAreaGroups(kWestTm2Zone, "and") + ", " + ZoneText(kEastTm2Zone) + " in " +
+        ZoneAreaGroups(kEastTm2Zone, "and") + "; elsewhere " + ZoneText(kWestTm2Zone) +
+        "\n                             west of " + ZoneText(kAutoZoneSplit) + "E, else " +
+        ZoneText(kEastTm2Zone) + "\nFROM and TO may also be EPSG codes:\n" + EpsgHelpLines();
     return text.c_str();
 }
 

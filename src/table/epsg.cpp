@@ -1,6 +1,7 @@
 #include "table/epsg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geodesy/errors.h"
 
@@ -50,6 +51,40 @@ std::string Tm2ZonesText() {
     for (size_t i = 0; i < zones.size(); ++i) {
         if (i > 0) text += i + 1 == zones.size() ? " or " : ", ";
         text += std::to_string(static_cast<int>(zones[i]));
+    }
+    return text;
+}
+
+const ZoneArea* ZoneAreaAt(double longitude, double latitude) {
+    for (const ZoneArea& a : kZoneAreas)
+        if (longitude >= a.West && longitude <= a.East && latitude >= a.South &&
+            latitude <= a.North)
+            return &a;
+    return nullptr;
+}
+
+bool NearZoneAreaEdge(double longitude, double latitude, double margin) {
+    for (const ZoneArea& a : kZoneAreas) {
+        const bool besideLongitudes = latitude >= a.South - margin && latitude <= a.North + margin;
+        const bool besideLatitudes = longitude >= a.West - margin && longitude <= a.East + margin;
+        if ((besideLongitudes && (std::fabs(longitude - a.West) <= margin ||
+                                  std::fabs(longitude - a.East) <= margin)) ||
+            (besideLatitudes &&
+             (std::fabs(latitude - a.South) <= margin || std::fabs(latitude - a.North) <= margin)))
+            return true;
+    }
+    return false;
+}
+
+std::string ZoneAreaGroups(double zone, const char* lastJoin) {
+    std::vector<std::string> groups;
+    for (const ZoneArea& a : kZoneAreas)
+        if (a.Zone == zone && std::find(groups.begin(), groups.end(), a.Group) == groups.end())
+            groups.push_back(a.Group);
+    std::string text;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0) text += i + 1 == groups.size() ? std::string(" ") + lastJoin + " " : ", ";
+        text += groups[i];
     }
     return text;
 }

@@ -46,6 +46,37 @@ inline constexpr double kWestTm2Zone = Tm2ZoneMeridian(false);
 inline constexpr double kEastTm2Zone = Tm2ZoneMeridian(true);
 inline constexpr double kAutoZoneSplit = (kWestTm2Zone + kEastTm2Zone) / 2;
 
+// Where each TM2 zone is used: longitude/latitude boxes in degrees around the island groups,
+// reaching a few kilometres beyond their extreme islets, so that the datum of the degrees does
+// not matter (docs/kestrome-convert.md, "Zones", gives their sources). -m auto projects a point
+// in a box on its zone, and the zone warning names the zone a point's box asks for; a point in
+// none keeps the split at kAutoZoneSplit. Taiwan's boxes start at that split, which gives them
+// their zone already.
+struct ZoneArea {
+    const char* Group;  // the island group, as the zone warning names it
+    double Zone;        // its TM2 central meridian
+    double West, East, South, North;
+};
+inline constexpr std::array<ZoneArea, 7> kZoneAreas{{
+    {"Penghu", 119, 119.25, 119.80, 23.10, 23.85},
+    {"Kinmen", 119, 118.05, 118.60, 24.10, 24.60},  // with Lieyu, Dadan and Dongding
+    {"Kinmen", 119, 119.38, 119.52, 24.93, 25.03},  // Wuqiu
+    {"Matsu", 119, 119.80, 120.60, 25.85, 26.45},   // Juguang to Dongyin
+    // The main island with Xiaoliuqiu, Ludao, Lanyu, Qixingyan and Guishan
+    {"Taiwan", 121, 120.00, 122.05, 21.70, 25.35},
+    {"Taiwan", 121, 121.85, 122.15, 25.35, 25.70},  // Huaping, Mianhua, Pengjia
+    {"Taiwan", 121, 123.40, 124.60, 25.70, 26.00},  // the Diaoyutai islands
+}};
+
+// The area a place lies in (edges included); nullptr for none.
+const ZoneArea* ZoneAreaAt(double longitude, double latitude);
+// Whether a place lies within `margin` degrees of an area's edge, where a value that close to it
+// may fall on either side.
+bool NearZoneAreaEdge(double longitude, double latitude, double margin);
+// The island groups of a zone's areas, in table order, the last joined by `lastJoin`: "Penghu,
+// Kinmen and Matsu".
+std::string ZoneAreaGroups(double zone, const char* lastJoin);
+
 // The system a text such as "EPSG:3826" (any letter case) names. Empty when the text does not
 // start with "EPSG:"; throws kestrome::Error when it does but the code is not one of ours.
 std::optional<EpsgSystem> FindEpsgSystem(std::string_view text);

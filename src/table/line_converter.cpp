@@ -59,7 +59,11 @@ std::string NotTwoValues(std::string_view line, const std::string_view* items, s
 
 LineConverter::LineConverter(const PointFormat& format, bool stages,
                              const PointConversion* replacement)
-    : settings_(format.Batch), codec_(format), stages_(stages), replacement_(replacement) {}
+    : settings_(format.Batch),
+      codec_(format),
+      stages_(stages),
+      replacement_(replacement),
+      notesAutoZones_(format.AutoZone && codec_.ReadsLongitudeLatitude() && codec_.WritesGrid()) {}
 
 void LineConverter::Convert(std::string_view line, std::string& out, FileChecks& checks,
                             size_t lineNumber, std::string* warning) const {
@@ -88,7 +92,7 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
             target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
         }
         checks.Note(LineCheck(CheckPoint(input, static_cast<double>(target.Longitude),
-                                         static_cast<double>(target.Latitude), false),
+                                         static_cast<double>(target.Latitude), ZoneFit::Fits),
                               items, count),
                     lineNumber);
         return;
@@ -99,6 +103,7 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
     out += ' ';
     out += point.Second;
     checks.Note(LineCheck(point.Check, items, count), lineNumber);
+    if (notesAutoZones_) checks.NoteAutoZone(point.CentralMeridian, lineNumber);
 }
 
 // A point far off whose line reads like a point number, an easting and a northing is counted
@@ -146,6 +151,7 @@ bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], s
         out += ' ';
         out += points[i].Second;
         checks.Note(LineCheck(points[i].Check, items[i], counts[i]), firstLineNumber + i);
+        if (notesAutoZones_) checks.NoteAutoZone(points[i].CentralMeridian, firstLineNumber + i);
     }
     return true;
 }

@@ -56,6 +56,7 @@ class LineConverter : public ChunkWork {
     PointCodec codec_;
     bool stages_;
     const PointConversion* replacement_;
+    bool notesAutoZones_;  // -m auto writes TM2: each line's zone is counted for the warning
 };
 
 // The first value of a line that holds at least two values with decimal commas, separated by

@@ -33,6 +33,19 @@ std::string FirstLine(const LineTally& t) {
     return " (first on line " + std::to_string(t.FirstLine) + ")";
 }
 
+std::string ZoneText(double zone) { return std::to_string(static_cast<int>(zone)); }
+
+// Points in a zone area of `zone` converted on another.
+std::string AreaZoneWarning(const std::string& head, const LineTally& t, double zone) {
+    if (t.Count == 0) return {};
+    const std::string groups = ZoneAreaGroups(zone, "and"), anyGroup = ZoneAreaGroups(zone, "or");
+    const bool oneGroup = groups == anyGroup;  // no join
+    return head + Counted(t.Count, " point lies", " points lie") + " in " + anyGroup +
+           (t.Count == 1 ? " but was" : " but were") + " converted on another zone" + FirstLine(t) +
+           "; " + groups + (oneGroup ? " uses" : " use") + " -m " + ZoneText(zone) +
+           " (or -m auto for longitude/latitude input)\n";
+}
+
 bool IsAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -78,10 +91,20 @@ bool OutsideArea(double longitude, double latitude) {
     return true;
 }
 
-PointCheck CheckPoint(PointCheck input, double longitude, double latitude, bool outsideZone) {
+PointCheck CheckPoint(PointCheck input, double longitude, double latitude, ZoneFit zone) {
     if (input != PointCheck::None) return input;
     if (OutsideArea(longitude, latitude)) return PointCheck::OutsideArea;
-    return outsideZone ? PointCheck::OutsideZone : PointCheck::None;
+    switch (zone) {
+        case ZoneFit::Fits:
+            break;
+        case ZoneFit::OutsideZone:
+            return PointCheck::OutsideZone;
+        case ZoneFit::AreaOfWestZone:
+            return PointCheck::AreaOfWestZone;
+        case ZoneFit::AreaOfEastZone:
+            return PointCheck::AreaOfEastZone;
+    }
+    return PointCheck::None;
 }
 
 void FileChecks::Note(PointCheck check, size_t line) {
@@ -103,7 +126,17 @@ void FileChecks::Note(PointCheck check, size_t line) {
         case PointCheck::OutsideZone:
             Zones.Note(line);
             break;
+        case PointCheck::AreaOfWestZone:
+            AreasOfWestZone.Note(line);
+            break;
+        case PointCheck::AreaOfEastZone:
+            AreasOfEastZone.Note(line);
+            break;
     }
+}
+
+void FileChecks::NoteAutoZone(double centralMeridian, size_t line) {
+    (centralMeridian == kWestTm2Zone ? AutoWestZone : AutoEastZone).Note(line);
 }
 
 void FileChecks::Add(const FileChecks& later, size_t lineBase) {
@@ -112,6 +145,10 @@ void FileChecks::Add(const FileChecks& later, size_t lineBase) {
     PointNumbers.Add(later.PointNumbers, lineBase);
     OutsideArea.Add(later.OutsideArea, lineBase);
     Zones.Add(later.Zones, lineBase);
+    AreasOfWestZone.Add(later.AreasOfWestZone, lineBase);
+    AreasOfEastZone.Add(later.AreasOfEastZone, lineBase);
+    AutoWestZone.Add(later.AutoWestZone, lineBase);
+    AutoEastZone.Add(later.AutoEastZone, lineBase);
 }
 
 std::string FileChecks::Warnings(const std::string& fileName) const {
@@ -138,6 +175,14 @@ std::string FileChecks::Warnings(const std::string& fileName) const {
                 " more than 50 km from Taiwan, Penghu, Kinmen and Matsu" + FirstLine(OutsideArea) +
                 "; check FROM, TO, -i and -m\n";
     if (Zones.Count > 0) text += Zones.Warning(fileName) + "\n";
+    text += AreaZoneWarning(head, AreasOfWestZone, kWestTm2Zone);
+    text += AreaZoneWarning(head, AreasOfEastZone, kEastTm2Zone);
+    if (AutoWestZone.Count > 0 && AutoEastZone.Count > 0)
+        text += head + "-m auto projected " + Counted(AutoWestZone.Count, " point", " points") +
+                " on zone " + ZoneText(kWestTm2Zone) + " and " +
+                std::to_string(AutoEastZone.Count) + " on zone " + ZoneText(kEastTm2Zone) +
+                ", and plain lines cannot say which is which; give --columns 1,2 --append to add "
+                "each point's zone\n";
     return text;
 }
 

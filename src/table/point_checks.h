@@ -14,8 +14,17 @@ namespace kestrome {
 
 // What a converted point is counted as: the first that applies, in this order. A point whose
 // input looks mistaken lands anywhere, so the place of its result tells nothing more, and the
-// zone advice holds only for the islands.
-enum class PointCheck { None, Swapped, Degrees, PointNumber, OutsideArea, OutsideZone };
+// zone advice holds only for the islands. The last three are the ZoneFit of the same names.
+enum class PointCheck {
+    None,
+    Swapped,
+    Degrees,
+    PointNumber,
+    OutsideArea,
+    OutsideZone,
+    AreaOfWestZone,
+    AreaOfEastZone
+};
 
 // A TM2 pair as read: Swapped for an "easting" above 1,000,000 m with a "northing" below it
 // (TM2 northings in Taiwan lie near 2.4 to 2.9 million); Degrees for both values within ±180,
@@ -33,14 +42,18 @@ bool OutsideArea(double longitude, double latitude);
 
 // The check a converted point counts under: `input` (from Tm2InputCheck, or None for
 // longitude/latitude input), else the place of its result, else its zone.
-PointCheck CheckPoint(PointCheck input, double longitude, double latitude, bool outsideZone);
+PointCheck CheckPoint(PointCheck input, double longitude, double latitude, ZoneFit zone);
 
 // A file's points by check.
 struct FileChecks {
     LineTally Swapped, Degrees, PointNumbers, OutsideArea;
     ZoneTally Zones;
+    LineTally AreasOfWestZone, AreasOfEastZone;
+    // Plain lines that -m auto projected on each zone, which they cannot say.
+    LineTally AutoWestZone, AutoEastZone;
 
     void Note(PointCheck check, size_t line);
+    void NoteAutoZone(double centralMeridian, size_t line);
     // Adds a later part whose lines are counted from `lineBase` + 1.
     void Add(const FileChecks& later, size_t lineBase);
     // One "FILE: warning: ..." line for each kind counted, each with its line end.

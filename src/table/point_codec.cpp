@@ -50,7 +50,7 @@ PointCodec::PointCodec(PointFormat format)
                    format_.Batch.Input == InputFormat::LonLat),
       writesGrid_(BatchWritesGrid(format_.Batch)),
       gridInUse_(!readsAngles_ || writesGrid_),
-      judgesTargetZone_(readsAngles_ && writesGrid_) {
+      judgesTargetZone_(readsAngles_ && writesGrid_ && !format_.TargetZoneChosen) {
     for (BatchSettings& zone : zones_) {
         zone = format_.Batch;
         zone.Parameters.Source.CentralMeridian = zone.Parameters.Target.CentralMeridian =
@@ -92,7 +92,7 @@ void PointCodec::WritePlanePoint(const BatchSettings& batch, Extended a, Extende
     point.CentralMeridian = meridian;
     point.OutsideZone = false;
     point.Check = CheckPoint(input, static_cast<double>(p.Place.Longitude),
-                             static_cast<double>(p.Place.Latitude), false);
+                             static_cast<double>(p.Place.Latitude), ZoneFit::Fits);
 }
 
 Extended PointCodec::ReadCoordinate(std::string_view text, AngleAxis axis) const {
@@ -133,7 +133,7 @@ bool PointCodec::Read(const BatchSettings& batch, std::string_view first, std::s
     }
     p.H = height.empty() ? 0 : ReadNumber(height);
     p.Meridian = batch.Parameters.Target.CentralMeridian;
-    if (format_.AutoZone && readsAngles_) p.Meridian = AutoCentralMeridian(p.A);
+    if (format_.AutoZone && readsAngles_) p.Meridian = AutoCentralMeridian(p.A, p.B);
     return true;
 }
 
@@ -142,10 +142,26 @@ bool PointCodec::WritesEstimates() const {
     return (writesGrid_ || format_.Angles == AngleStyle::Degrees) && format_.Decimals < 0;
 }
 
-// The zone test, like the digits, must be settled within the estimates' bound.
+// The zone test, like the digits, must be settled within the estimates' bound: the edge of the
+// zone, and for TM2 input those of the zone areas (FitOfPoint).
 bool PointCodec::ZoneSettled(const ReadPoint& p, const EstimatedTexts& estimated) const {
+    if (!readsAngles_)
+        return !NearZoneAreaEdge(estimated.Longitude, estimated.Latitude, 2 * kEstimateDegreeBound);
     return !judgesTargetZone_ || std::fabs(std::fabs(estimated.Longitude - p.Meridian) -
                                            kZoneHalfWidth) > 2 * kEstimateDegreeBound;
+}
+
+// A longitude/latitude point is placed in the zone areas by its input, as -m auto places it,
+// the same on every path; a TM2 point by its result (`longitude`, `latitude`), judged on its own
+// zone.
+ZoneFit PointCodec::FitOfPoint(const ReadPoint& p, bool outsideZone, double longitude,
+                               double latitude) const {
+    if (!readsAngles_)
+        return FitOfZone(ZoneAreaAt(longitude, latitude), outsideZone,
+                         p.Batch->Parameters.Source.CentralMeridian);
+    if (!judgesTargetZone_) return ZoneFit::Fits;
+    return FitOfZone(ZoneAreaAt(static_cast<double>(p.A), static_cast<double>(p.B)), outsideZone,
+                     p.Meridian);
 }
 
 bool PointCodec::Estimate(const ReadPoint& p, EstimatedTexts& estimated) const {
@@ -168,7 +184,9 @@ void PointCodec::WriteEstimated(const ReadPoint& p, const EstimatedTexts& estima
             ? judgesTargetZone_ && OutsideZone(estimated.Longitude, p.Meridian)
             : Tm2OutsideZone(p.Batch->Chain->Source, p.A, p.B, conversion.Source.CentralMeridian,
                              estimated.SourceDeltaLongitude);
-    point.Check = CheckPoint(p.Input, estimated.Longitude, estimated.Latitude, point.OutsideZone);
+    point.Check =
+        CheckPoint(p.Input, estimated.Longitude, estimated.Latitude,
+                   FitOfPoint(p, point.OutsideZone, estimated.Longitude, estimated.Latitude));
 }
 
 void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const {
@@ -202,8 +220,10 @@ void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const
     point.OutsideZone =
         readsAngles_ ? judgesTargetZone_ && OutsideZone(target.Longitude, p.Meridian)
                      : Tm2OutsideZone(chain.Source, p.A, p.B, conversion.Source.CentralMeridian);
-    point.Check = CheckPoint(p.Input, static_cast<double>(target.Longitude),
-                             static_cast<double>(target.Latitude), point.OutsideZone);
+    const double longitude = static_cast<double>(target.Longitude);
+    const double latitude = static_cast<double>(target.Latitude);
+    point.Check = CheckPoint(p.Input, longitude, latitude,
+                             FitOfPoint(p, point.OutsideZone, longitude, latitude));
 }
 
 void PointCodec::Convert(std::string_view first, std::string_view second, std::string_view height,

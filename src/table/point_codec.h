@@ -16,7 +16,11 @@ struct PointFormat {
     bool LatitudeFirst = false;  // latitude before longitude (see WritesNorthFirst)
     AngleStyle Angles = AngleStyle::Degrees;
     bool AlwaysReadAngles = false;  // otherwise only values with a degree mark or colon
-    bool AutoZone = false;          // central meridian 119 or 121 by the point's longitude
+    // Central meridian 119 or 121 by the point's place (AutoCentralMeridian).
+    bool AutoZone = false;
+    // The target's zone was chosen for itself (--target-meridian), so a longitude/latitude
+    // point's zone is not judged.
+    bool TargetZoneChosen = false;
     std::string DegreeSign = "\xC2\xB0";
     int Decimals = -1;  // fixed decimals for TM2 and degrees; -1: the batch pages' precision
     bool PlaneWarnsOffMainIsland = false;  // the published plane formula: warn west of 119.9E
@@ -84,6 +88,8 @@ class PointCodec {
               std::string_view height, ReadPoint& p, ConvertedPoint& point) const;
     bool WritesEstimates() const;
     bool ZoneSettled(const ReadPoint& p, const EstimatedTexts& estimated) const;
+    ZoneFit FitOfPoint(const ReadPoint& p, bool outsideZone, double longitude,
+                       double latitude) const;
     bool Estimate(const ReadPoint& p, EstimatedTexts& estimated) const;
     void WriteEstimated(const ReadPoint& p, const EstimatedTexts& estimated,
                         ConvertedPoint& point) const;
@@ -99,7 +105,7 @@ class PointCodec {
     bool writesGrid_;
     bool gridInUse_;  // a TM2 value is read or written, so its zone matters
     // The zone judged is the TM2 source's; the target's only when the source has none, since a
-    // target zone other than the source's is a choice.
+    // target zone other than the source's is a choice (and so is one given for the target).
     bool judgesTargetZone_;
     BatchSettings zones_[2];  // the conversion about 119 and about 121, for a zone column
 };

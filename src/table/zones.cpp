@@ -4,12 +4,20 @@
 
 #include "geodesy/estimates.h"
 #include "geodesy/tm2.h"
-#include "table/epsg.h"
 
 namespace kestrome {
 
-double AutoCentralMeridian(Extended longitude) {
+double AutoCentralMeridian(Extended longitude, Extended latitude) {
+    if (const ZoneArea* area =
+            ZoneAreaAt(static_cast<double>(longitude), static_cast<double>(latitude)))
+        return area->Zone;
     return longitude < kAutoZoneSplit ? kWestTm2Zone : kEastTm2Zone;
+}
+
+ZoneFit FitOfZone(const ZoneArea* area, bool outsideZone, double centralMeridian) {
+    if (!area) return outsideZone ? ZoneFit::OutsideZone : ZoneFit::Fits;
+    if (area->Zone == centralMeridian) return ZoneFit::Fits;
+    return area->Zone == kWestTm2Zone ? ZoneFit::AreaOfWestZone : ZoneFit::AreaOfEastZone;
 }
 
 bool OutsideZone(Extended longitude, double centralMeridian) {

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "geodesy/chains.h"
+#include "table/epsg.h"
 
 namespace kestrome {
 
 // Half the width of a TM2 zone: points farther from the central meridian are in the wrong one.
 inline constexpr double kZoneHalfWidth = 1.5;
 
-// The central meridian -m auto takes for a longitude: 119 west of 120°E (Penghu, Kinmen,
-// Matsu), 121 otherwise.
-double AutoCentralMeridian(Extended longitude);
+// The central meridian -m auto takes for a point's longitude and latitude: that of the zone area
+// it lies in (kZoneAreas: Penghu, Kinmen and Matsu 119, Taiwan 121), else 119 west of 120°E
+// and 121 otherwise.
+double AutoCentralMeridian(Extended longitude, Extended latitude);
 
 bool OutsideZone(Extended longitude, double centralMeridian);
 // The same for a TM2 point on `datum`'s grid about `centralMeridian`, by the longitude the
@@ -22,6 +24,12 @@ bool OutsideZone(Extended longitude, double centralMeridian);
 bool Tm2OutsideZone(Datum datum, Extended easting, Extended northing, double centralMeridian);
 bool Tm2OutsideZone(Datum datum, Extended easting, Extended northing, double centralMeridian,
                     double estimatedDeltaLongitude);
+
+// What the zone check finds for a point converted about `centralMeridian`: lying in a zone area
+// (ZoneAreaAt, nullptr for none) of another zone, or in none and more than kZoneHalfWidth from
+// the meridian (`outsideZone`), or neither.
+enum class ZoneFit { Fits, OutsideZone, AreaOfWestZone, AreaOfEastZone };
+ZoneFit FitOfZone(const ZoneArea* area, bool outsideZone, double centralMeridian);
 
 // The chain's grid stage about `centralMeridian` instead of the conversion's target meridian.
 GridPoint GridStageAbout(const ConversionChain& chain, const Conversion& conversion,

@@ -1376,10 +1376,11 @@ const TableCase kTableCases[] = {
      "FILE:3: '30x2511.4' is not a valid floating point value\n"
      "FILE:5: the row has 2 fields; column 3 is missing\n",
      1},
-    // Kinmen on the 121 zone: one warning, exit 0; -m auto picks 119 there and says so.
+    // Kinmen, Matsu and Penghu on the 121 zone: one warning, exit 0, also for the points within
+    // 1.5 degrees of 121; -m auto picks 119 there and says so.
     {"ZoneWarning", {"wgs84", "twd97", "--columns", "Lon,Lat"}, "islands.csv", "islands.121.out",
-     "FILE: warning: 1 point lies more than 1.5 degrees of longitude from the central meridian "
-     "in use (first on line 3); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
+     "FILE: warning: 3 points lie in Penghu, Kinmen or Matsu but were converted on another zone "
+     "(first on line 3); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
      "longitude/latitude input)\n",
      0},
     {"AutoZone", {"wgs84", "twd97", "--columns", "Lon,Lat", "-m", "auto", "--append"},
@@ -1525,6 +1526,10 @@ const std::string kSwappedWarnings =
     " points have an easting above 1000000 m and a northing below it (first on line 2): easting "
     "and northing look swapped (TM2 lines give the easting first)\n";
 
+const std::string kKinmenGroupOn121 =
+    "-: warning: 1 point lies in Penghu, Kinmen or Matsu but was converted on another zone (first "
+    "on line 1); Penghu, Kinmen and Matsu use -m 119 (or -m auto for longitude/latitude input)\n";
+
 const MistakeCase kMistakeCases[] = {
     // Northing first: not the zone advice for Penghu, Kinmen and Matsu.
     {"SwappedPlain", {"grs67", "twd97"},
@@ -1595,11 +1600,44 @@ const MistakeCase kMistakeCases[] = {
     {"ZoneAndDatumChange", {"twd67", "twd97", "-m", "121", "--target-meridian", "119"},
      "249158.64 2544489.37\n", "", 0},
     {"ZoneChangeFromKinmenOn121", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
-     "-21819.492 2705276.25\n",
-     "-: warning: 1 point lies more than 1.5 degrees of longitude from the central meridian in "
-     "use (first on line 1); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
-     "longitude/latitude input)\n",
+     "-21819.492 2705276.25\n", kKinmenGroupOn121, 0},
+    // The island groups decide the zone advice, however close a point lies to the meridian in
+    // use: Magong lies 1.43 degrees from 121, Dongyin 1.51 from 119.
+    {"MagongOn121", {"wgs84", "twd97"}, "121.5645 25.034\n119.5664 23.5654\n",
+     "-: warning: 1 point lies in Penghu, Kinmen or Matsu but was converted on another zone "
+     "(first on line 2); Penghu, Kinmen and Matsu use -m 119 (or -m auto for longitude/latitude "
+     "input)\n",
      0},
+    {"MagongTm2On121", {"twd97", "grs67"}, "302468.112 2771426.870\n104500 2607500\n",
+     "-: warning: 1 point lies in Penghu, Kinmen or Matsu but was converted on another zone "
+     "(first on line 2); Penghu, Kinmen and Matsu use -m 119 (or -m auto for longitude/latitude "
+     "input)\n",
+     0},
+    {"DongyinOn119", {"wgs84", "twd97", "-m", "119"}, "120.51 26.37\n119.95 26.16\n", "", 0},
+    {"TaiwanOn119", {"wgs84", "twd97", "-m", "119"}, "119.5664 23.5654\n121.5645 25.034\n",
+     "-: warning: 1 point lies in Taiwan but was converted on another zone (first on line 2); "
+     "Taiwan uses -m 121 (or -m auto for longitude/latitude input)\n",
+     0},
+    {"TaiwanTm2On119", {"twd97", "wgs84", "-m", "119"}, "403000 2650000\n430000 2650000\n",
+     "-: warning: 2 points lie in Taiwan but were converted on another zone (first on line 1); "
+     "Taiwan uses -m 121 (or -m auto for longitude/latitude input)\n",
+     0},
+    // A target zone chosen on purpose is not judged: no advice to use the zone in use.
+    {"TaiwanOnTargetMeridian119", {"wgs84", "twd97", "--target-meridian", "119"},
+     "121.5645 25.034\n", "", 0},
+    {"TaiwanOnTargetMeridian119FromTwd67", {"twd67", "twd97", "-i", "lonlat",
+      "--target-meridian", "119"}, "121.5645 25.034\n", "", 0},
+    // Plain lines cannot say their zone: -m auto warns when a file has points on both.
+    {"AutoZoneOnBothZones", {"wgs84", "twd97", "-m", "auto"},
+     "121.5645 25.034\n119.5664 23.5654\n120.49 26.37\n",
+     "-: warning: -m auto projected 2 points on zone 119 and 1 on zone 121, and plain lines "
+     "cannot say which is which; give --columns 1,2 --append to add each point's zone\n",
+     0},
+    {"AutoZoneOnOneZone", {"wgs84", "twd97", "-m", "auto"}, "121.5645 25.034\n121 23\n", "", 0},
+    {"AutoZoneToLonLat", {"wgs84", "twd97", "-m", "auto", "-t", "lonlat"},
+     "121.5645 25.034\n119.5664 23.5654\n", "", 0},
+    {"AutoZoneTableAppended", {"wgs84", "twd97", "-m", "auto", "--columns", "1,2", "--append"},
+     "121.5645 25.034\n119.5664 23.5654\n", "", 0},
     // The islands and the ends of the main island are in the area.
     {"IslandsAreInside", {"wgs84", "twd97", "-m", "auto"},
      "119.95 26.16\n120.5 26.37\n119.45 24.99\n118.32 24.43\n119.58 23.57\n", "", 0},
@@ -2076,6 +2114,18 @@ TEST_F(CliTest, PlainModeAngles) {
     EXPECT_NE(wrong.Err.find("-: warning: 1 point lies"), std::string::npos);
 }
 
+// Matsu's islands east of 120°E go on 119 with the rest of Matsu, in plain and table mode.
+TEST_F(CliTest, AutoZoneKeepsMatsuTogether) {
+    for (const std::string place : {"120.49 26.37", "120.0 26.22", "120.476 26.383"}) {
+        const Result automatic = Run({"wgs84", "twd97", "-m", "auto"}, place + "\n");
+        EXPECT_EQ(automatic.Out, Run({"wgs84", "twd97", "-m", "119"}, place + "\n").Out) << place;
+        EXPECT_EQ(automatic.Err, "");
+        const Result table =
+            Run({"wgs84", "twd97", "-m", "auto", "--columns", "1,2", "--append"}, place + "\n");
+        EXPECT_TRUE(table.Out.ends_with(" 119\n")) << table.Out;
+    }
+}
+
 // A long generated file, cut into many chunks: any number of workers gives the same text,
 // and every line is that of the batch pages for the same values.
 TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
@@ -2084,13 +2134,16 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
     const char* ends[] = {"\n", "\r\n", "\r"};
     std::string input, expected, expectedErr;
     const BatchSettings settings{&Wgs84ToTwd97Chain, InputFormat::Tm2, true};
-    // Points beyond 119.5°E, and those far out at sea: one warning each at the end.
+    // Points beyond 119.5°E, those in Penghu, and those far out at sea: one warning each at the
+    // end.
     FileChecks checks;
     auto noteZone = [&](const char* first, const char* second, Extended height, int line) {
         const auto target = Wgs84ToTwd97(StrToFloat(first), StrToFloat(second), height);
         const double lon = static_cast<double>(target.Longitude);
+        const ZoneArea* area = ZoneAreaAt(static_cast<double>(StrToFloat(first)),
+                                          static_cast<double>(StrToFloat(second)));
         checks.Note(CheckPoint(PointCheck::None, lon, static_cast<double>(target.Latitude),
-                               OutsideZone(lon, 121)),
+                               FitOfZone(area, OutsideZone(lon, 121), 121)),
                     line);
     };
     const int lines = 12000;

@@ -228,6 +228,68 @@ TEST(EstimatedLines, LinesConvertedInGroupsReadAsEachAlone) {
             }
 }
 
+// -m auto takes each point's zone from its input's island group, the same whether its line is
+// converted in a group or alone: each line reads as with the fixed zone of its group (Matsu east
+// of 120°E on 119), and the file's warnings are those of the lines alone.
+TEST(EstimatedLines, AutoZoneLinesInGroupsReadAsEachAlone) {
+    ParametersGuard guard;
+    struct AutoLine {
+        const char* Text;
+        double Zone;
+    };
+    const AutoLine lines[] = {
+        {"120.49 26.37", 119},          // Dongyin
+        {"120.0 26.22", 119},           // Beigan
+        {"120.6 26.3", 119},            // Matsu's east edge
+        {"120.60000000001 26.3", 121},  // just beyond it
+        {"119.95 26.16", 119},          // Nangan
+        {"121.5645 25.034", 121},       // Taipei 101
+        {"119.5664 23.5654", 119},      // Magong
+        {"120.1 23.48", 121},           // Waisanding
+        {"119.999 24.1", 119},          // the strait, west of 120°E
+        {"120.0 24.1", 121},            // the strait, at 120°E
+        {"118.32 24.43", 119},          // Kinmen
+        {"121.55 22.04", 121},          // Lanyu
+        {"120.5 26.0", 119},            // the sea inside Matsu's box
+    };
+    PointFormat format;
+    format.Batch = {&Wgs84ToTwd97Chain, InputFormat::LonLat, true};
+    format.AutoZone = true;
+    const LineConverter converter(format, false);
+    auto onZone = [&](double zone) {
+        PointFormat fixed;
+        fixed.Batch = format.Batch;
+        fixed.Batch.Parameters.Target.CentralMeridian = zone;
+        return LineConverter(fixed, false);
+    };
+    const LineConverter on119 = onZone(119), on121 = onZone(121);
+    const size_t count = std::size(lines);
+    for (size_t from = 0; from <= kEstimateLanes; ++from) {  // each line in each place
+        std::string text, expected, fixedText;
+        FileChecks expectedChecks;
+        for (size_t i = from; i < count; ++i) {
+            text += std::string(lines[i].Text) + "\n";
+            std::vector<LineError> errors;
+            FileChecks checks, ignored;
+            ConvertLines(converter, lines[i].Text, expected, errors, checks);
+            expectedChecks.Add(checks, i - from);
+            ConvertLines(lines[i].Zone == 119 ? on119 : on121, lines[i].Text, fixedText, errors,
+                         ignored);
+            EXPECT_TRUE(errors.empty()) << lines[i].Text;
+        }
+        std::string out;
+        std::vector<LineError> errors;
+        FileChecks checks;
+        ConvertLines(converter, text, out, errors, checks);
+        SCOPED_TRACE(from);
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(out, fixedText);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(checks.Warnings("f"), expectedChecks.Warnings("f"));
+        EXPECT_NE(checks.Warnings("f").find("f: warning: -m auto projected"), std::string::npos);
+    }
+}
+
 // Table rows too: in groups where all are plain rows of one line, every other row alone, and
 // the written rows, errors and counts are those of each row by itself.
 TEST(EstimatedLines, TableRowsConvertedInGroupsReadAsEachAlone) {
@@ -335,7 +397,7 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
     int outside = 0;
     for (int n = 0; n < 400; ++n, first = std::nextafter(first, 1e300)) {
         const GeographicPoint target = targetOf(first);
-        const double meridian = readsAngles ? AutoCentralMeridian(first) : c.targetMeridian;
+        const double meridian = readsAngles ? AutoCentralMeridian(first, second) : c.targetMeridian;
         const GridPoint grid = GridStageAbout(*c.chain, v, target, meridian);
         ConvertedPoint point;
         codec.Convert(FloatToStrF(first, 17), FloatToStrF(second, 17), "", point);
@@ -347,6 +409,42 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
     }
     EXPECT_GT(outside, 0);
     EXPECT_LT(outside, 400);
+}
+
+// A TM2 point next to the edge of an island group is placed by the chain's result, not by the
+// estimate's: Penghu's group ends at 119.80°E, and on zone 121 a point just inside it is counted
+// as Penghu's on another zone, one just outside is not counted at all.
+TEST(EstimatedAreas, ThePlaceInAGroupFollowsTheChainsResult) {
+    ParametersGuard guard;
+    PointFormat format;
+    format.Batch = {&Twd97ToGrs67Chain, InputFormat::Tm2, true};
+    const PointCodec codec(format);
+    const Conversion& v = format.Batch.Parameters;
+    const double edge = 119.80;
+    const double northing = 2600000;
+    auto longitudeOf = [&](double easting) {
+        return Twd97ToGrs67Chain.TargetGeographic(v, easting, northing, 0, InputFormat::Tm2)
+            .Longitude;
+    };
+    double easting = 250000 + (edge - 121) * 102000;
+    for (int i = 0; i < 6; ++i) {
+        const Extended lon = longitudeOf(easting);
+        const Extended slope = (longitudeOf(easting + 0.1) - lon) / 0.1;
+        easting = static_cast<double>(easting + (edge - lon) / slope);
+    }
+    for (int n = 0; n < 200; ++n) easting = std::nextafter(easting, -1e300);
+    int inside = 0;
+    for (int n = 0; n < 400; ++n, easting = std::nextafter(easting, 1e300)) {
+        ConvertedPoint point;
+        codec.Convert(FloatToStrF(easting, 17), FloatToStrF(northing, 17), "", point);
+        const bool inPenghu = static_cast<double>(longitudeOf(easting)) <= edge;
+        ASSERT_EQ(point.Check, inPenghu ? PointCheck::AreaOfWestZone : PointCheck::None)
+            << FloatToStrF(longitudeOf(easting) - edge, 5);
+        ASSERT_EQ(point.First + " " + point.Second, ChainLine(format.Batch, easting, northing, 0));
+        inside += inPenghu;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(

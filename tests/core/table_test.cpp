@@ -340,8 +340,8 @@ TEST(ZoneTest, GridStageAboutAnotherMeridianIsBitForBit) {
             EXPECT_EQ(moved.Northing, direct.Northing);
         }
     }
-    EXPECT_EQ(AutoCentralMeridian(119.999L), 119);
-    EXPECT_EQ(AutoCentralMeridian(120), 121);
+    EXPECT_EQ(AutoCentralMeridian(119.999L, 24.1L), 119);
+    EXPECT_EQ(AutoCentralMeridian(120, 24.1L), 121);
     EXPECT_TRUE(OutsideZone(118.32L, 121));
     EXPECT_FALSE(OutsideZone(119.5L, 121));
     ZoneTally total, part;
@@ -351,6 +351,41 @@ TEST(ZoneTest, GridStageAboutAnotherMeridianIsBitForBit) {
     total.Add(part, 200);
     EXPECT_EQ(total.Count, 4u);
     EXPECT_EQ(total.FirstLine, 104u);
+}
+
+// -m auto by island group (Matsu east of 120°E with the rest of Matsu); outside the groups the
+// split at 120°E as before.
+TEST(ZoneTest, AutoZoneFollowsTheIslandGroups) {
+    struct Place {
+        const char* Name;
+        Extended Lon, Lat;
+        double Zone;
+    };
+    const Place places[] = {
+        {"Dongyin", 120.49L, 26.37L, 119},
+        {"Beigu Islet", 120.476L, 26.383L, 119},
+        {"Beigan", 120.0L, 26.22L, 119},
+        {"Nangan", 119.95L, 26.16L, 119},
+        {"Juguang", 119.95L, 25.96L, 119},
+        {"Magong", 119.5664L, 23.5654L, 119},
+        {"Huayu", 119.32L, 23.40L, 119},
+        {"Kinmen", 118.32L, 24.43L, 119},
+        {"Dongding", 118.23L, 24.16L, 119},
+        {"Wuqiu", 119.45L, 24.99L, 119},
+        {"Taipei 101", 121.5645L, 25.034L, 121},
+        {"Waisanding", 120.10L, 23.48L, 121},
+        {"Lanyu", 121.55L, 22.04L, 121},
+        {"Qixingyan", 120.81L, 21.75L, 121},
+        {"Pengjia", 122.08L, 25.63L, 121},
+        {"Diaoyutai", 123.47L, 25.74L, 121},
+        {"Strait west of 120E", 119.999L, 24.1L, 119},
+        {"Strait at 120E", 120, 24.1L, 121},
+        {"Sea east of Dongyin", 120.7L, 26.37L, 121},
+        {"Pratas", 116.72L, 20.70L, 119},
+    };
+    for (const Place& p : places) EXPECT_EQ(AutoCentralMeridian(p.Lon, p.Lat), p.Zone) << p.Name;
+    EXPECT_EQ(ZoneAreaGroups(119, "and"), "Penghu, Kinmen and Matsu");
+    EXPECT_EQ(ZoneAreaGroups(121, "or"), "Taiwan");
 }
 
 // The rules behind the warnings about usual mistakes.
@@ -393,10 +428,11 @@ TEST(PointCheckTest, InputMistakesAndTheArea) {
     for (const Place& p : places) EXPECT_EQ(OutsideArea(p.Lon, p.Lat), p.Outside) << p.Name;
 
     // A mistaken input is counted as that alone; the zone only for a point in the area.
-    EXPECT_EQ(CheckPoint(PointCheck::Swapped, 135, 35, true), PointCheck::Swapped);
-    EXPECT_EQ(CheckPoint(PointCheck::None, 135, 35, true), PointCheck::OutsideArea);
-    EXPECT_EQ(CheckPoint(PointCheck::None, 118.32, 24.43, true), PointCheck::OutsideZone);
-    EXPECT_EQ(CheckPoint(PointCheck::None, 121.5, 25, false), PointCheck::None);
+    EXPECT_EQ(CheckPoint(PointCheck::Swapped, 135, 35, ZoneFit::OutsideZone), PointCheck::Swapped);
+    EXPECT_EQ(CheckPoint(PointCheck::None, 135, 35, ZoneFit::OutsideZone), PointCheck::OutsideArea);
+    EXPECT_EQ(CheckPoint(PointCheck::None, 118.32, 24.43, ZoneFit::OutsideZone),
+              PointCheck::OutsideZone);
+    EXPECT_EQ(CheckPoint(PointCheck::None, 121.5, 25, ZoneFit::Fits), PointCheck::None);
 
     struct Header {
         const char* Name;
