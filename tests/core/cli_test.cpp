@@ -1542,6 +1542,152 @@ const ConvertCase kBig5Cases[] = {
 INSTANTIATE_TEST_SUITE_P(TableBig5, CliConvertTest, ::testing::ValuesIn(kBig5Cases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Big5 output holds what code page 950 holds: no byte order mark (the input's, UTF-8 or UTF-16,
+// would only damage the first field name), and a character it lacks is written as '?' with the
+// row reported, the rest of the row kept.
+const std::string kHangul = "\xED\x95\x9C";  // U+D55C, which Big5 does not have
+
+const ConvertCase kBig5OutputCases[] = {
+    {"NoUtf8ByteOrderMark",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "big5"},
+     "\xEF\xBB\xBFID,E,N\nA,302468.11,2771426.87\n",
+     "ID,E,N\nA,301639.372,2771633.102\n",
+     "",
+     0},
+    {"NoUtf16ByteOrderMark",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "big5"},
+     Utf16("ID,E,N\nA,302468.11,2771426.87\n"),
+     "ID,E,N\nA,301639.372,2771633.102\n",
+     "",
+     0},
+    {"UnheldCharacters",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "big5"},
+     "ID,E,N,note\nA,302468.11,2771426.87," + kHangul + " " + kUtf8Note +
+         "\nB,302468.11,2771426.87,\xF0\x9F\x98\x80" + kHangul + kHangul +
+         "\nC,30x468.11,2771426.87," + kHangul + "\nD,302468.11,2771426.87,ok\n",
+     "ID,E,N,note\nA,301639.372,2771633.102,? " + kBig5Note +
+         "\nB,301639.372,2771633.102,???\nC,30x468.11,2771426.87,?\n"
+         "D,301639.372,2771633.102,ok\n",
+     "-:2: Big5 cannot hold '" + kHangul +
+         "' (U+D55C): written as '?'; --output-encoding utf-8 keeps it\n"
+         "-:3: Big5 cannot hold '\xF0\x9F\x98\x80' (U+1F600), '" +
+         kHangul + "' (U+D55C): written as '?'; --output-encoding utf-8 keeps them\n"
+                   "-:4: '30x468.11' is not a valid floating point value\n"
+                   "-:4: Big5 cannot hold '" +
+         kHangul + "' (U+D55C): written as '?'; --output-encoding utf-8 keeps it\n",
+     1},
+    // In UTF-8 the same rows keep every character.
+    {"Utf8KeepsThem",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "utf-8"},
+     "ID,E,N,note\nA,302468.11,2771426.87," + kHangul + "\n",
+     "ID,E,N,note\nA,301639.372,2771633.102," + kHangul + "\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableBig5Output, CliConvertTest, ::testing::ValuesIn(kBig5OutputCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Header names: the name as written first, letter case ignored only where that finds one
+// field; a name that finds more than one field is refused, naming them. Fields the run does
+// not name may repeat.
+const ConvertCase kColumnNameCases[] = {
+    {"ExactNameBeforePointNumbers",
+     {"twd97", "grs67", "--columns", "E,N"},
+     "n,E,N\n1,302468.11,2771426.87\n",
+     "n,E,N\n1,301639.372,2771633.102\n",
+     "",
+     0},
+    {"CaseIgnoredWhereOneFieldMatches",
+     {"twd97", "grs67", "--columns", "e,n"},
+     "ID,E,N\n1,302468.11,2771426.87\n",
+     "ID,E,N\n1,301639.372,2771633.102\n",
+     "",
+     0},
+    {"ExactZoneName",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "Zone"},
+     "E,N,zone,Zone\n250000,2544283.14,119,121\n",
+     "E,N,zone,Zone\n249171.097,2544488.524,119,121\n",
+     "",
+     0},
+    {"NameMatchingTwoFieldsWithoutCase",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "zone"},
+     "E,N,ZONE,Zone\n250000,2544283.14,119,121\n",
+     "",
+     "kestrome-convert: file - has more than one field named 'zone' when letter case is "
+     "ignored: 'ZONE' (column 3), 'Zone' (column 4); give the name as the header writes it, or "
+     "the column's number\n",
+     2},
+    {"ExactDuplicates",
+     {"twd97", "grs67", "--columns", "E,N"},
+     "ID,E,N,ID,E,N\nA,302468.11,2771426.87,B,302468.11,2771426.87\n",
+     "",
+     "kestrome-convert: file - has more than one field named 'E': 'E' (column 2), 'E' (column "
+     "5); give the column's number\n",
+     2},
+    {"DuplicatesByNumberAreTheColumnsGiven",
+     {"twd97", "grs67", "--columns", "5,6"},
+     "ID,E,N,ID,E,N\nA,302468.11,2771426.87,B,302468.11,2771426.87\n",
+     "ID,E,N,ID,E,N\nA,302468.11,2771426.87,B,301639.372,2771633.102\n",
+     "",
+     0},
+    {"OtherFieldsMayRepeat",
+     {"twd97", "grs67", "--columns", "E,N"},
+     "ID,E,N,note,note,,\nA,302468.11,2771426.87,x,y,,\n",
+     "ID,E,N,note,note,,\nA,301639.372,2771633.102,x,y,,\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableColumnNames, CliConvertTest, ::testing::ValuesIn(kColumnNameCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Replaced values of the other form take the names --append gives them, in the header only:
+// TM2 for longitude/latitude and the reverse, latitude first, quoted, after a byte order mark,
+// in either order of the file. The same form keeps its names; a file without a header stays.
+const ConvertCase kRenamedHeaderCases[] = {
+    {"LonLatToTm2",
+     {"wgs84", "twd97", "--columns", "lon,lat"},
+     "id,lon,lat,h\nA,121,23,5\n",
+     "id,TWD97_E,TWD97_N,h\nA,250000.01,2544283.14,5\n",
+     "",
+     0},
+    {"Tm2ToLonLatInTheOtherOrder",
+     {"twd97", "wgs84", "--columns", "3,2"},
+     "id;N;E;note\nA;2544283.14;250000;lon\n",
+     "id;WGS84_Lat;WGS84_Lon;note\nA;23;121;lon\n",
+     "",
+     0},
+    {"LatitudeFirstQuoted",
+     {"wgs84", "twd97", "--lat-first", "--columns", "Lat,Lon"},
+     "\"Lat\",\" Lon \",Lat2\n23,121,x\n",
+     "\"TWD97_N\",\"TWD97_E\",Lat2\n2544283.14,250000.01,x\n",
+     "",
+     0},
+    {"AfterAByteOrderMark",
+     {"wgs84", "twd97", "--columns", "1,2"},
+     "\xEF\xBB\xBFlon,lat\n121,23\n",
+     "\xEF\xBB\xBFTWD97_E,TWD97_N\n250000.01,2544283.14\n",
+     "",
+     0},
+    {"SameFormKeepsItsNames",
+     {"wgs84", "twd97", "-t", "lonlat", "--columns", "lon,lat"},
+     "id,lon,lat\nA,121,23\n",
+     "id,lon,lat\nA,121,23\n",
+     "",
+     0},
+    {"NoHeader",
+     {"twd97", "wgs84", "--columns", "1,2"},
+     "250000,2544283.14\n",
+     "121,23\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableRenamedHeader, CliConvertTest,
+                         ::testing::ValuesIn(kRenamedHeaderCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Standard input from a pipe is read ahead for the check before any output opens, and that start
 // replayed to the reader: a UTF-16 file, a NUL, Big5 found late and a record longer than many
 // blocks come out as from a file, with the same messages.
