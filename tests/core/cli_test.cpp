@@ -1302,7 +1302,7 @@ const ConvertCase kHeaderCases[] = {
     {"LongitudeLatitudeNames",
      {"wgs84", "twd97", "--lat-first", "--columns", "2,3"},
      "Name;N;E\ngate;25:02:11.8N;121:30:15.24E\n",
-     "Name;N;E\ngate;2769927.46;300882.65\n",
+     "Name;TWD97_N;TWD97_E\ngate;2769927.46;300882.65\n",
      "",
      0},
     {"HeaderNoMakesNamesData",
@@ -1448,7 +1448,7 @@ std::string ManyTableRows(int rows) {
     return text;
 }
 std::string ManyConvertedRows(int rows) {
-    std::string text = "ID,E,N\n";
+    std::string text = "ID,WGS84_Lon,WGS84_Lat\n";
     for (int i = 0; i < rows; ++i) text += "P" + std::to_string(i) + ",121,23\n";
     return text;
 }
@@ -1457,20 +1457,20 @@ const ConvertCase kTableNulCases[] = {
     {"RowsAfterANul",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N\nA,250000,2544283.14\n\0B,250000,2544283.14\n"s,
-     "ID,E,N\nA,121,23\n",
+     "ID,WGS84_Lon,WGS84_Lat\nA,121,23\n",
      "-:3: Text after a NUL byte was not read\n",
      1},
     {"NulInsideARow",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N\r\nA,250000,2544283.14\r\nB,2500\0"
      "00,2544283.14\r\n"s,
-     "ID,E,N\r\nA,121,23\r\nB,2500",
+     "ID,WGS84_Lon,WGS84_Lat\r\nA,121,23\r\nB,2500",
      "-:3: the row has 2 fields; column 3 is missing\n-:3: Text after a NUL byte was not read\n",
      1},
     {"OnlyLineEndsAfterANul",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N\nA,250000,2544283.14\n\0\r\n\0\n"s,
-     "ID,E,N\nA,121,23\n",
+     "ID,WGS84_Lon,WGS84_Lat\nA,121,23\n",
      "",
      0},
     {"NulFirst",
@@ -1482,7 +1482,7 @@ const ConvertCase kTableNulCases[] = {
     {"NulInsideAQuotedField",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14,\"one\n\0two\"\nB,250000,2544283.14\n"s,
-     "ID,E,N,note\nA,250000,2544283.14,\"one\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,250000,2544283.14,\"one\n",
      "-:2: a quoted field is not closed before the end of the file\n"
      "-:3: Text after a NUL byte was not read\n",
      1},
@@ -1495,7 +1495,7 @@ const ConvertCase kTableNulCases[] = {
     {"Utf16",
      {"twd97", "wgs84", "--columns", "2,3"},
      Utf16("ID,E,N\nA,250000,2544283.14\n"s + '\0' + "B,1,2\n"),
-     Utf16("ID,E,N\nA,121,23\n"),
+     Utf16("ID,WGS84_Lon,WGS84_Lat\nA,121,23\n"),
      "-:3: Text after a NUL byte was not read\n",
      1},
 };
@@ -1525,7 +1525,7 @@ const ConvertCase kBig5Cases[] = {
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,250000,2544283.14," + kBig5Note + "\nC,250000," +
          "2544283.14," + kBig5Note + "\n",
-     "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note + "\nC,121,23," + kBig5Note +
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note + "\nC,121,23," + kBig5Note +
          "\n",
      "-:2: the line holds bytes that are not valid Big5\n",
      1},
@@ -1533,7 +1533,7 @@ const ConvertCase kBig5Cases[] = {
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note +
          "\n",
-     "ID,E,N,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note + "\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note + "\n",
      "-:3: the line holds bytes that are not valid UTF-8 but are valid Big5; if the file is "
      "Big5, convert it again with --encoding big5\n",
      1},
@@ -1897,7 +1897,7 @@ TEST_F(CliTest, TableFilesOneAfterAnother) {
     WriteFile(second, "P\t250000\t2544283.14\r\nQ\tx\t1\r\n");
     const Result r = Run({"twd97", "wgs84", "--columns", "2,3", first, second, first});
     EXPECT_EQ(r.Out,
-              "ID,E,N\nA,121,23\nP\t121\t23\r\nQ\tx\t1\r\nID,E,N\nA,121,23");
+              "ID,WGS84_Lon,WGS84_Lat\nA,121,23\nP\t121\t23\r\nQ\tx\t1\r\nID,WGS84_Lon,WGS84_Lat\nA,121,23");
     EXPECT_EQ(r.Err, second + ":2: 'x' is not a valid floating point value\n");
     EXPECT_EQ(r.Status, 1);
 }
@@ -2245,6 +2245,9 @@ TEST_F(CliTest, ZoneColumnRowsConvertAsPlainLinesOfTheirZone) {
         std::string name;
         for (const std::string& a : run) name += a + " ";
         std::string table = "ID;Zone;E;N\n", expected = table, err;
+        // Longitude/latitude results are named in the header as --append names them.
+        if (run[1] == "wgs84") expected = "ID;Zone;WGS84_Lon;WGS84_Lat\n";
+        if (run.size() > 3 && run[3] == "lonlat") expected = "ID;Zone;TWD97_Lon;TWD97_Lat\n";
         int status = 0;
         for (size_t i = 0; i < std::size(rows); ++i) {
             const std::string point = rows[i].Point;
