@@ -17,8 +17,8 @@ std::string ColumnList(const std::vector<std::string>& fields,
                        const std::vector<size_t>& positions) {
     std::string list;
     for (const size_t k : positions)
-        list += (list.empty() ? "'" : ", '") + fields[k] + "' (column " + std::to_string(k + 1) +
-                ")";
+        list +=
+            (list.empty() ? "'" : ", '") + fields[k] + "' (column " + std::to_string(k + 1) + ")";
     return list;
 }
 
@@ -103,8 +103,8 @@ std::string FindTableLayout(const TableOptions& t, const std::vector<std::string
                    fields;
         }
         if (exact.size() > 1)
-            return "file " + name + " has more than one field named '" + spec + "': " +
-                   ColumnList(first, exact) + "; give the column's number";
+            return "file " + name + " has more than one field named '" + spec +
+                   "': " + ColumnList(first, exact) + "; give the column's number";
         if (exact.empty() && anyCase.size() > 1)
             return "file " + name + " has more than one field named '" + spec +
                    "' when letter case is ignored: " + ColumnList(first, anyCase) +

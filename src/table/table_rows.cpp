@@ -150,8 +150,7 @@ void TableRows::EmitWithoutUnheld(std::string_view record, size_t line, Scratch&
         unheld += (unheld.empty() ? "" : ", ") + named;
     }
     rows.Errors.push_back({line, "Big5 cannot hold " + unheld + ": written as '?'; " +
-                                     "--output-encoding utf-8 keeps " +
-                                     (several ? "them" : "it")});
+                                     "--output-encoding utf-8 keeps " + (several ? "them" : "it")});
 }
 
 void TableRows::WriteHeader(std::string_view record, std::string& out) const {

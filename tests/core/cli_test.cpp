@@ -1571,9 +1571,10 @@ const ConvertCase kBig5OutputCases[] = {
      "-:2: Big5 cannot hold '" + kHangul +
          "' (U+D55C): written as '?'; --output-encoding utf-8 keeps it\n"
          "-:3: Big5 cannot hold '\xF0\x9F\x98\x80' (U+1F600), '" +
-         kHangul + "' (U+D55C): written as '?'; --output-encoding utf-8 keeps them\n"
-                   "-:4: '30x468.11' is not a valid floating point value\n"
-                   "-:4: Big5 cannot hold '" +
+         kHangul +
+         "' (U+D55C): written as '?'; --output-encoding utf-8 keeps them\n"
+         "-:4: '30x468.11' is not a valid floating point value\n"
+         "-:4: Big5 cannot hold '" +
          kHangul + "' (U+D55C): written as '?'; --output-encoding utf-8 keeps it\n",
      1},
     // In UTF-8 the same rows keep every character.
@@ -1676,12 +1677,7 @@ const ConvertCase kRenamedHeaderCases[] = {
      "id,lon,lat\nA,121,23\n",
      "",
      0},
-    {"NoHeader",
-     {"twd97", "wgs84", "--columns", "1,2"},
-     "250000,2544283.14\n",
-     "121,23\n",
-     "",
-     0},
+    {"NoHeader", {"twd97", "wgs84", "--columns", "1,2"}, "250000,2544283.14\n", "121,23\n", "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(TableRenamedHeader, CliConvertTest,

@@ -311,11 +311,13 @@ class TableSheetTest : public QObject {
         Choose("TableToCombo", "EPSG:3826");
         Choose("TableZoneColumnCombo", "4");
         const QString command = Edit(page, "TableCommandEdit")->text();
-        QVERIFY2(command.contains("twd67 twd97 --columns E,N --zone-column 5"), qPrintable(command));
+        QVERIFY2(command.contains("twd67 twd97 --columns E,N --zone-column 5"),
+                 qPrintable(command));
         const QString output = Edit(page, "TableOutputEdit")->text();
         QFile::remove(output);
         QVERIFY(Run());
-        QCOMPARE(ReadAll(output), QByteArray("ID,E,N,zone,Zone\nA,250828.896,2544077.757,119,121\n"));
+        QCOMPARE(ReadAll(output),
+                 QByteArray("ID,E,N,zone,Zone\nA,250828.896,2544077.757,119,121\n"));
     }
 
     // A file dropped on the page is its input.
