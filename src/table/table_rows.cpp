@@ -149,8 +149,13 @@ void TableRows::EmitWithoutUnheld(std::string_view record, size_t line, Scratch&
         several = !unheld.empty();
         unheld += (unheld.empty() ? "" : ", ") + named;
     }
-    rows.Errors.push_back({line, "Big5 cannot hold " + unheld + ": written as '?'; " +
-                                     "--output-encoding utf-8 keeps " + (several ? "them" : "it")});
+    std::string message = "Big5 cannot hold " + unheld + ": written as '?'; " +
+                          "--output-encoding utf-8 keeps " + (several ? "them" : "it");
+    // One message per row: a row that failed says both.
+    if (!rows.Errors.empty() && rows.Errors.back().Line == line && !rows.Errors.back().Warning)
+        rows.Errors.back().Message += "; " + message;
+    else
+        rows.Errors.push_back({line, std::move(message)});
 }
 
 void TableRows::WriteHeader(std::string_view record, std::string& out) const {

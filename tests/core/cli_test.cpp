@@ -1573,8 +1573,7 @@ const ConvertCase kBig5OutputCases[] = {
          "-:3: Big5 cannot hold '\xF0\x9F\x98\x80' (U+1F600), '" +
          kHangul +
          "' (U+D55C): written as '?'; --output-encoding utf-8 keeps them\n"
-         "-:4: '30x468.11' is not a valid floating point value\n"
-         "-:4: Big5 cannot hold '" +
+         "-:4: '30x468.11' is not a valid floating point value; Big5 cannot hold '" +
          kHangul + "' (U+D55C): written as '?'; --output-encoding utf-8 keeps it\n",
      1},
     // In UTF-8 the same rows keep every character.
