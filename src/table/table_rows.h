@@ -49,7 +49,8 @@ class TableRows {
               Charset source);
 
     // Converts whole records. With `headerFirst`, the first record that is not blank is the
-    // header row. A byte order mark at the start of the text is kept and not read.
+    // header row. A byte order mark at the start of the text is kept (not in Big5 output) and
+    // not read.
     void Convert(std::string_view text, bool headerFirst, ConvertedRows& rows) const;
 
   private:
