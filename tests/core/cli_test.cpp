@@ -1525,15 +1525,16 @@ const ConvertCase kBig5Cases[] = {
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,250000,2544283.14," + kBig5Note + "\nC,250000," +
          "2544283.14," + kBig5Note + "\n",
-     "ID,WGS84_Lon,WGS84_Lat,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note + "\nC,121,23," + kBig5Note +
-         "\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note +
+         "\nC,121,23," + kBig5Note + "\n",
      "-:2: the line holds bytes that are not valid Big5\n",
      1},
     {"Big5LineInAUtf8File",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note +
          "\n",
-     "ID,WGS84_Lon,WGS84_Lat,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note + "\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," +
+         kBig5Note + "\n",
      "-:3: the line holds bytes that are not valid UTF-8 but are valid Big5; if the file is "
      "Big5, convert it again with --encoding big5\n",
      1},
