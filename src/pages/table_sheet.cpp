@@ -684,11 +684,8 @@ QStringList TablePage::CommandArguments() const {
             args << QStringLiteral("--header") << TableHeaderCombo->currentData().toString();
         if (chosen(TableEncodingCombo) && TableEncodingCombo->isEnabled())
             args << QStringLiteral("--encoding") << TableEncodingCombo->currentData().toString();
-        if (const int zone = TableZoneColumnCombo->currentData().toInt(); zone >= 0) {
-            const QString name = zone < columnCaptions_.size() ? columnCaptions_[zone] : QString();
-            args << QStringLiteral("--zone-column")
-                 << (header_ ? name.trimmed() : QString::number(zone + 1));
-        }
+        if (TableZoneColumnCombo->currentData().toInt() >= 0)
+            args << QStringLiteral("--zone-column") << spec(TableZoneColumnCombo);
         if (TableAngleCombo->isEnabled() && TableAngleCombo->currentIndex() > 0)
             args << QStringLiteral("--angle") << TableAngleCombo->currentData().toString();
         if (TableLatFirstCheck->isChecked()) args << QStringLiteral("--lat-first");

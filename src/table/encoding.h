@@ -2,7 +2,8 @@
 // Character sets of point files in table mode: UTF-8 (with or without byte order mark), Big5
 // (as Windows code page 950 has it), and UTF-16 for writing back a file read as UTF-16.
 // Conversions go through the C library's iconv, on Windows through code page 950 and the
-// system's UTF-8 and UTF-16 (platform/recoder_*.cpp); nothing invalid is replaced silently.
+// system's UTF-8 and UTF-16 (platform/recoder_*.cpp); nothing invalid is replaced silently: a
+// character the target lacks fails the conversion on both (table mode then writes '?' and says so).
 #include <memory>
 #include <optional>
 #include <string>

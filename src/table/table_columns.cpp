@@ -12,6 +12,16 @@ bool IsColumnNumber(const std::string& spec) {
     return !spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The fields at `positions` of a header, such as "'E' (column 2), 'E' (column 5)".
+std::string ColumnList(const std::vector<std::string>& fields,
+                       const std::vector<size_t>& positions) {
+    std::string list;
+    for (const size_t k : positions)
+        list +=
+            (list.empty() ? "'" : ", '") + fields[k] + "' (column " + std::to_string(k + 1) + ")";
+    return list;
+}
+
 }  // namespace
 
 bool SameColumn(const std::string& a, const std::string& b) {
@@ -77,17 +87,29 @@ std::string FindTableLayout(const TableOptions& t, const std::vector<std::string
             continue;
         }
         named = true;
-        size_t k = 0;
-        while (k < first.size() && !SameColumnName(first[k], spec)) ++k;
+        // The name as written first; letter case ignored only where that finds one field.
+        std::vector<size_t> exact, anyCase;
+        for (size_t k = 0; k < first.size(); ++k) {
+            if (!SameColumnName(first[k], spec)) continue;
+            anyCase.push_back(k);
+            if (SameColumnName(first[k], spec, false)) exact.push_back(k);
+        }
         if (t.Header == false)
             return "file " + name + " has no header field named '" + spec + "' (--header no)";
-        if (k == first.size()) {
+        if (anyCase.empty()) {
             std::string fields;
             for (const std::string& f : first) fields += (fields.empty() ? "'" : ", '") + f + "'";
             return "file " + name + " has no header field named '" + spec + "'; its fields are " +
                    fields;
         }
-        positions[i] = k;
+        if (exact.size() > 1)
+            return "file " + name + " has more than one field named '" + spec +
+                   "': " + ColumnList(first, exact) + "; give the column's number";
+        if (exact.empty() && anyCase.size() > 1)
+            return "file " + name + " has more than one field named '" + spec +
+                   "' when letter case is ignored: " + ColumnList(first, anyCase) +
+                   "; give the name as the header writes it, or the column's number";
+        positions[i] = exact.empty() ? anyCase[0] : exact[0];
     }
     for (size_t i = 1; i < specs.size(); ++i)
         for (size_t j = 0; j < i; ++j)

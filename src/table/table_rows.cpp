@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -66,8 +67,11 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
 
     size_t pos = 0;
     if (text.starts_with(kByteOrderMark)) {
-        s.Record.assign(kByteOrderMark);
-        Emit(s.Record, s, rows.Text);
+        // Big5 has no byte order mark: written, it would only damage the first field.
+        if (output_ != Charset::Big5) {
+            s.Record.assign(kByteOrderMark);
+            Emit(s.Record, 1, s, rows);
+        }
         pos = kByteOrderMark.size();
     }
     bool headerDue = headerFirst;
@@ -97,15 +101,20 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
             ConvertRow(record, line, s, rows);
         }
         s.Record.append(text.substr(end, lineEnd));
-        Emit(s.Record, s, rows.Text);
+        Emit(s.Record, line, s, rows);
         line += InnerLineEnds(record) + (lineEnd > 0 ? 1 : 0);
         pos = end + lineEnd;
     }
     rows.Lines = line - 1 + (text.empty() || LineEndLength(text, text.size() - 1) > 0 ? 0 : 1);
 }
 
-void TableRows::Emit(const std::string& record, Scratch& s, std::string& out) const {
+void TableRows::Emit(const std::string& record, size_t line, Scratch& s,
+                     ConvertedRows& rows) const {
+    std::string& out = rows.Text;
     if (s.ToOutput && s.ToOutput->Convert(record, out)) return;
+    // UTF-8 text with characters that Big5 lacks: those become '?', the rest of the row stays.
+    if (s.ToOutput && output_ == Charset::Big5 && IsValidUtf8(record))
+        return EmitWithoutUnheld(record, line, s, rows);
     // A row that could not be read as its encoding is written as it came: a UTF-16 one through
     // the decoder's kept form of its broken units.
     if (output_ == Charset::Utf16Le || output_ == Charset::Utf16Be) {
@@ -118,9 +127,68 @@ void TableRows::Emit(const std::string& record, Scratch& s, std::string& out) co
     }
 }
 
+void TableRows::EmitWithoutUnheld(std::string_view record, size_t line, Scratch& s,
+                                  ConvertedRows& rows) const {
+    std::string unheld;
+    bool several = false;
+    for (size_t at = 0; at < record.size();) {
+        const auto lead = static_cast<unsigned char>(record[at]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::string_view character = record.substr(at, length);
+        at += length;
+        if (s.ToOutput->Convert(character, rows.Text)) continue;
+        rows.Text += '?';
+        // The code point, for characters that do not show.
+        unsigned code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k)
+            code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3F);
+        char number[16];
+        std::snprintf(number, sizeof number, "U+%04X", code);
+        const std::string named = "'" + std::string(character) + "' (" + number + ")";
+        if (unheld.find(named) != std::string::npos) continue;
+        several = !unheld.empty();
+        unheld += (unheld.empty() ? "" : ", ") + named;
+    }
+    std::string message = "Big5 cannot hold " + unheld + ": written as '?'; " +
+                          "--output-encoding utf-8 keeps " + (several ? "them" : "it");
+    // One message per row: a row that failed says both.
+    if (!rows.Errors.empty() && rows.Errors.back().Line == line && !rows.Errors.back().Warning)
+        rows.Errors.back().Message += "; " + message;
+    else
+        rows.Errors.push_back({line, std::move(message)});
+}
+
 void TableRows::WriteHeader(std::string_view record, std::string& out) const {
+    if (!layout_.Append) {
+        // Replaced values of the other form (TM2 for longitude/latitude or the reverse) take
+        // the names --append gives them; the same form keeps its names.
+        if (codec_.ReadsLongitudeLatitude() != codec_.WritesGrid()) {
+            out.assign(record);
+            return;
+        }
+        std::vector<FieldSpan> fields;
+        SplitFields(record, layout_.Delimiter, fields);
+        struct Rename {
+            size_t Field;
+            std::string Name;
+        };
+        Rename renames[2] = {{layout_.First, codec_.FirstName()},
+                             {layout_.Second, codec_.SecondName()}};
+        if (renames[1].Field < renames[0].Field) std::swap(renames[0], renames[1]);
+        out.clear();
+        size_t at = 0;
+        for (const Rename& r : renames) {
+            if (r.Field >= fields.size()) continue;
+            const FieldSpan f = fields[r.Field];
+            const FieldSpan content = FieldContent(record.substr(f.Begin, f.End - f.Begin));
+            out.append(record.substr(at, f.Begin + content.Begin - at));
+            out += r.Name;
+            at = f.Begin + content.End;
+        }
+        out.append(record.substr(at));
+        return;
+    }
     out.assign(record);
-    if (!layout_.Append) return;
     const char d = layout_.Delimiter == kBlankRuns ? ' ' : layout_.Delimiter;
     out += d;
     out += codec_.FirstName();
@@ -276,7 +344,7 @@ bool TableRows::ConvertGroup(std::string_view text, size_t& pos, size_t& line, S
             s.Record.clear();
             FinishRow(records[i], line, s.Group[i], s.Points[i], s.Record, rows);
             s.Record.append(lineEnd);
-            Emit(s.Record, s, rows.Text);
+            Emit(s.Record, line, s, rows);
         }
         line += lineEnds[i] > 0 ? 1 : 0;
     }
@@ -434,7 +502,7 @@ bool IsHeaderRow(std::span<const std::string_view> coordinates, bool angles) {
                        [&](std::string_view v) { return ReadsAsName(v, angles); });
 }
 
-bool SameColumnName(std::string_view header, std::string_view name) {
+bool SameColumnName(std::string_view header, std::string_view name, bool ignoreCase) {
     auto trim = [](std::string_view s) {
         if (s.starts_with(kByteOrderMark)) s.remove_prefix(kByteOrderMark.size());
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '"'))
@@ -445,6 +513,7 @@ bool SameColumnName(std::string_view header, std::string_view name) {
     };
     header = trim(header);
     name = trim(name);
+    if (!ignoreCase) return header == name;
     return std::equal(header.begin(), header.end(), name.begin(), name.end(), [](char a, char b) {
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
         return lower(a) == lower(b);

@@ -49,7 +49,8 @@ class TableRows {
               Charset source);
 
     // Converts whole records. With `headerFirst`, the first record that is not blank is the
-    // header row. A byte order mark at the start of the text is kept and not read.
+    // header row. A byte order mark at the start of the text is kept (not in Big5 output) and
+    // not read.
     void Convert(std::string_view text, bool headerFirst, ConvertedRows& rows) const;
 
   private:
@@ -63,7 +64,10 @@ class TableRows {
                    const ConvertedPoint& point, std::string& out, ConvertedRows& rows) const;
     void WriteHeader(std::string_view record, std::string& out) const;
     void CheckHeader(std::string_view record, size_t line, Scratch& s, ConvertedRows& rows) const;
-    void Emit(const std::string& record, Scratch& s, std::string& out) const;
+    // Appends a record, in the output encoding, to `rows`' text; `line`: its first line.
+    void Emit(const std::string& record, size_t line, Scratch& s, ConvertedRows& rows) const;
+    void EmitWithoutUnheld(std::string_view record, size_t line, Scratch& s,
+                           ConvertedRows& rows) const;
 
     const PointCodec& codec_;
     TableLayout layout_;
@@ -90,7 +94,7 @@ bool ReadsAsName(std::string_view value, bool angles);
 bool IsHeaderRow(std::span<const std::string_view> coordinates, bool angles);
 
 // Whether a text is the name of a field as a header holds it: compared after trimming blanks,
-// quotes and a byte order mark, letter case ignored.
-bool SameColumnName(std::string_view header, std::string_view name);
+// quotes and a byte order mark, letter case ignored unless `ignoreCase` is false.
+bool SameColumnName(std::string_view header, std::string_view name, bool ignoreCase = true);
 
 }  // namespace kestrome

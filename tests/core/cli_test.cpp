@@ -1472,7 +1472,7 @@ const ConvertCase kHeaderCases[] = {
     {"LongitudeLatitudeNames",
      {"wgs84", "twd97", "--lat-first", "--columns", "2,3"},
      "Name;N;E\ngate;25:02:11.8N;121:30:15.24E\n",
-     "Name;N;E\ngate;2769927.46;300882.65\n",
+     "Name;TWD97_N;TWD97_E\ngate;2769927.46;300882.65\n",
      "",
      0},
     {"HeaderNoMakesNamesData",
@@ -1736,7 +1736,7 @@ std::string ManyTableRows(int rows) {
     return text;
 }
 std::string ManyConvertedRows(int rows) {
-    std::string text = "ID,E,N\n";
+    std::string text = "ID,WGS84_Lon,WGS84_Lat\n";
     for (int i = 0; i < rows; ++i) text += "P" + std::to_string(i) + ",121,23\n";
     return text;
 }
@@ -1745,20 +1745,20 @@ const ConvertCase kTableNulCases[] = {
     {"RowsAfterANul",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N\nA,250000,2544283.14\n\0B,250000,2544283.14\n"s,
-     "ID,E,N\nA,121,23\n",
+     "ID,WGS84_Lon,WGS84_Lat\nA,121,23\n",
      "-:3: Text after a NUL byte was not read\n",
      1},
     {"NulInsideARow",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N\r\nA,250000,2544283.14\r\nB,2500\0"
      "00,2544283.14\r\n"s,
-     "ID,E,N\r\nA,121,23\r\nB,2500",
+     "ID,WGS84_Lon,WGS84_Lat\r\nA,121,23\r\nB,2500",
      "-:3: the row has 2 fields; column 3 is missing\n-:3: Text after a NUL byte was not read\n",
      1},
     {"OnlyLineEndsAfterANul",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N\nA,250000,2544283.14\n\0\r\n\0\n"s,
-     "ID,E,N\nA,121,23\n",
+     "ID,WGS84_Lon,WGS84_Lat\nA,121,23\n",
      "",
      0},
     {"NulFirst",
@@ -1770,7 +1770,7 @@ const ConvertCase kTableNulCases[] = {
     {"NulInsideAQuotedField",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14,\"one\n\0two\"\nB,250000,2544283.14\n"s,
-     "ID,E,N,note\nA,250000,2544283.14,\"one\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,250000,2544283.14,\"one\n",
      "-:2: a quoted field is not closed before the end of the file\n"
      "-:3: Text after a NUL byte was not read\n",
      1},
@@ -1783,7 +1783,7 @@ const ConvertCase kTableNulCases[] = {
     {"Utf16",
      {"twd97", "wgs84", "--columns", "2,3"},
      Utf16("ID,E,N\nA,250000,2544283.14\n"s + '\0' + "B,1,2\n"),
-     Utf16("ID,E,N\nA,121,23\n"),
+     Utf16("ID,WGS84_Lon,WGS84_Lat\nA,121,23\n"),
      "-:3: Text after a NUL byte was not read\n",
      1},
 };
@@ -1813,21 +1813,163 @@ const ConvertCase kBig5Cases[] = {
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,250000,2544283.14," + kBig5Note + "\nC,250000," +
          "2544283.14," + kBig5Note + "\n",
-     "ID,E,N,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note + "\nC,121,23," + kBig5Note +
-         "\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,250000,2544283.14,\xC2,\nB,121,23," + kBig5Note +
+         "\nC,121,23," + kBig5Note + "\n",
      "-:2: the line holds bytes that are not valid Big5\n",
      1},
     {"Big5LineInAUtf8File",
      {"twd97", "wgs84", "--columns", "2,3"},
      "ID,E,N,note\nA,250000,2544283.14," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note +
          "\n",
-     "ID,E,N,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note + "\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," +
+         kBig5Note + "\n",
      "-:3: the line holds bytes that are not valid UTF-8 but are valid Big5; if the file is "
      "Big5, convert it again with --encoding big5\n",
      1},
 };
 
 INSTANTIATE_TEST_SUITE_P(TableBig5, CliConvertTest, ::testing::ValuesIn(kBig5Cases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Big5 output holds what code page 950 holds: no byte order mark (the input's, UTF-8 or UTF-16,
+// would only damage the first field name), and a character it lacks is written as '?' with the
+// row reported, the rest of the row kept.
+const std::string kHangul = "\xED\x95\x9C";  // U+D55C, which Big5 does not have
+
+const ConvertCase kBig5OutputCases[] = {
+    {"NoUtf8ByteOrderMark",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "big5"},
+     "\xEF\xBB\xBFID,E,N\nA,302468.11,2771426.87\n",
+     "ID,E,N\nA,301639.372,2771633.102\n",
+     "",
+     0},
+    {"NoUtf16ByteOrderMark",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "big5"},
+     Utf16("ID,E,N\nA,302468.11,2771426.87\n"),
+     "ID,E,N\nA,301639.372,2771633.102\n",
+     "",
+     0},
+    {"UnheldCharacters",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "big5"},
+     "ID,E,N,note\nA,302468.11,2771426.87," + kHangul + " " + kUtf8Note +
+         "\nB,302468.11,2771426.87,\xF0\x9F\x98\x80" + kHangul + kHangul +
+         "\nC,30x468.11,2771426.87," + kHangul + "\nD,302468.11,2771426.87,ok\n",
+     "ID,E,N,note\nA,301639.372,2771633.102,? " + kBig5Note +
+         "\nB,301639.372,2771633.102,???\nC,30x468.11,2771426.87,?\n"
+         "D,301639.372,2771633.102,ok\n",
+     "-:2: Big5 cannot hold '" + kHangul +
+         "' (U+D55C): written as '?'; --output-encoding utf-8 keeps it\n"
+         "-:3: Big5 cannot hold '\xF0\x9F\x98\x80' (U+1F600), '" +
+         kHangul +
+         "' (U+D55C): written as '?'; --output-encoding utf-8 keeps them\n"
+         "-:4: '30x468.11' is not a valid floating point value; Big5 cannot hold '" +
+         kHangul + "' (U+D55C): written as '?'; --output-encoding utf-8 keeps it\n",
+     1},
+    // In UTF-8 the same rows keep every character.
+    {"Utf8KeepsThem",
+     {"twd97", "grs67", "--columns", "E,N", "--output-encoding", "utf-8"},
+     "ID,E,N,note\nA,302468.11,2771426.87," + kHangul + "\n",
+     "ID,E,N,note\nA,301639.372,2771633.102," + kHangul + "\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableBig5Output, CliConvertTest, ::testing::ValuesIn(kBig5OutputCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Header names: the name as written first, letter case ignored only where that finds one
+// field; a name that finds more than one field is refused, naming them. Fields the run does
+// not name may repeat.
+const ConvertCase kColumnNameCases[] = {
+    {"ExactNameBeforePointNumbers",
+     {"twd97", "grs67", "--columns", "E,N"},
+     "n,E,N\n1,302468.11,2771426.87\n",
+     "n,E,N\n1,301639.372,2771633.102\n",
+     "",
+     0},
+    {"CaseIgnoredWhereOneFieldMatches",
+     {"twd97", "grs67", "--columns", "e,n"},
+     "ID,E,N\n1,302468.11,2771426.87\n",
+     "ID,E,N\n1,301639.372,2771633.102\n",
+     "",
+     0},
+    {"ExactZoneName",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "Zone"},
+     "E,N,zone,Zone\n250000,2544283.14,119,121\n",
+     "E,N,zone,Zone\n249171.097,2544488.524,119,121\n",
+     "",
+     0},
+    {"NameMatchingTwoFieldsWithoutCase",
+     {"twd97", "grs67", "--columns", "E,N", "--zone-column", "zone"},
+     "E,N,ZONE,Zone\n250000,2544283.14,119,121\n",
+     "",
+     "kestrome-convert: file - has more than one field named 'zone' when letter case is "
+     "ignored: 'ZONE' (column 3), 'Zone' (column 4); give the name as the header writes it, or "
+     "the column's number\n",
+     2},
+    {"ExactDuplicates",
+     {"twd97", "grs67", "--columns", "E,N"},
+     "ID,E,N,ID,E,N\nA,302468.11,2771426.87,B,302468.11,2771426.87\n",
+     "",
+     "kestrome-convert: file - has more than one field named 'E': 'E' (column 2), 'E' (column "
+     "5); give the column's number\n",
+     2},
+    {"DuplicatesByNumberAreTheColumnsGiven",
+     {"twd97", "grs67", "--columns", "5,6"},
+     "ID,E,N,ID,E,N\nA,302468.11,2771426.87,B,302468.11,2771426.87\n",
+     "ID,E,N,ID,E,N\nA,302468.11,2771426.87,B,301639.372,2771633.102\n",
+     "",
+     0},
+    {"OtherFieldsMayRepeat",
+     {"twd97", "grs67", "--columns", "E,N"},
+     "ID,E,N,note,note,,\nA,302468.11,2771426.87,x,y,,\n",
+     "ID,E,N,note,note,,\nA,301639.372,2771633.102,x,y,,\n",
+     "",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableColumnNames, CliConvertTest, ::testing::ValuesIn(kColumnNameCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Replaced values of the other form take the names --append gives them, in the header only:
+// TM2 for longitude/latitude and the reverse, latitude first, quoted, after a byte order mark,
+// in either order of the file. The same form keeps its names; a file without a header stays.
+const ConvertCase kRenamedHeaderCases[] = {
+    {"LonLatToTm2",
+     {"wgs84", "twd97", "--columns", "lon,lat"},
+     "id,lon,lat,h\nA,121,23,5\n",
+     "id,TWD97_E,TWD97_N,h\nA,250000.01,2544283.14,5\n",
+     "",
+     0},
+    {"Tm2ToLonLatInTheOtherOrder",
+     {"twd97", "wgs84", "--columns", "3,2"},
+     "id;N;E;note\nA;2544283.14;250000;lon\n",
+     "id;WGS84_Lat;WGS84_Lon;note\nA;23;121;lon\n",
+     "",
+     0},
+    {"LatitudeFirstQuoted",
+     {"wgs84", "twd97", "--lat-first", "--columns", "Lat,Lon"},
+     "\"Lat\",\" Lon \",Lat2\n23,121,x\n",
+     "\"TWD97_N\",\"TWD97_E\",Lat2\n2544283.14,250000.01,x\n",
+     "",
+     0},
+    {"AfterAByteOrderMark",
+     {"wgs84", "twd97", "--columns", "1,2"},
+     "\xEF\xBB\xBFlon,lat\n121,23\n",
+     "\xEF\xBB\xBFTWD97_E,TWD97_N\n250000.01,2544283.14\n",
+     "",
+     0},
+    {"SameFormKeepsItsNames",
+     {"wgs84", "twd97", "-t", "lonlat", "--columns", "lon,lat"},
+     "id,lon,lat\nA,121,23\n",
+     "id,lon,lat\nA,121,23\n",
+     "",
+     0},
+    {"NoHeader", {"twd97", "wgs84", "--columns", "1,2"}, "250000,2544283.14\n", "121,23\n", "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TableRenamedHeader, CliConvertTest,
+                         ::testing::ValuesIn(kRenamedHeaderCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Standard input from a pipe is read ahead for the check before any output opens, and that start
@@ -2039,7 +2181,7 @@ TEST_F(CliTest, TableFilesOneAfterAnother) {
     WriteFile(second, "P\t250000\t2544283.14\r\nQ\tx\t1\r\n");
     const Result r = Run({"twd97", "wgs84", "--columns", "2,3", first, second, first});
     EXPECT_EQ(r.Out,
-              "ID,E,N\nA,121,23\nP\t121\t23\r\nQ\tx\t1\r\nID,E,N\nA,121,23");
+              "ID,WGS84_Lon,WGS84_Lat\nA,121,23\nP\t121\t23\r\nQ\tx\t1\r\nID,WGS84_Lon,WGS84_Lat\nA,121,23");
     EXPECT_EQ(r.Err, second + ":2: 'x' is not a valid floating point value\n");
     EXPECT_EQ(r.Status, 1);
 }
@@ -2402,6 +2544,9 @@ TEST_F(CliTest, ZoneColumnRowsConvertAsPlainLinesOfTheirZone) {
         std::string name;
         for (const std::string& a : run) name += a + " ";
         std::string table = "ID;Zone;E;N\n", expected = table, err;
+        // Longitude/latitude results are named in the header as --append names them.
+        if (run[1] == "wgs84") expected = "ID;Zone;WGS84_Lon;WGS84_Lat\n";
+        if (run.size() > 3 && run[3] == "lonlat") expected = "ID;Zone;TWD97_Lon;TWD97_Lat\n";
         int status = 0;
         for (size_t i = 0; i < std::size(rows); ++i) {
             const std::string point = rows[i].Point;

@@ -215,7 +215,11 @@ TEST_P(SameDatumTest, WithinAMillimetreOfProjEveryWay) {
     std::istringstream plainLines(plain), rowLines(rows);
     std::string line, row;
     std::getline(rowLines, row);
-    EXPECT_EQ(row, "id,x,y,h,note");
+    // Replaced values of the other form are named as --append names them.
+    const std::string datum = c.Ellipsoid == kGrs67 ? "TWD67" : "TWD97";
+    EXPECT_EQ(row, (c.SourceMeridian == 0) == (c.TargetMeridian == 0) ? "id,x,y,h,note"
+                   : c.TargetMeridian != 0 ? "id," + datum + "_E," + datum + "_N,h,note"
+                                           : "id," + datum + "_Lon," + datum + "_Lat,h,note");
     for (int i = 0; std::getline(plainLines, line) && std::getline(rowLines, row); ++i) {
         line[line.find(' ')] = ',';
         EXPECT_EQ(row.substr(0, row.find(',') + 1 + line.size() + 1),

@@ -320,6 +320,26 @@ class TableSheetTest : public QObject {
         QCOMPARE(ReadAll(output), expected);
     }
 
+    // A zone column whose name another column has but for letter case goes by its number, and
+    // each row converts on the zone of the column chosen.
+    void takesTheChosenOfColumnsNamedAlike() {
+        const QString input = Path("named_alike.csv");
+        WriteAll(input, "ID,E,N,zone,Zone\nA,250000,2544283.14,119,121\n");
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3828");
+        Choose("TableToCombo", "EPSG:3826");
+        Choose("TableZoneColumnCombo", "4");
+        const QString command = Edit(page, "TableCommandEdit")->text();
+        QVERIFY2(command.contains("twd67 twd97 --columns E,N --zone-column 5"),
+                 qPrintable(command));
+        const QString output = Edit(page, "TableOutputEdit")->text();
+        QFile::remove(output);
+        QVERIFY(Run());
+        QCOMPARE(ReadAll(output),
+                 QByteArray("ID,E,N,zone,Zone\nA,250828.896,2544077.757,119,121\n"));
+    }
+
     // A file dropped on the page is its input.
     void takesADroppedFile() {
         const QString input = Path("dropped.csv");
