@@ -14,7 +14,9 @@ target_link_libraries(kestrome_core_tests PRIVATE kestrome_core kestrome_adjust 
                       quadmath)
 target_link_options(kestrome_core_tests PRIVATE -static)
 target_compile_definitions(kestrome_core_tests PRIVATE
-  KESTROME_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  KESTROME_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+  KESTROME_WINDOWS_CONVERT=L"Z:$<TARGET_FILE:kestrome-convert>")
+add_dependencies(kestrome_core_tests kestrome-convert)
 # One process: Wine starts slowly, and the tests are many.
 add_test(NAME kestrome_core_tests COMMAND kestrome_core_tests --gtest_brief=1)
 
