@@ -14,7 +14,9 @@ target_link_libraries(kestrome_core_tests PRIVATE kestrome_core kestrome_adjust 
                       quadmath)
 target_link_options(kestrome_core_tests PRIVATE -static)
 target_compile_definitions(kestrome_core_tests PRIVATE
-  KESTROME_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  KESTROME_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+  KESTROME_WINDOWS_CONVERT=L"Z:$<TARGET_FILE:kestrome-convert>")
+add_dependencies(kestrome_core_tests kestrome-convert)
 # One process: Wine starts slowly, and the tests are many.
 add_test(NAME kestrome_core_tests COMMAND kestrome_core_tests --gtest_brief=1)
 
@@ -31,10 +33,7 @@ if(KESTROME_BUILD_GUI AND KESTROME_WINDOWS_GUI_TESTS)
   # Left out: desktop_habits_test makes named FIFOs (mkfifo) and drops POSIX device files, it
   # does not build with MinGW; table_sheet_test runs the page's command through bash, which a
   # Windows program under Wine does not find.
-  # batch_pages_test too: it gives each kestrome-convert.exe it starts 30 s, which Wine on a
-  # busy two-core machine has exceeded (CI, one case of 63).
-  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX
-       "/(desktop_habits|table_sheet|batch_pages)_test\\.cpp$")
+  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX "/(desktop_habits|table_sheet)_test\\.cpp$")
   foreach(source ${GUI_TEST_SOURCES})
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})

@@ -176,11 +176,15 @@ int ResultBox::LineHeight() const { return fontMetrics().lineSpacing(); }
 
 int ResultBox::TextLeft() const { return kMargin - horizontalScrollBar()->value(); }
 
-std::size_t ResultBox::OffsetAt(const QPoint& point) const {
+std::size_t ResultBox::LineAt(int y) const {
     const long long row = verticalScrollBar()->value() +
-                          static_cast<long long>(std::max(0, point.y() - kMargin)) / LineHeight();
-    const std::size_t line = static_cast<std::size_t>(
+                          static_cast<long long>(std::max(0, y - kMargin)) / LineHeight();
+    return static_cast<std::size_t>(
         std::clamp<long long>(row, 0, static_cast<long long>(lineCount_) - 1));
+}
+
+std::size_t ResultBox::OffsetAt(const QPoint& point) const {
+    const std::size_t line = LineAt(point.y());
     const std::string_view text = Line(line);
     const QFontMetrics metrics = fontMetrics();
     int x = TextLeft();
@@ -191,6 +195,30 @@ std::size_t ResultBox::OffsetAt(const QPoint& point) const {
         x += advance;
     }
     return LineStart(line) + column;
+}
+
+std::size_t ResultBox::CharacterAt(const QPoint& point) const {
+    const std::size_t line = LineAt(point.y());
+    const std::string_view text = Line(line);
+    const QFontMetrics metrics = fontMetrics();
+    const int x = point.x() - TextLeft();
+    // The first character whose right edge lies right of x; the right edges grow along the line.
+    std::size_t low = 0, high = text.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (metrics.horizontalAdvance(Latin1(text.substr(0, middle + 1))) > x)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return LineStart(line) + low;
+}
+
+std::pair<int, int> ResultBox::CharacterEdges(std::string_view line, std::size_t column) const {
+    const QFontMetrics metrics = fontMetrics();
+    const int left = TextLeft() + metrics.horizontalAdvance(Latin1(line.substr(0, column)));
+    if (column >= line.size()) return {left, left + metrics.horizontalAdvance(QLatin1Char(' '))};
+    return {left, TextLeft() + metrics.horizontalAdvance(Latin1(line.substr(0, column + 1)))};
 }
 
 void ResultBox::UpdateScrollBars() {

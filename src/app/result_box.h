@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -80,7 +81,18 @@ class ResultBox : public QAbstractScrollArea {
     std::size_t LineStart(std::size_t line) const;
     std::string_view Line(std::size_t line) const;
     std::size_t LineOf(std::size_t offset) const;
+    // The line under a height in the viewport (the first or last line beyond them).
+    std::size_t LineAt(int viewportY) const;
+    // The caret's rule: the boundary between characters nearest to a point of the viewport.
     std::size_t OffsetAt(const QPoint& viewportPoint) const;
+    // A screen reader's rule: the character under a point of the viewport; the line end right
+    // of a line, the line's first character in the margin left of it.
+    std::size_t CharacterAt(const QPoint& viewportPoint) const;
+    // The left and right edge in the viewport of the character `column` of `line`, as the line
+    // is painted in one piece: from the width of the text before it to the width of the text up
+    // to its end, so that the characters of a line lie edge to edge. The line end is as wide as
+    // a space.
+    std::pair<int, int> CharacterEdges(std::string_view line, std::size_t column) const;
     int LineHeight() const;
     int TextLeft() const;
     void UpdateScrollBars();

@@ -147,17 +147,11 @@ class ResultBoxAccessible : public QAccessibleWidget, public QAccessibleTextInte
         const std::size_t at = Offset(offset);
         const std::size_t line = box->LineOf(at);
         const std::size_t start = box->LineStart(line);
-        const std::string_view text = box->Line(line);
-        const QFontMetrics metrics = box->fontMetrics();
-        const QString before = Latin1(start, at);
-        const int x = box->TextLeft() + metrics.horizontalAdvance(before);
-        const int width = at - start < text.size()
-                              ? metrics.horizontalAdvance(QLatin1Char(text[at - start]))
-                              : metrics.horizontalAdvance(QLatin1Char(' '));
+        const auto [left, right] = box->CharacterEdges(box->Line(line), at - start);
         const long long row = static_cast<long long>(line) - box->verticalScrollBar()->value();
         const long long y = ResultBox::kMargin + row * box->LineHeight();
         if (y < INT_MIN / 2 || y > INT_MAX / 2) return QRect();  // far out of view
-        const QRect inViewport(x, static_cast<int>(y), width, box->LineHeight());
+        const QRect inViewport(left, static_cast<int>(y), right - left, box->LineHeight());
         return QRect(box->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
@@ -165,7 +159,9 @@ class ResultBoxAccessible : public QAccessibleWidget, public QAccessibleTextInte
         const QWidget* viewport = Box()->viewport();
         const QPoint local = viewport->mapFromGlobal(point);
         if (!viewport->rect().contains(local)) return -1;
-        return ToInt(Box()->OffsetAt(local));
+        // The character under the point, not the caret's nearest boundary: with some fonts the
+        // middle of a character is already nearer to the boundary after it.
+        return ToInt(Box()->CharacterAt(local));
     }
     void scrollToSubstring(int start, int end) override {
         if (QAccessibleTextInterface* editor = Editor())

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QWidget>
 #include <algorithm>
 
@@ -91,6 +92,11 @@ QRect FullyOnScreen(const QRect& frame, const QList<QRect>& screens) {
     return placed;
 }
 
+QString FirstDialogFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 void KeepWindowPosition(QWidget* window) {
     new PositionKeeper(window);
     const auto settings = ApplicationSettings();
@@ -110,10 +116,13 @@ void KeepWindowPosition(QWidget* window) {
 
 void RememberDialogFolder(QFileDialog* dialog, const QString& key) {
     const QString settingsKey = QStringLiteral("folders/") + key;
-    if (const auto settings = ApplicationSettings()) {
-        const QString folder = settings->value(settingsKey).toString();
-        if (!folder.isEmpty() && QDir(folder).exists()) dialog->setDirectory(folder);
-    }
+    QString folder;
+    if (const auto settings = ApplicationSettings())
+        folder = settings->value(settingsKey).toString();
+    // Not the working folder, which is the program's own when started from a shortcut, where a
+    // user may not write.
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = FirstDialogFolder();
+    dialog->setDirectory(folder);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [settingsKey](const QString& file) {
                          if (const auto settings = ApplicationSettings())

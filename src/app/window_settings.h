@@ -27,7 +27,12 @@ QRect FullyOnScreen(const QRect& frame, const QList<QRect>& screens);
 // and remembers its position whenever it is closed.
 void KeepWindowPosition(QWidget* window);
 
-// The dialog opens in the folder of the last file chosen with it, in this run or an earlier one.
+// Where file dialogs open before a file has been chosen with them: the user's documents folder,
+// or the home folder when there is none.
+QString FirstDialogFolder();
+
+// The dialog opens in the folder of the last file chosen with it, in this run or an earlier one;
+// the first time in FirstDialogFolder().
 void RememberDialogFolder(QFileDialog* dialog, const QString& key);
 
 }  // namespace kestrome

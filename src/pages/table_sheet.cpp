@@ -39,6 +39,7 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/shift_sets.h"
 #include "gis/layer_formats.h"
+#include "pages/convert_command.h"
 #include "table/epsg.h"
 #include "table/fields.h"
 #include "table/table_preview.h"
@@ -61,16 +62,6 @@ QString NumberText(double value) {
     char buf[32];
     const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
     return QString::fromLatin1(buf, int(end - buf));
-}
-
-// An argument as a POSIX shell reads it back: bare when it holds nothing the shell treats
-// specially, otherwise in single quotes.
-QString ShellQuoted(const QString& arg) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(arg).hasMatch()) return arg;
-    QString quoted = arg;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
 }
 
 QComboBox* Combo(QWidget* parent, const char* name, const QString& tip) {
@@ -115,7 +106,7 @@ bool TablePage::Guarded(F&& body) {
 
 TablePage::TablePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TableSheet"));
-    program_ = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kConverter);
+    program_ = ConverterIn(QCoreApplication::applicationDirPath());
     BuildControls();
     setAcceptDrops(true);
     UpdateCommand();
@@ -712,7 +703,7 @@ QStringList TablePage::CommandArguments() const {
     } else if (transform == QLatin1String(kPlaneChoice)) {
         args << QStringLiteral("--method") << QStringLiteral("plane4");
     } else if (transform == QLatin1String(kParamsChoice)) {
-        args << QStringLiteral("--transform") << TableParamsEdit->text();
+        args << QStringLiteral("--transform") << QDir::toNativeSeparators(TableParamsEdit->text());
     } else {
         args << QStringLiteral("-s") << transform;
     }
@@ -720,7 +711,9 @@ QStringList TablePage::CommandArguments() const {
     // A layer file is replaced only when told so; the page asks before it runs.
     if (layers && !output.isEmpty() && QFileInfo::exists(output))
         args << QStringLiteral("--overwrite");
-    args << TableFileEdit->text() << QStringLiteral("-o") << output;
+    // Paths as the system writes them, so that the command reads as its users write one.
+    args << QDir::toNativeSeparators(TableFileEdit->text()) << QStringLiteral("-o")
+         << QDir::toNativeSeparators(output);
     return args;
 }
 
@@ -728,12 +721,10 @@ void TablePage::UpdateCommand() {
     if (updating_) return;
     // The bare name when it is the one the shell finds; otherwise the full path.
     const QString found = QStandardPaths::findExecutable(QLatin1String(kConverter));
-    QStringList words{!found.isEmpty() && QFileInfo(found).canonicalFilePath() ==
-                                              QFileInfo(program_).canonicalFilePath()
-                          ? QLatin1String(kConverter)
-                          : ShellQuoted(program_)};
-    for (const QString& arg : CommandArguments()) words << ShellQuoted(arg);
-    TableCommandEdit->setText(words.join(u' '));
+    const bool onPath = !found.isEmpty() && QFileInfo(found).canonicalFilePath() ==
+                                                QFileInfo(program_).canonicalFilePath();
+    TableCommandEdit->setText(CommandText(onPath ? QLatin1String(kConverter) : program_,
+                                          CommandArguments(), SystemShell()));
     TableCommandEdit->setCursorPosition(0);
     TableRunButton->setEnabled(!Running() && !TableFileEdit->text().isEmpty() &&
                                !TableOutputEdit->text().isEmpty());
@@ -795,11 +786,12 @@ void TablePage::TableRunButtonClick() {
             throw Error("The output file " + output.toStdString() +
                         " is the input itself; choose another");
         if (!QFileInfo(program_).isExecutable()) {
-            TableSummary->setText(QStringLiteral("找不到 %1").arg(program_));
+            TableSummary->setText(
+                QStringLiteral("找不到 %1").arg(QDir::toNativeSeparators(program_)));
             throw Error(
                 "kestrome-convert, which converts tables and layers, is not installed "
                 "beside this program: " +
-                program_.toStdString() + " is missing");
+                QDir::toNativeSeparators(program_).toStdString() + " is missing");
         }
         if (out.exists()) {
             QMessageBox ask(QMessageBox::Question, QCoreApplication::applicationName(),
@@ -820,7 +812,7 @@ void TablePage::TableRunButtonClick() {
         errorTail_.clear();
         failed_ = warnings_ = shownMessages_ = 0;
         cancelled_ = false;
-        runInput_ = input;
+        runInput_ = QDir::toNativeSeparators(input);           // as the command names it
         TableProgress->setRange(0, IsLayerInput() ? 0 : 100);  // layers: busy, no count
         TableProgress->setValue(0);
         TableSummary->setText(QStringLiteral("轉換中…"));

@@ -12,6 +12,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/wide_text.h"
 #include "text/atomic_output.h"
 
@@ -97,6 +98,7 @@ BOOL WINAPI RemoveOnInterrupt(DWORD event) {
     std::lock_guard lock(gTemporaryMutex);
     // Open with sharing for deletion: removed as the process ends and its handles close.
     for (const std::string& path : gTemporaries) RemoveTemporary(path);
+    RestoreConsoleCodePage();
     ::_exit(128 + 2);  // as after SIGINT
 }
 

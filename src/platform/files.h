@@ -50,8 +50,13 @@ std::string ErrorText(int error);
 std::vector<std::string> FilesIn(const std::string& directory);
 
 // Standard input, output and error as byte streams (no newline translation on Windows), and
-// UTF-8 text on a Windows console.
+// UTF-8 text on a Windows console: its code page is set to UTF-8 until the program ends, and
+// standard error reaches it a whole line at a time.
 void PrepareStandardStreams();
+
+// Puts the console's code page back as it was before PrepareStandardStreams (done at exit; for
+// a program that ends by _exit).
+void RestoreConsoleCodePage();
 
 // Allows the process as many open files as the system lets it have.
 void RaiseOpenFileLimit();

@@ -71,6 +71,8 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 void PrepareStandardStreams() {}
 
+void RestoreConsoleCodePage() {}
+
 void RaiseOpenFileLimit() {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {

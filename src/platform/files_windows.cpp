@@ -6,9 +6,12 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/wide_text.h"
@@ -17,6 +20,93 @@ namespace kestrome {
 namespace {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// A console, not a file, pipe or the NUL device (which is a character device too).
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR &&
+           ::GetConsoleMode(handle, &mode);
+}
+
+// The console's output code page before this program set it, 0 when it did not.
+std::atomic<UINT> gConsolePage = 0;
+
+// Standard error on a console, written a whole line at a time. The C library writes formatted
+// text to the unbuffered stream a byte at a time, and a console shows the parts of a character
+// split between writes as boxes. So descriptor 2 becomes a pipe, whose text a thread writes to
+// the console in lines, as UTF-16 (WriteConsoleW), whatever the code page.
+class ConsoleLines {
+  public:
+    static void Start() {
+        ConsoleLines& lines = Instance();
+        if (lines.thread_.joinable()) return;
+        const HANDLE console = ::GetStdHandle(STD_ERROR_HANDLE);
+        int ends[2];
+        if (::_pipe(ends, 4096, _O_BINARY | _O_NOINHERIT) != 0) return;
+        std::fflush(stderr);
+        const int original = ::_dup(2);
+        if (original < 0 || ::_dup2(ends[1], 2) != 0) {
+            for (int fd : {ends[0], ends[1], original})
+                if (fd >= 0) ::_close(fd);
+            return;
+        }
+        ::_close(ends[1]);
+        lines.original_ = original;
+        lines.thread_ = std::thread([reader = ends[0], console] { Forward(reader, console); });
+        std::atexit(Finish);
+    }
+
+  private:
+    static ConsoleLines& Instance() {
+        static ConsoleLines lines;
+        return lines;
+    }
+
+    // At exit: descriptor 2 goes back to the console, which closes the pipe's only writer, and
+    // the thread writes what is left.
+    static void Finish() {
+        ConsoleLines& lines = Instance();
+        std::fflush(stderr);
+        ::_dup2(lines.original_, 2);
+        lines.thread_.join();
+    }
+
+    static void Write(HANDLE console, std::string_view text) {
+        const std::wstring wide = WideFromUtf8(text);
+        DWORD written = 0;
+        if (!wide.empty())
+            ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                            nullptr);
+    }
+
+    static void Forward(int reader, HANDLE console) {
+        std::string pending;
+        char block[4096];
+        for (int n; (n = ::_read(reader, block, sizeof block)) > 0;) {
+            pending.append(block, static_cast<std::size_t>(n));
+            const std::size_t end = pending.rfind('\n');
+            if (end == std::string::npos) continue;
+            Write(console, std::string_view(pending).substr(0, end + 1));
+            pending.erase(0, end + 1);
+        }
+        Write(console, pending);
+        ::_close(reader);
+    }
+
+    int original_ = -1;
+    std::thread thread_;
+};
+
+void RestoreConsoleAtExit() {
+    // Output still buffered is written in the code page it was meant for.
+    std::fflush(stdout);
+    RestoreConsoleCodePage();
+}
+
+BOOL WINAPI RestoreConsoleOnInterrupt(DWORD) {
+    RestoreConsoleCodePage();
+    return FALSE;  // the program ends as it would have
+}
 
 std::optional<FileId> IdOfHandle(HANDLE handle) {
     if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK)
@@ -114,9 +204,22 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 void PrepareStandardStreams() {
     for (int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);
-    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR ||
-        ::GetFileType(::GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR)
-        ::SetConsoleOutputCP(CP_UTF8);
+    const bool errorsOnConsole = IsConsole(::GetStdHandle(STD_ERROR_HANDLE));
+    if (IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)) || errorsOnConsole) {
+        const UINT page = ::GetConsoleOutputCP();
+        if (page != 0 && page != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+            // The console is the user's, and outlives this program: its code page goes back
+            // at the end, also after Ctrl+C.
+            gConsolePage = page;
+            std::atexit(RestoreConsoleAtExit);
+            ::SetConsoleCtrlHandler(RestoreConsoleOnInterrupt, TRUE);
+        }
+    }
+    if (errorsOnConsole) ConsoleLines::Start();
+}
+
+void RestoreConsoleCodePage() {
+    if (const UINT page = gConsolePage.exchange(0)) ::SetConsoleOutputCP(page);
 }
 
 void RaiseOpenFileLimit() {

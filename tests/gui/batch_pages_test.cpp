@@ -32,6 +32,16 @@
 
 namespace {
 
+// How long kestrome-convert may take to convert a fixture. Under Wine each program starts
+// through the Wine server and loads its DLLs through Wine's loader, and on a busy two-core
+// machine that has taken more than 30 s; three minutes still ends well within Qt Test's
+// five-minute limit for one case.
+#ifdef Q_OS_WIN
+constexpr int kConverterWait = 180000;
+#else
+constexpr int kConverterWait = 30000;
+#endif
+
 // The controls of one page, by objectName, and the page's datums as kestrome-convert names them.
 struct PageNames {
     const char* Key;
@@ -586,7 +596,7 @@ class BatchPagesTest : public QObject {
         arguments << path;
         QProcess cli;
         cli.start(QStringLiteral(KESTROME_CONVERT), arguments);
-        QVERIFY(cli.waitForFinished(30000));
+        QVERIFY(cli.waitForFinished(kConverterWait));
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         const QString expected = QString::fromLatin1(cli.readAllStandardOutput());
         QVERIFY(!expected.isEmpty());

@@ -201,6 +201,51 @@ class ResultBoxTest : public QObject {
         QCOMPARE(t->text(16, 17), QStringLiteral("x"));
     }
 
+    // A screen reader asks for the character under a point: every pixel of a character's
+    // place on screen gives that character, whatever the font, and the places of a line's
+    // characters lie edge to edge. Fonts of several families and sizes, so that odd and even
+    // widths and different rounding all occur on any machine, whichever fonts it has.
+    void screenReadersFindTheCharacterUnderAPoint_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("the box's own font") << QString() << 0;
+        QTest::newRow("DejaVu Sans 11 px") << "DejaVu Sans" << 11;
+        QTest::newRow("DejaVu Sans Mono 13 px") << "DejaVu Sans Mono" << 13;
+        QTest::newRow("DejaVu Serif 17 px") << "DejaVu Serif" << 17;
+        QTest::newRow("AR PL UMing TW 15 px") << "AR PL UMing TW" << 15;
+        QTest::newRow("AR PL UMing TW 20 px") << "AR PL UMing TW" << 20;
+    }
+    void screenReadersFindTheCharacterUnderAPoint() {
+        QFETCH(QString, family);
+        QFETCH(int, pixelSize);
+        ResultBox box;
+        if (!family.isEmpty()) {
+            QFont font(family);
+            font.setPixelSize(pixelSize);
+            box.setFont(font);
+        }
+        box.resize(400, 200);
+        const QString text = QStringLiteral("121 23\n249171.11 2544488.53\n-0.5,7\n");
+        box.SetText(text);
+        box.show();
+        QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(&box)->textInterface();
+        QVERIFY(t);
+        QRect before;
+        for (int offset = 0; offset < text.size(); ++offset) {
+            const QRect place = t->characterRect(offset);
+            QVERIFY2(place.isValid(), qPrintable(QString::number(offset)));
+            for (const QPoint& point : {place.topLeft(), place.center(), place.bottomRight()})
+                QCOMPARE(t->offsetAtPoint(point), offset);
+            if (offset > 0 && text[offset - 1] != u'\n') QCOMPARE(place.left(), before.right() + 1);
+            before = place;
+        }
+        // Left of a line, in the margin: its first character; right of it: its line end.
+        const QRect second = t->characterRect(7);
+        QCOMPARE(t->offsetAtPoint(QPoint(second.left() - 2, second.center().y())), 7);
+        QCOMPARE(t->offsetAtPoint(QPoint(t->characterRect(27).right() + 40, second.center().y())),
+                 27);
+    }
+
     // A long list is read line by line as quickly as a short one: offsets deep in it.
     void readsDeepInALongList() {
         ResultBox box;

@@ -1,10 +1,15 @@
 // The window: pages, parameter bar, the general error report and the About page.
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 #include <stdexcept>
 
 #include "app/error_report.h"
@@ -307,6 +312,48 @@ class WindowTest : public QObject {
         QCOMPARE(recorder.opened[2].scheme(), QStringLiteral("mailto"));
         QVERIFY(recorder.opened[0].host().endsWith("example.org"));
         QVERIFY(recorder.opened[2].path().endsWith("@example.org"));
+    }
+
+    // On a fresh start the file dialogs open in the user's documents folder (home without one),
+    // not in the working folder, which is the program's own when started from a shortcut.
+    void dialogsFirstOpenInDocuments_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");  // opens the dialog, for one made when it opens
+        QTest::newRow("batch open") << "OpenDialog1" << QString();
+        QTest::newRow("batch save") << "SaveDialog1" << QString();
+        QTest::newRow("fit open") << "FitOpenDialog" << QString();
+        QTest::newRow("fit save") << "FitSaveDialog" << QString();
+        QTest::newRow("table open") << QString() << "TableOpenButton";
+        QTest::newRow("table save") << QString() << "TableSaveButton";
+    }
+    void dialogsFirstOpenInDocuments() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString expected =
+            QDir(!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath())
+                .absolutePath();
+        QTemporaryDir working;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        auto window = std::make_unique<TForm1>();
+        QString shown;
+        if (button.isEmpty()) {
+            shown = Control<QFileDialog>(*window, dialog)->directory().absolutePath();
+        } else {
+            window->show();
+            DialogAnswerer cancel([&](QWidget* modal) {
+                if (auto* opened = qobject_cast<QFileDialog*>(modal)) {
+                    shown = opened->directory().absolutePath();
+                    opened->reject();
+                }
+            });
+            Click(*window, button);
+        }
+        window.reset();
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(shown, expected);
     }
 };
 
