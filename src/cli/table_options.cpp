@@ -77,6 +77,17 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
     } else if (name == "--append") {
         flag();
         o.Append = true;
+    } else if (name == "--failed") {
+        const std::string text = Lower(value());
+        if (text == "keep") {
+            o.Failed = FailedRows::Keep;
+        } else if (text == "blank") {
+            o.Failed = FailedRows::Blank;
+        } else if (text == "drop") {
+            o.Failed = FailedRows::Drop;
+        } else {
+            throw UsageError(name + ": '" + text + "' is not keep, blank or drop");
+        }
     } else if (name == "--encoding") {
         o.Encoding = ParseEncoding(name, value());
     } else if (name == "--output-encoding") {
@@ -135,6 +146,9 @@ const char* TableUsageText() {
             "      --decimals N           N decimals (0-15) for TM2 and degrees, for aligned\n"
             "                             columns (default: the general format of plain lines);\n"
             "                             fewer than 6 on degrees (0.1 m) are warned about\n"
+            "      --failed keep|blank|drop  a row that cannot be converted: written unchanged\n"
+            "                             (default), with its coordinate fields emptied, or\n"
+            "                             left out; each is reported (exit status 1)\n"
             "A row that cannot be converted is written unchanged (exit status 1).\n"
             "Angles and zones (both modes):\n"
             "      --angle deg|dm|dms     how longitudes and latitudes are written (default deg);\n"

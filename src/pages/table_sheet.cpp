@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include "app/error_report.h"
 #include "app/window_settings.h"
@@ -113,12 +114,16 @@ TablePage::TablePage(QWidget* parent) : QWidget(parent) {
 }
 
 TablePage::~TablePage() {
-    // A run still going ends with the window; its output stays as it was.
+    // A run still going ends with the window as Cancel ends it: SIGTERM lets the command
+    // remove its temporary output, and its old output stays as it was.
     for (QProcess* p : {process_, lister_}) {
         if (p && p->state() != QProcess::NotRunning) {
             p->disconnect(this);
-            p->kill();
-            p->waitForFinished(3000);
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
         }
     }
 }
@@ -272,6 +277,18 @@ void TablePage::BuildControls() {
                                       QStringLiteral("utf-8-bom"));
     TableOutputEncodingCombo->addItem(QStringLiteral("Big5"), QStringLiteral("big5"));
     addRow(QStringLiteral("輸出編碼(&U):"), TableOutputEncodingCombo);
+    TableFailedCombo = Combo(this, "TableFailedCombo", tr("無法轉換的列要怎麼寫入輸出檔"));
+    TableFailedCombo->addItem(tr("保留原樣 (預設)"), QStringLiteral("keep"));
+    TableFailedCombo->addItem(tr("清空坐標欄"), QStringLiteral("blank"));
+    TableFailedCombo->addItem(tr("略去該列"), QStringLiteral("drop"));
+    addRow(tr("失敗的列(&B):"), TableFailedCombo);
+    auto* failedNote = new QLabel(
+        tr("無法轉換的列預設照原樣寫入，坐標未經轉換：例如 TWD97 之間的一列 TWD67 仍是 TWD67。"
+           "每一列失敗都列在下方的訊息中。"),
+        this);
+    failedNote->setObjectName(QStringLiteral("TableFailedNote"));
+    failedNote->setWordWrap(true);
+    form->addWidget(failedNote, row++, 1);
     form->setRowStretch(row, 1);
     middle->addLayout(form);
     layout->addLayout(middle, 1);
@@ -360,9 +377,9 @@ void TablePage::BuildControls() {
             SettingsChanged();
         });
     });
-    for (QComboBox* combo :
-         {TableToCombo, TableFirstColumnCombo, TableSecondColumnCombo, TableHeightColumnCombo,
-          TableZoneColumnCombo, TableAngleCombo, TableOutputEncodingCombo, TableTransformCombo})
+    for (QComboBox* combo : {TableToCombo, TableFirstColumnCombo, TableSecondColumnCombo,
+                             TableHeightColumnCombo, TableZoneColumnCombo, TableAngleCombo,
+                             TableOutputEncodingCombo, TableTransformCombo, TableFailedCombo})
         connect(combo, &QComboBox::currentIndexChanged, this,
                 [this] { Guarded([&] { SettingsChanged(); }); });
     for (QCheckBox* check : {TableAppendCheck, TableLatFirstCheck})
@@ -406,6 +423,7 @@ void TablePage::SetConverterProgram(const QString& program) {
 
 void TablePage::UseTransformationFile(const QString& paramsPath) {
     Guarded([&] {
+        if (Running()) throw Error("A table conversion is running; use the file when it has ended");
         TableParamsEdit->setText(paramsPath);
         SelectData(TableTransformCombo, QLatin1String(kParamsChoice));
         UpdateCommand();
@@ -419,8 +437,12 @@ void TablePage::SetInput(const QString& path) {
 
 void TablePage::InputChanged() {
     TableFileEdit->setProperty("shown", TableFileEdit->text());
-    const QString input = TableFileEdit->text();
-    if (!outputChosen_ || TableOutputEdit->text().isEmpty()) outputChosen_ = false;
+    // The last run's result is not this input's, and a new input gets its own output.
+    TableSummary->clear();
+    TableMessages->clear();
+    TableProgress->setRange(0, 100);
+    TableProgress->setValue(0);
+    outputChosen_ = false;
     // A new file is read as detected: the choices of the last one do not carry over.
     TableDelimiterCombo->setProperty("chosen", QVariant());
     TableHeaderCombo->setProperty("chosen", QVariant());
@@ -430,7 +452,7 @@ void TablePage::InputChanged() {
     for (QWidget* w : std::initializer_list<QWidget*>{
              TableDelimiterCombo, TableHeaderCombo, TableEncodingCombo, TableFirstColumnCombo,
              TableSecondColumnCombo, TableHeightColumnCombo, TableZoneColumnCombo, TableAngleCombo,
-             TableLatFirstCheck, TableAppendCheck, TableOutputEncodingCombo})
+             TableLatFirstCheck, TableAppendCheck, TableOutputEncodingCombo, TableFailedCombo})
         w->setEnabled(!layers);
     if (!layers && TableFromCombo->currentData().toString() == QLatin1String("auto"))
         SelectData(TableFromCombo, QStringLiteral("EPSG:3828"));
@@ -681,6 +703,8 @@ QStringList TablePage::CommandArguments() const {
             args << QStringLiteral("--angle") << TableAngleCombo->currentData().toString();
         if (TableLatFirstCheck->isChecked()) args << QStringLiteral("--lat-first");
         if (TableAppendCheck->isChecked()) args << QStringLiteral("--append");
+        if (TableFailedCombo->currentIndex() > 0)
+            args << QStringLiteral("--failed") << TableFailedCombo->currentData().toString();
         if (const QString e = TableOutputEncodingCombo->currentData().toString(); !e.isEmpty())
             args << QStringLiteral("--output-encoding") << e;
     }
@@ -718,13 +742,19 @@ QStringList TablePage::CommandArguments() const {
 }
 
 void TablePage::UpdateCommand() {
-    if (updating_) return;
+    // While a run goes on, the command shown is the one it runs.
+    if (updating_ || Running()) return;
     // The bare name when it is the one the shell finds; otherwise the full path.
     const QString found = QStandardPaths::findExecutable(QLatin1String(kConverter));
     const bool onPath = !found.isEmpty() && QFileInfo(found).canonicalFilePath() ==
                                                 QFileInfo(program_).canonicalFilePath();
-    TableCommandEdit->setText(CommandText(onPath ? QLatin1String(kConverter) : program_,
-                                          CommandArguments(), SystemShell()));
+    QString command = CommandText(onPath ? QLatin1String(kConverter) : program_,
+                                  CommandArguments(), SystemShell());
+    if (!pastedFile_.isEmpty() && TableFileEdit->text() == pastedFile_)
+        command = tr("貼上的列存在暫存檔，關閉視窗後即刪除，下列指令無法在別處重跑；"
+                     "請先把這些列存成檔案：") +
+                  command;
+    TableCommandEdit->setText(command);
     TableCommandEdit->setCursorPosition(0);
     TableRunButton->setEnabled(!Running() && !TableFileEdit->text().isEmpty() &&
                                !TableOutputEdit->text().isEmpty());
@@ -853,10 +883,63 @@ void TablePage::TableCancelButtonClick() {
     });
 }
 
+// The controls that define a run are locked while it goes on and given back as they were.
 void TablePage::SetRunning(bool running) {
     TableCancelButton->setEnabled(running);
-    TableRunButton->setEnabled(!running);
-    TableOpenButton->setEnabled(!running);
+    if (running) {
+        // The window asks before it closes on a run.
+        window()->installEventFilter(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 TableFileEdit,          TableOpenButton,        TableDelimiterCombo,
+                 TableHeaderCombo,       TableEncodingCombo,     TableFirstColumnCombo,
+                 TableSecondColumnCombo, TableHeightColumnCombo, TableFromCombo,
+                 TableToCombo,           TableTransformCombo,    TableParamsEdit,
+                 TableParamsButton,      TableZoneColumnCombo,   TableAngleCombo,
+                 TableLatFirstCheck,     TableAppendCheck,       TableOutputEncodingCombo,
+                 TableFailedCombo,       TableOutputEdit,        TableSaveButton,
+                 TableRunButton}) {
+            if (!w->isEnabled()) continue;
+            w->setEnabled(false);
+            locked_ << w;
+        }
+    } else {
+        for (const QPointer<QWidget>& w : std::as_const(locked_))
+            if (w) w->setEnabled(true);
+        locked_.clear();
+        TableRunButton->setEnabled(!TableFileEdit->text().isEmpty() &&
+                                   !TableOutputEdit->text().isEmpty());
+    }
+}
+
+bool TablePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || watched != window() || !Running())
+        return QWidget::eventFilter(watched, event);
+    bool keepOpen = true;
+    Guarded([&] { keepOpen = !AskToStopForClose(); });
+    if (!keepOpen) return false;
+    event->ignore();
+    return true;
+}
+
+// Closing the window on a run: asked first, then the run ends as Cancel ends it.
+bool TablePage::AskToStopForClose() {
+    QMessageBox ask(QMessageBox::Question, QCoreApplication::applicationName(),
+                    tr("轉換尚未結束。要取消轉換並關閉視窗嗎？原有的輸出檔保持原樣。"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    ask.setObjectName(QStringLiteral("TableCloseQuestion"));
+    ask.setDefaultButton(QMessageBox::Cancel);
+    if (ask.exec() != QMessageBox::Ok) return false;
+    if (Running()) StopAndWait();
+    return true;
+}
+
+void TablePage::StopAndWait() {
+    cancelled_ = true;
+    process_->terminate();
+    if (!process_->waitForFinished(5000)) {
+        process_->kill();
+        process_->waitForFinished(3000);
+    }
 }
 
 void TablePage::ReadErrors() {
@@ -944,7 +1027,10 @@ void TablePage::ShowSummary(int exitCode) {
             }
         }
         if (last != '\n') ++lines;
-        const qint64 converted = std::max<qint64>(0, lines - (header_ ? 1 : 0) - failed_);
+        // Dropped failed rows are not among the lines.
+        const qint64 written = lines - (header_ ? 1 : 0);
+        const bool dropped = TableFailedCombo->currentData().toString() == QLatin1String("drop");
+        const qint64 converted = std::max<qint64>(0, written - (dropped ? 0 : failed_));
         summary = Plural(converted, " 列已轉換，") + Plural(failed_, " 列失敗");
     } else {
         summary = failed_ ? Plural(failed_, " 個圖徵失敗") : QStringLiteral("圖層已轉換");
@@ -956,6 +1042,7 @@ void TablePage::ShowSummary(int exitCode) {
 
 void TablePage::PasteRows() {
     Guarded([&] {
+        if (Running()) return;  // the run's input stays
         const QString text = QApplication::clipboard()->text();
         if (text.trimmed().isEmpty()) return;
         if (!pasteDir_ || !pasteDir_->isValid()) pasteDir_ = std::make_unique<QTemporaryDir>();
@@ -975,13 +1062,13 @@ void TablePage::PasteRows() {
 
 void TablePage::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+    if (!Running() && !urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
 }
 
 void TablePage::dropEvent(QDropEvent* event) {
     Guarded([&] {
         const QList<QUrl> urls = event->mimeData()->urls();
-        if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+        if (Running() || urls.isEmpty() || !urls.first().isLocalFile()) return;
         event->acceptProposedAction();
         outputChosen_ = false;
         SetInput(urls.first().toLocalFile());

@@ -1,6 +1,7 @@
 #pragma once
 // 表格與圖層: tables and GIS layer files converted by kestrome-convert, run in the background
 // with the very command the page shows, so that the page writes what the command line writes.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -53,6 +54,7 @@ class TablePage : public QWidget {
     QCheckBox* TableLatFirstCheck = nullptr;
     QCheckBox* TableAppendCheck = nullptr;
     QComboBox* TableOutputEncodingCombo = nullptr;
+    QComboBox* TableFailedCombo = nullptr;
     QComboBox* TableTransformCombo = nullptr;
     QLineEdit* TableParamsEdit = nullptr;
     QPushButton* TableParamsButton = nullptr;
@@ -83,6 +85,7 @@ class TablePage : public QWidget {
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     template <class F>
@@ -100,6 +103,8 @@ class TablePage : public QWidget {
     void RunFinished(int exitCode, bool crashed);
     void ShowSummary(int exitCode);
     void SetRunning(bool running);
+    bool AskToStopForClose();
+    void StopAndWait();
 
     QString program_;
     QStandardItemModel* model_ = nullptr;
@@ -118,4 +123,5 @@ class TablePage : public QWidget {
     QString runInput_;            // the input the running command reads (for its messages)
     qint64 failed_ = 0, warnings_ = 0, shownMessages_ = 0;
     QStringList otherMessages_;
+    QList<QPointer<QWidget>> locked_;  // the run's settings, disabled while it goes on
 };

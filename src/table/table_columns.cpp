@@ -40,6 +40,7 @@ void CheckTableOptions(const TableOptions& t, const TableRun& run) {
                                 : t.Encoding       ? "--encoding"
                                 : t.OutputEncoding ? "--output-encoding"
                                 : t.Decimals >= 0  ? "--decimals"
+                                : t.Failed         ? "--failed"
                                                    : nullptr;
         if (!t.ZoneColumn.empty()) tableOnly = "--zone-column";
         if (tableOnly)
@@ -72,6 +73,7 @@ std::string FindTableLayout(const TableOptions& t, const std::vector<std::string
                             const PointCodec& codec, const std::string& name, TableLayout& layout,
                             bool& header) {
     layout.Append = t.Append;
+    layout.Failed = t.Failed.value_or(FailedRows::Keep);
     // A zone column's zone is written back only beside TM2 results.
     layout.AppendZone = t.Append && (t.AutoZone || (!t.ZoneColumn.empty() && codec.WritesGrid()));
     if (!t.ZoneColumn.empty()) layout.ZoneName = codec.ZoneName();

@@ -22,6 +22,7 @@ struct TableOptions {
     std::optional<Charset> OutputEncoding;  // empty: that of the input
     bool OutputByteOrderMark = false;       // --output-encoding utf-8-bom
     int Decimals = -1;                      // --decimals: fixed decimals; -1: general format
+    std::optional<FailedRows> Failed;       // --failed: empty: kept as they were
     // Also in plain mode:
     AngleStyle Angles = AngleStyle::Degrees;
     bool LatitudeFirst = false;

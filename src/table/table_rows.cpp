@@ -49,6 +49,7 @@ struct TableRows::Scratch {
     std::string Quoted[4];
     std::string Utf8[4];
     std::string Record;
+    bool Dropped = false;            // the record is a failed row left out
     RowParts Group[kEstimateLanes];  // the rows converted together, and their points
     ConvertedPoint Points[kEstimateLanes];
     std::unique_ptr<Recoder> ToUtf8;  // from Big5, for checking bytes and reading values
@@ -93,15 +94,17 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
             WriteHeader(record, s.Record);
             CheckHeader(record, line, s, rows);
         } else if (unclosed) {
-            s.Record.assign(record);
-            if (layout_.Append) s.Record.append(layout_.AppendZone ? 3 : 2, layout_.Delimiter);
+            WriteFailed(record, s);
             rows.Errors.push_back(
                 {line, "a quoted field is not closed before the end of the file"});
         } else {
             ConvertRow(record, line, s, rows);
         }
-        s.Record.append(text.substr(end, lineEnd));
-        Emit(s.Record, line, s, rows);
+        if (!s.Dropped) {
+            s.Record.append(text.substr(end, lineEnd));
+            Emit(s.Record, line, s, rows);
+        }
+        s.Dropped = false;
         line += InnerLineEnds(record) + (lineEnd > 0 ? 1 : 0);
         pos = end + lineEnd;
     }
@@ -156,6 +159,40 @@ void TableRows::EmitWithoutUnheld(std::string_view record, size_t line, Scratch&
         rows.Errors.back().Message += "; " + message;
     else
         rows.Errors.push_back({line, std::move(message)});
+}
+
+// A failed row as the layout asks: in append mode its new fields are empty.
+void TableRows::WriteFailed(std::string_view record, Scratch& s) const {
+    const char d = layout_.Delimiter == kBlankRuns ? ' ' : layout_.Delimiter;
+    s.Record.clear();
+    s.Dropped = layout_.Failed == FailedRows::Drop;
+    if (s.Dropped) return;
+    if (layout_.Failed == FailedRows::Keep || layout_.Append) {
+        s.Record.assign(record);
+        if (layout_.Append) s.Record.append(layout_.AppendZone ? 3 : 2, d);
+        return;
+    }
+    // The coordinates' contents emptied, quotes and every other byte kept; between runs of
+    // blanks an empty field is written as "" so that it stays a field.
+    SplitFields(record, layout_.Delimiter, s.Fields);
+    FieldSpan contents[2];
+    size_t count = 0;
+    for (const size_t p : {layout_.First, layout_.Second}) {
+        if (p >= s.Fields.size()) continue;
+        const FieldSpan f = s.Fields[p];
+        FieldSpan content;
+        FieldValue(record.substr(f.Begin, f.End - f.Begin), s.Quoted[0], &content);
+        contents[count++] = {f.Begin + content.Begin, f.Begin + content.End};
+    }
+    if (count == 2 && contents[1].Begin < contents[0].Begin) std::swap(contents[0], contents[1]);
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        s.Record.append(record.substr(at, contents[i].Begin - at));
+        const bool quoted = contents[i].Begin > 0 && record[contents[i].Begin - 1] == '"';
+        if (layout_.Delimiter == kBlankRuns && !quoted) s.Record.append("\"\"");
+        at = contents[i].End;
+    }
+    s.Record.append(record.substr(at));
 }
 
 void TableRows::WriteHeader(std::string_view record, std::string& out) const {
@@ -219,10 +256,8 @@ void TableRows::CheckHeader(std::string_view record, size_t line, Scratch& s,
 
 void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
                            ConvertedRows& rows) const {
-    const char d = layout_.Delimiter == kBlankRuns ? ' ' : layout_.Delimiter;
     auto fail = [&](std::string message) {
-        s.Record.assign(record);
-        if (layout_.Append) s.Record.append(layout_.AppendZone ? 3 : 2, d);
+        WriteFailed(record, s);
         rows.Errors.push_back({line, std::move(message)});
     };
     if (HasHighBytes(record)) {

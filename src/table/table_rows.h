@@ -20,6 +20,10 @@ struct RowError {
     bool Warning = false;  // a note about a row that was converted
 };
 
+// What is written for a row that could not be converted: the row as it was, the row with its
+// coordinate fields emptied, or nothing (the row is still reported).
+enum class FailedRows { Keep, Blank, Drop };
+
 // Where a file's coordinates are.
 struct TableLayout {
     char Delimiter = ',';          // ',', ';', '\t' or kBlankRuns
@@ -29,6 +33,7 @@ struct TableLayout {
     bool Append = false;            // results as new fields at the end instead of in place
     bool AppendZone = false;        // with Append: the central meridian used, as one more field
     std::string ZoneName = "Zone";  // that field's name in the header
+    FailedRows Failed = FailedRows::Keep;
 };
 
 // What a chunk of rows gives.
@@ -68,6 +73,7 @@ class TableRows {
     void Emit(const std::string& record, size_t line, Scratch& s, ConvertedRows& rows) const;
     void EmitWithoutUnheld(std::string_view record, size_t line, Scratch& s,
                            ConvertedRows& rows) const;
+    void WriteFailed(std::string_view record, Scratch& s) const;
 
     const PointCodec& codec_;
     TableLayout layout_;

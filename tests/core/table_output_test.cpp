@@ -83,6 +83,95 @@ INSTANTIATE_TEST_SUITE_P(
                    kBom + "\xE9\xBB\x9E\xE8\x99\x9F,X,Y\nP1,249171.097,2650205.807\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A failed row under --failed: written as it was, with its coordinates emptied, or left out,
+// and reported under every choice. Its quoted fields (a delimiter inside one) stay as they were.
+struct FailedCase {
+    const char* Name;
+    const char* Args;  // FILE: the input
+    const char* Input;
+    const char* Out;
+    const char* Err;
+};
+void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.Name; }
+
+class FailedRowsOutput : public TableOutputTest,
+                         public ::testing::WithParamInterface<FailedCase> {};
+
+TEST_P(FailedRowsOutput, WritesTheFailedRowAsAsked) {
+    const FailedCase& c = GetParam();
+    const std::string file = Write("in.csv", c.Input);
+    std::string args = c.Args;
+    args.replace(args.find("FILE"), 4, "'" + file + "'");
+    int status = -1;
+    EXPECT_EQ(Run(args, &status), c.Out);
+    EXPECT_EQ(status, 1);
+    std::string err = Read(dir_ + "err");
+    for (size_t at; (at = err.find(file)) != std::string::npos;)
+        err.replace(at, file.size(), "FILE");
+    EXPECT_EQ(err, c.Err);
+}
+
+const char* const kWithFailed =
+    "ID,E,N,Note\nA1,250000,2650000,fence\nB2,\"25x000\",\"2650000\",\"wall, old\"\n"
+    "A3,300000.5,2700000.25,gate\n";
+const char* const kFailedReport = "FILE:3: '25x000' is not a valid floating point value\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    FailedRows, FailedRowsOutput,
+    ::testing::Values(
+        FailedCase{"KeepByDefault", "twd97 grs67 --columns E,N FILE", kWithFailed,
+                   "ID,E,N,Note\nA1,249171.097,2650205.807,fence\n"
+                   "B2,\"25x000\",\"2650000\",\"wall, old\"\nA3,299171.771,2700206.244,gate\n",
+                   kFailedReport},
+        FailedCase{"Keep", "twd97 grs67 --columns E,N --failed keep FILE", kWithFailed,
+                   "ID,E,N,Note\nA1,249171.097,2650205.807,fence\n"
+                   "B2,\"25x000\",\"2650000\",\"wall, old\"\nA3,299171.771,2700206.244,gate\n",
+                   kFailedReport},
+        FailedCase{"Blank", "twd97 grs67 --columns E,N --failed blank FILE", kWithFailed,
+                   "ID,E,N,Note\nA1,249171.097,2650205.807,fence\n"
+                   "B2,\"\",\"\",\"wall, old\"\nA3,299171.771,2700206.244,gate\n",
+                   kFailedReport},
+        FailedCase{"Drop", "twd97 grs67 --columns E,N --failed drop FILE", kWithFailed,
+                   "ID,E,N,Note\nA1,249171.097,2650205.807,fence\n"
+                   "A3,299171.771,2700206.244,gate\n",
+                   kFailedReport},
+        FailedCase{"KeepAppended", "twd97 grs67 --columns E,N --append --failed keep FILE",
+                   kWithFailed,
+                   "ID,E,N,Note,TWD67_E,TWD67_N\nA1,250000,2650000,fence,249171.097,2650205.807\n"
+                   "B2,\"25x000\",\"2650000\",\"wall, old\",,\n"
+                   "A3,300000.5,2700000.25,gate,299171.771,2700206.244\n",
+                   kFailedReport},
+        // The row's own coordinates are the input's, and its new fields are empty already.
+        FailedCase{"BlankAppended", "twd97 grs67 --columns E,N --append --failed blank FILE",
+                   kWithFailed,
+                   "ID,E,N,Note,TWD67_E,TWD67_N\nA1,250000,2650000,fence,249171.097,2650205.807\n"
+                   "B2,\"25x000\",\"2650000\",\"wall, old\",,\n"
+                   "A3,300000.5,2700000.25,gate,299171.771,2700206.244\n",
+                   kFailedReport},
+        FailedCase{"DropAppended", "twd97 grs67 --columns E,N --append --failed drop FILE",
+                   kWithFailed,
+                   "ID,E,N,Note,TWD67_E,TWD67_N\nA1,250000,2650000,fence,249171.097,2650205.807\n"
+                   "A3,300000.5,2700000.25,gate,299171.771,2700206.244\n",
+                   kFailedReport},
+        // Unquoted fields in the other order; between runs of blanks an emptied field stays one.
+        FailedCase{"BlankUnquotedSwapped", "twd97 grs67 --columns N,E --failed blank FILE",
+                   "N;E;ID\n2650000;25x000;B2\n", "N;E;ID\n;;B2\n",
+                   "FILE:2: '25x000' is not a valid floating point value\n"},
+        FailedCase{"BlankBetweenBlanks", "twd97 grs67 --columns 2,3 --failed blank FILE",
+                   "B2  25x000 2650000  wall\nA1 250000 2650000 fence\n",
+                   "B2  \"\" \"\"  wall\nA1 249171.097 2650205.807 fence\n",
+                   "FILE:1: '25x000' is not a valid floating point value\n"},
+        // A last row without its line end, and a quoted field never closed.
+        FailedCase{"DropLastRow", "twd97 grs67 --columns E,N --failed drop FILE",
+                   "E,N\n250000,2650000\n25x000,2650000", "E,N\n249171.097,2650205.807\n",
+                   "FILE:3: '25x000' is not a valid floating point value\n"},
+        FailedCase{"DropUnclosedQuote", "twd97 grs67 --columns E,N --failed drop FILE",
+                   "E,N,Note\n250000,2650000,a\n250000,2650000,\"open\n",
+                   "E,N,Note\n"
+                   "249171.097,2650205.807,a\n",
+                   "FILE:3: a quoted field is not closed before the end of the file\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // Fixed decimals round the very value plain mode writes with 17 digits, over many points.
 TEST_F(TableOutputTest, DecimalsRoundPlainModesValues) {
     std::string table = "P,E,N\n", plain;

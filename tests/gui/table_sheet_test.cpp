@@ -174,6 +174,16 @@ class TableSheetTest : public QObject {
                                     << "EPSG:4326"
                                     << ""
                                     << "" << 1 << "--columns E,N";
+        QTest::newRow("failed row blanked") << "failed_row.csv"
+                                            << "EPSG:3826"
+                                            << "EPSG:4326"
+                                            << "TableFailedCombo=blank"
+                                            << "" << 1 << "--failed blank";
+        QTest::newRow("failed row dropped") << "failed_row.csv"
+                                            << "EPSG:3826"
+                                            << "EPSG:4326"
+                                            << "TableFailedCombo=drop"
+                                            << "" << 1 << "--failed drop";
         QTest::newRow("utf-16") << "utf16.txt"
                                 << "EPSG:3828"
                                 << "EPSG:3826"
@@ -442,6 +452,193 @@ class TableSheetTest : public QObject {
                  QStringList({"cancel.csv", "cancel_out.csv"}));
         QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
                  QStringLiteral("已取消：原有的輸出檔保持原樣"));
+    }
+
+    // The page says what becomes of failed rows, and its summary counts them as they were
+    // written: a dropped row is not among the output's lines.
+    void summarisesFailedRowsAsChosen_data() {
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("keep") << "keep"
+                              << QByteArray("ID,E,N\nK1,121,23\nK2,25x000,2544283.14\nK3,121,23\n");
+        QTest::newRow("blank") << "blank" << QByteArray("ID,E,N\nK1,121,23\nK2,,\nK3,121,23\n");
+        QTest::newRow("drop") << "drop" << QByteArray("ID,E,N\nK1,121,23\nK3,121,23\n");
+    }
+    void summarisesFailedRowsAsChosen() {
+        QFETCH(QString, failed);
+        QFETCH(QByteArray, out);
+        const QString input = Path("failed_" + failed + ".csv");
+        WriteAll(input,
+                 "ID,E,N\nK1,250000,2544283.14\nK2,25x000,2544283.14\nK3,250000,2544283.14\n");
+        TablePage& page = Page();
+        QVERIFY(Control<QLabel>(page, "TableFailedNote")->text().contains(QStringLiteral("TWD67")));
+        QCOMPARE(Combo("TableFailedCombo")->currentData().toString(), QStringLiteral("keep"));
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        Choose("TableFailedCombo", failed);
+        QFile::remove(Edit(page, "TableOutputEdit")->text());
+        QVERIFY(Run());
+        QCOMPARE(ReadAll(Edit(page, "TableOutputEdit")->text()), out);
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                 QStringLiteral("2 列已轉換，1 列失敗，結束狀態 1"));
+    }
+
+    // While a run goes on, the controls that define it are locked (Cancel is not): an output
+    // name typed mid-run cannot make the summary count another file.
+    void locksTheRunsSettingsWhileItRuns() {
+        const QString input = Path("locked.csv"), output = Path("locked_out.csv");
+        WriteAll(input, TableRows(300000));
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        QFile::remove(output);
+        const QStringList locked{"TableFileEdit",          "TableOpenButton",
+                                 "TableDelimiterCombo",    "TableHeaderCombo",
+                                 "TableEncodingCombo",     "TableFirstColumnCombo",
+                                 "TableSecondColumnCombo", "TableHeightColumnCombo",
+                                 "TableFromCombo",         "TableToCombo",
+                                 "TableTransformCombo",    "TableZoneColumnCombo",
+                                 "TableAngleCombo",        "TableLatFirstCheck",
+                                 "TableAppendCheck",       "TableOutputEncodingCombo",
+                                 "TableFailedCombo",       "TableOutputEdit",
+                                 "TableSaveButton",        "TableRunButton"};
+        auto enabledOnes = [&] {
+            QStringList enabled;
+            for (const QString& name : locked)
+                if (Control<QWidget>(page, name)->isEnabled()) enabled << name;
+            return enabled;
+        };
+        const QStringList before = enabledOnes();
+        QVERIFY(before.contains("TableOutputEdit"));
+        QSignalSpy ended(&page, &TablePage::RunEnded);
+        Click(page, "TableRunButton");
+        QVERIFY(page.Running());
+        QCOMPARE(enabledOnes(), QStringList());
+        QVERIFY(Control<QWidget>(page, "TableCancelButton")->isEnabled());
+        Retype(Edit(page, "TableOutputEdit"), Path("other.csv"));
+        QVERIFY(ended.wait(120000));
+        QCOMPARE(Edit(page, "TableOutputEdit")->text(), output);
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                 QStringLiteral("300000 列已轉換，0 列失敗，結束狀態 0"));
+        QCOMPARE(enabledOnes(), before);
+        QVERIFY(!Control<QWidget>(page, "TableCancelButton")->isEnabled());
+    }
+
+    // A new input, however it comes, clears the last run's summary, bar and messages and gets
+    // its own default output.
+    void clearsTheLastRunForANewInput_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("opened") << "opened";
+        QTest::newRow("dropped") << "dropped";
+        QTest::newRow("pasted") << "pasted";
+    }
+    void clearsTheLastRunForANewInput() {
+        QFETCH(QString, way);
+        const QString first = Path("first_" + way + ".csv");
+        const QString second = Path("second_" + way + ".csv");
+        WriteAll(first, "ID,E,N\nK1,250000,2544283.14\nK2,25x000,2544283.14\n");
+        WriteAll(second, "ID,E,N\nK1,250000,2544283.14\n");
+        TablePage& page = Page();
+        Open(first);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        Retype(Edit(page, "TableOutputEdit"), Path("chosen_" + way + ".csv"));
+        QVERIFY(Run());
+        QVERIFY(!Control<QLabel>(page, "TableSummary")->text().isEmpty());
+        QVERIFY(!Control<QPlainTextEdit>(page, "TableMessages")->toPlainText().isEmpty());
+        QCOMPARE(Control<QProgressBar>(page, "TableProgress")->value(), 100);
+
+        QString expected = Path("second_" + way + "_EPSG4326.csv");
+        if (way == "typed") {
+            Open(second);
+        } else if (way == "opened") {
+            FileAnswerer answer(second);
+            Click(page, "TableOpenButton");
+        } else if (way == "dropped") {
+            QVERIFY(DropUrls(&page, {QUrl::fromLocalFile(second)}));
+        } else {
+            QApplication::clipboard()->setText(QStringLiteral("P1\t250000\t2544283.14\n"));
+            page.PasteRows();
+            expected =
+                QFileInfo(Edit(page, "TableFileEdit")->text()).completeBaseName() + "_EPSG4326.txt";
+        }
+        QVERIFY(Edit(page, "TableFileEdit")->text() != first);
+        QVERIFY2(Edit(page, "TableOutputEdit")->text().endsWith(expected),
+                 qPrintable(Edit(page, "TableOutputEdit")->text()));
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(), QString());
+        QCOMPARE(Control<QPlainTextEdit>(page, "TableMessages")->toPlainText(), QString());
+        QCOMPARE(Control<QProgressBar>(page, "TableProgress")->value(), 0);
+    }
+
+    // Closing the window on a run asks first; yes ends the run as Cancel does (the old output
+    // whole, no temporary file beside it), no lets it go on to its end.
+    void closingMidRunAsksFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void closingMidRunAsksFirst() {
+        QFETCH(bool, yes);
+        const QString tag = yes ? "yes" : "no";
+        const QString input = Path("close_" + tag + ".csv");
+        const QString output = Path("close_" + tag + "_out.csv");
+        WriteAll(input, TableRows(1500000));
+        WriteAll(output, "old output\n");
+        TablePage& page = Page();
+        window_->show();
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        QStringList questions;
+        DialogAnswerer answers([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            questions << box->objectName();
+            const bool close = box->objectName() == QLatin1String("TableCloseQuestion");
+            box->button(!close || yes ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        });
+        bool closed = false, asked = false;
+        connect(Control<QProgressBar>(page, "TableProgress"), &QProgressBar::valueChanged, this,
+                [&](int value) {
+                    if (value > 0 && page.Running() && !asked) {
+                        asked = true;
+                        // As a click on the title bar comes: from the event loop.
+                        QTimer::singleShot(0, window_.get(), [&] { closed = window_->close(); });
+                    }
+                });
+        QVERIFY(Run());
+        QVERIFY(asked);
+        QCOMPARE(questions, QStringList({"TableReplaceQuestion", "TableCloseQuestion"}));
+        QCOMPARE(closed, yes);
+        QCOMPARE(window_->isVisible(), !yes);
+        const QStringList files =
+            QDir(dir_.path()).entryList({"*close_" + tag + "*"}, QDir::Files | QDir::Hidden);
+        QCOMPARE(files, QStringList({"close_" + tag + ".csv", "close_" + tag + "_out.csv"}));
+        if (yes) {
+            QCOMPARE(ReadAll(output), QByteArray("old output\n"));
+            QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                     QStringLiteral("已取消：原有的輸出檔保持原樣"));
+        } else {
+            QVERIFY(ReadAll(output).startsWith("ID,E,N\nP0,121,"));
+        }
+    }
+
+    // Pasted rows live in a temporary file that goes with the window: the command says so.
+    void saysPastedRowsAreTemporary() {
+        TablePage& page = Page();
+        QApplication::clipboard()->setText(QStringLiteral("P1\t250000\t2544283.14\n"));
+        page.PasteRows();
+        const QString note = QStringLiteral("貼上的列存在暫存檔，關閉視窗後即刪除");
+        QVERIFY(Edit(page, "TableCommandEdit")->text().startsWith(note));
+        const QString input = Path("typed_after_paste.csv");
+        WriteAll(input, "ID,E,N\nK1,250000,2544283.14\n");
+        Open(input);
+        QVERIFY(!Edit(page, "TableCommandEdit")->text().contains(note));
     }
 
     // A layer file: its layers, CRS and feature counts, and a run that writes what its command
