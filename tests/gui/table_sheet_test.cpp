@@ -51,6 +51,14 @@ QByteArray TableRows(int count) {
     return rows;
 }
 
+// The alerts raised while a handler below is installed: the raising control's name and text.
+QStringList spokenAlerts;
+void RecordAlert(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::Alert) return;
+    const auto* label = qobject_cast<QLabel*>(event->object());
+    spokenAlerts << (label ? label->objectName() + u'|' + label->text() : QStringLiteral("?"));
+}
+
 }  // namespace
 
 class TableSheetTest : public QObject {
@@ -266,6 +274,70 @@ class TableSheetTest : public QObject {
                     ->text(0, face->textInterface()->characterCount())
                     .contains(QStringLiteral("第 3 行")));
         QCOMPARE(Control<QProgressBar>(page, "TableProgress")->value(), 100);
+    }
+
+    // What a screen reader reads for the controls that have no caption of their own, and the
+    // keys that reach the ones that have.
+    void namesWhatAScreenReaderReads_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("preview") << "TableView"
+                                 << "檔案預覽"
+                                 << "";
+        QTest::newRow("messages") << "TableMessages"
+                                  << "轉換訊息"
+                                  << "";
+        QTest::newRow("progress") << "TableProgress"
+                                  << "轉換進度"
+                                  << "";
+        QTest::newRow("first coordinate") << "TableFirstColumnCombo"
+                                          << "坐標欄(C):"
+                                          << "Alt+C";
+        QTest::newRow("second coordinate") << "TableSecondColumnCombo"
+                                           << "第二坐標(N):"
+                                           << "Alt+N";
+        QTest::newRow("height") << "TableHeightColumnCombo"
+                                << "高程(V):"
+                                << "Alt+V";
+        QTest::newRow("latitude first") << "TableLatFirstCheck"
+                                        << "緯度在前(L) (讀與寫)"
+                                        << "Alt+L";
+        QTest::newRow("append") << "TableAppendCheck"
+                                << "結果加在列尾(K) (保留原坐標)"
+                                << "Alt+K";
+    }
+    void namesWhatAScreenReaderReads() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, keys);
+        Page();
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(Control(*page_, control));
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        QCOMPARE(face->text(QAccessible::Accelerator), keys);
+    }
+
+    // The run's result is spoken when the run ends, from the summary line the page shows.
+    void speaksTheRunsResult() {
+        const QString input = Path("spoken.csv");
+        WriteAll(input, "ID,E,N\nK1,250000,2544283.14\nK2,25x000,2544283.14\n");
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        QFile::remove(Edit(page, "TableOutputEdit")->text());
+        spokenAlerts.clear();
+        QAccessible::setActive(true);
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(RecordAlert);
+        const bool ran = Run();
+        QAccessible::installUpdateHandler(previous);
+        QAccessible::setActive(false);
+        QVERIFY(ran);
+        const QString summary = Control<QLabel>(page, "TableSummary")->text();
+        QVERIFY(summary.contains(QStringLiteral("1 列失敗")));
+        QCOMPARE(spokenAlerts, QStringList{QStringLiteral("TableSummary|") + summary});
     }
 
     // Choices for options the command line is gaining: the page builds their arguments; until
