@@ -115,6 +115,9 @@ QWidget* ScrollingContent(QWidget* page) {
 void AnnounceResult(QWidget* summary) {
     QAccessibleEvent alert(summary, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    // Screen readers that let alerts pass read the control that takes the focus.
+    if (summary->isVisible() && summary->window()->isActiveWindow())
+        summary->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace kestrome

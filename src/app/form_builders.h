@@ -43,8 +43,8 @@ QRadioButton* RadioItem(const QGroupBox* radioGroup, int index);
 // `page`: a page taller than the window scrolls instead of growing the window.
 QWidget* ScrollingContent(QWidget* page);
 
-// Has a screen reader speak `summary` (its text, as an alert): a run's result, shown without
-// moving the focus.
+// Has a screen reader speak `summary`, a run's result: raised as an alert, and the summary
+// takes the focus when its window is the active one.
 void AnnounceResult(QWidget* summary);
 
 }  // namespace kestrome

@@ -51,14 +51,6 @@ QByteArray TableRows(int count) {
     return rows;
 }
 
-// The alerts raised while a handler below is installed: the raising control's name and text.
-QStringList spokenAlerts;
-void RecordAlert(QAccessibleEvent* event) {
-    if (event->type() != QAccessible::Alert) return;
-    const auto* label = qobject_cast<QLabel*>(event->object());
-    spokenAlerts << (label ? label->objectName() + u'|' + label->text() : QStringLiteral("?"));
-}
-
 }  // namespace
 
 class TableSheetTest : public QObject {
@@ -108,6 +100,13 @@ class TableSheetTest : public QObject {
         return shell.exitCode();
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
+    // The page shown in an active window, as keys and focus need.
+    void ShowPage() {
+        Control<QTabWidget>(*window_, "PageControl1")->setCurrentWidget(page_);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
 
   private slots:
     void initTestCase() {
@@ -276,8 +275,7 @@ class TableSheetTest : public QObject {
         QCOMPARE(Control<QProgressBar>(page, "TableProgress")->value(), 100);
     }
 
-    // What a screen reader reads for the controls that have no caption of their own, and the
-    // keys that reach the ones that have.
+    // What a screen reader reads for the controls, and the keys that reach them.
     void namesWhatAScreenReaderReads_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
@@ -312,14 +310,17 @@ class TableSheetTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, keys);
         Page();
-        QAccessibleInterface* face =
-            QAccessible::queryAccessibleInterface(Control(*page_, control));
+        QWidget* widget = Control(*page_, control);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(face);
         QCOMPARE(face->text(QAccessible::Name), name);
-        QCOMPARE(face->text(QAccessible::Accelerator), keys);
+        if (keys.isEmpty()) return;
+        ShowPage();
+        QTest::keySequence(window_.get(), QKeySequence(keys));
+        QTRY_COMPARE(QApplication::focusWidget(), widget);
     }
 
-    // The run's result is spoken when the run ends, from the summary line the page shows.
+    // The run's result is read out when the run ends: the summary line takes the focus.
     void speaksTheRunsResult() {
         const QString input = Path("spoken.csv");
         WriteAll(input, "ID,E,N\nK1,250000,2544283.14\nK2,25x000,2544283.14\n");
@@ -328,16 +329,13 @@ class TableSheetTest : public QObject {
         Choose("TableFromCombo", "EPSG:3826");
         Choose("TableToCombo", "EPSG:4326");
         QFile::remove(Edit(page, "TableOutputEdit")->text());
-        spokenAlerts.clear();
-        QAccessible::setActive(true);
-        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(RecordAlert);
-        const bool ran = Run();
-        QAccessible::installUpdateHandler(previous);
-        QAccessible::setActive(false);
-        QVERIFY(ran);
-        const QString summary = Control<QLabel>(page, "TableSummary")->text();
-        QVERIFY(summary.contains(QStringLiteral("1 列失敗")));
-        QCOMPARE(spokenAlerts, QStringList{QStringLiteral("TableSummary|") + summary});
+        ShowPage();
+        QVERIFY(Run());
+        auto* summary = Control<QLabel>(page, "TableSummary");
+        QVERIFY(summary->text().contains(QStringLiteral("1 列失敗")));
+        QTRY_COMPARE(QApplication::focusWidget(), summary);
+        QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+                 summary->text());
     }
 
     // Choices for options the command line is gaining: the page builds their arguments; until
