@@ -4,4 +4,4 @@ set -euo pipefail
 bash "$(dirname "$0")/install-packages.sh" \
     cmake ninja-build g++ pkg-config libgtest-dev \
     qt6-base-dev libeigen3-dev libproj-dev proj-bin libgdal-dev gdal-bin fonts-arphic-uming locales \
-    perl groff-base dpkg-dev
+    perl groff-base dpkg-dev xvfb xauth

@@ -1,10 +1,12 @@
 #include "app/form_builders.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kestrome {
@@ -93,6 +95,29 @@ int ItemIndex(const QGroupBox* radioGroup) {
     for (int i = 0; i < items.size(); ++i)
         if (items[i]->isChecked()) return i;
     return -1;
+}
+
+QWidget* ScrollingContent(QWidget* page) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls, not to the area
+    auto* content = new QWidget;
+    content->setObjectName(page->objectName() + QStringLiteral("Content"));
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    return content;
+}
+
+void AnnounceResult(QWidget* summary) {
+    QAccessibleEvent alert(summary, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    // Screen readers that let alerts pass read the control that takes the focus.
+    if (summary->isVisible() && summary->window()->isActiveWindow())
+        summary->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace kestrome

@@ -39,4 +39,12 @@ QGroupBox* PlaceRadioGroup(QWidget* parent, const char* name, const QString& cap
 int ItemIndex(const QGroupBox* radioGroup);
 QRadioButton* RadioItem(const QGroupBox* radioGroup, int index);
 
+// The widget that holds a laid-out page's controls, inside a frameless scroll area filling
+// `page`: a page taller than the window scrolls instead of growing the window.
+QWidget* ScrollingContent(QWidget* page);
+
+// Has a screen reader speak `summary`, a run's result: raised as an alert, and the summary
+// takes the focus when its window is the active one.
+void AnnounceResult(QWidget* summary);
+
 }  // namespace kestrome

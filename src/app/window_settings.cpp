@@ -63,6 +63,22 @@ int Overlap(const QRect& a, const QRect& b) {
     return common.isEmpty() ? 0 : common.width() * common.height();
 }
 
+// The title bar and borders a window manager usually adds: unknown before the window is shown,
+// and on a screen of the laptops' 768 lines every one of them counts.
+constexpr QSize kUsualDecoration(16, 40);
+
+// Places a window that has no kept position: on the primary screen's available area, shrunk
+// only down to the size it was laid out for.
+void FitOnFirstStart(QWidget* window) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return;
+    const QSize laidOut = window->size() + kUsualDecoration;
+    const QRect fitted =
+        FirstStartFrame(QRect(window->pos(), laidOut), primary->availableGeometry(), laidOut);
+    window->resize(fitted.size() - kUsualDecoration);
+    window->move(fitted.topLeft());
+}
+
 }  // namespace
 
 std::unique_ptr<QSettings> ApplicationSettings() {
@@ -97,10 +113,15 @@ QString FirstDialogFolder() {
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
+QRect FirstStartFrame(const QRect& frame, const QRect& available, const QSize& smallest) {
+    const QSize size = frame.size().boundedTo(available.size()).expandedTo(smallest);
+    return FullyOnScreen(QRect(frame.topLeft(), size), {available});
+}
+
 void KeepWindowPosition(QWidget* window) {
     new PositionKeeper(window);
     const auto settings = ApplicationSettings();
-    if (!settings || !settings->contains(QLatin1String(kFrameKey))) return;
+    if (!settings || !settings->contains(QLatin1String(kFrameKey))) return FitOnFirstStart(window);
     const QRect frame = SaneFrame(settings->value(QLatin1String(kFrameKey)).toRect());
     const QRect geometry = SaneFrame(settings->value(QLatin1String(kGeometryKey)).toRect());
     // The frame as it will be: the title bar and borders of last time around today's size.

@@ -6,6 +6,7 @@
 // built by a test without one reads and writes nothing.
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -23,8 +24,14 @@ std::unique_ptr<QSettings> ApplicationSettings();
 // than the screen keeps its top-left corner on it.
 QRect FullyOnScreen(const QRect& frame, const QList<QRect>& screens);
 
-// Moves the top-level window to where it was when last closed (kept fully on a visible screen)
-// and remembers its position whenever it is closed.
+// The frame of a window at its first start: made no larger than the screen's `available` area,
+// yet not smaller than `smallest` (the frame of the size its pages are laid out for), then moved
+// wholly onto that area. A frame that cannot fit keeps its top-left corner on the area.
+QRect FirstStartFrame(const QRect& frame, const QRect& available, const QSize& smallest);
+
+// Moves the top-level window to where it was when last closed (kept fully on a visible screen),
+// or at the first start fits it on the primary screen's available area; remembers its position
+// whenever it is closed.
 void KeepWindowPosition(QWidget* window);
 
 // Where file dialogs open before a file has been chosen with them: the user's documents folder,

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -33,6 +34,7 @@
 #include "adjust/common_points.h"
 #include "app/error_report.h"
 #include "app/file_drop.h"
+#include "app/form_builders.h"
 #include "app/window_settings.h"
 #include "geodesy/ellipsoid.h"
 #include "text/atomic_output.h"
@@ -220,21 +222,58 @@ void FitPlot::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(10, y - 4), QPointF(10, y + 4));
     painter.drawLine(QPointF(10 + barPixels, y - 4), QPointF(10 + barPixels, y + 4));
     painter.drawText(QPointF(14 + barPixels, y + metrics.ascent() / 2.0), ScaleBarText());
+    if (hasFocus()) {
+        // Drawn here rather than by the style, some of which show focus only after a Tab.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void FitPlot::ZoomAbout(QPointF at, double factor) {
+    const double mpp = MetresPerPixel();
+    const double e = centreE_ + (at.x() - width() / 2.0) * mpp;
+    const double n = centreN_ - (at.y() - height() / 2.0) * mpp;
+    zoom_ = std::clamp(zoom_ * factor, 0.1, 1e5);
+    const double after = MetresPerPixel();
+    centreE_ = e - (at.x() - width() / 2.0) * after;
+    centreN_ = n + (at.y() - height() / 2.0) * after;
+    update();
 }
 
 void FitPlot::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return event->ignore();
     // About the pointer: the plane point under it stays there.
-    const QPointF at = event->position();
-    const double mpp = MetresPerPixel();
-    const double e = centreE_ + (at.x() - width() / 2.0) * mpp;
-    const double n = centreN_ - (at.y() - height() / 2.0) * mpp;
-    zoom_ = std::clamp(zoom_ * std::pow(1.25, steps), 0.1, 1e5);
-    const double after = MetresPerPixel();
-    centreE_ = e - (at.x() - width() / 2.0) * after;
-    centreN_ = n + (at.y() - height() / 2.0) * after;
+    ZoomAbout(event->position(), std::pow(1.25, steps));
     event->accept();
+}
+
+// The keyboard's zoom, about the centre: + (or =, its unshifted key) in, - out.
+void FitPlot::keyPressEvent(QKeyEvent* event) {
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomAbout(centre, 1.25);
+            break;
+        case Qt::Key_Minus:
+            ZoomAbout(centre, 1 / 1.25);
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+// The focus frame is drawn by paintEvent.
+void FitPlot::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+void FitPlot::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -385,7 +424,7 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(FitSaveButton);
     buttons->addWidget(FitUseButton);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->addLayout(top);
     layout->addWidget(body, 1);
     layout->addLayout(buttons);

@@ -57,10 +57,15 @@ class FitPlot : public QWidget {
     void paintEvent(QPaintEvent*) override;
     void wheelEvent(QWheelEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
   private:
     // Metres per pixel at the current zoom, and the plane point at the widget's centre.
     double MetresPerPixel() const;
+    // Zooms by `factor` about the widget point `at`, which stays over the same plane point.
+    void ZoomAbout(QPointF at, double factor);
     QPointF ToWidget(double e, double n) const;
     double ScaleBarMetres() const;
     void Describe();

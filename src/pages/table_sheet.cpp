@@ -36,6 +36,7 @@
 #include <utility>
 
 #include "app/error_report.h"
+#include "app/form_builders.h"
 #include "app/window_settings.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/shift_sets.h"
@@ -130,7 +131,7 @@ TablePage::~TablePage() {
 
 void TablePage::BuildControls() {
     updating_ = true;
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingContent(this));
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
 
@@ -182,8 +183,9 @@ void TablePage::BuildControls() {
     readRow->addSpacing(12);
     readRow->addWidget(Caption(QStringLiteral("坐標欄(&C):"), TableFirstColumnCombo));
     readRow->addWidget(TableFirstColumnCombo);
+    readRow->addWidget(Caption(QStringLiteral("第二坐標(&N):"), TableSecondColumnCombo));
     readRow->addWidget(TableSecondColumnCombo);
-    readRow->addWidget(Caption(QStringLiteral("高程:"), TableHeightColumnCombo));
+    readRow->addWidget(Caption(QStringLiteral("高程(&V):"), TableHeightColumnCombo));
     readRow->addWidget(TableHeightColumnCombo);
     readRow->addStretch(1);
     layout->addLayout(readRow);
@@ -193,6 +195,7 @@ void TablePage::BuildControls() {
     model_ = new QStandardItemModel(this);
     TableView = new QTableView(this);
     TableView->setObjectName(QStringLiteral("TableView"));
+    TableView->setAccessibleName(QStringLiteral("檔案預覽"));
     TableView->setToolTip(QStringLiteral("檔案開頭的幾列，坐標欄以粗體標題表示"));
     TableView->setModel(model_);
     TableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -259,12 +262,12 @@ void TablePage::BuildControls() {
     TableAngleCombo->addItem(QStringLiteral("度分 (121°30′)"), QStringLiteral("dm"));
     TableAngleCombo->addItem(QStringLiteral("度分秒 (121°30′0″)"), QStringLiteral("dms"));
     addRow(QStringLiteral("角度(&A):"), TableAngleCombo);
-    TableLatFirstCheck = new QCheckBox(QStringLiteral("緯度在前 (讀與寫)"), this);
+    TableLatFirstCheck = new QCheckBox(QStringLiteral("緯度在前(&L) (讀與寫)"), this);
     TableLatFirstCheck->setObjectName(QStringLiteral("TableLatFirstCheck"));
     TableLatFirstCheck->setToolTip(
         QStringLiteral("經緯度的欄位順序是緯度、經度；預設依標題列的欄名"));
     form->addWidget(TableLatFirstCheck, row++, 1);
-    TableAppendCheck = new QCheckBox(QStringLiteral("結果加在列尾 (保留原坐標)"), this);
+    TableAppendCheck = new QCheckBox(QStringLiteral("結果加在列尾(&K) (保留原坐標)"), this);
     TableAppendCheck->setObjectName(QStringLiteral("TableAppendCheck"));
     TableAppendCheck->setToolTip(
         QStringLiteral("勾選：轉換結果成為新的欄位；不勾：以結果取代原坐標"));
@@ -311,6 +314,7 @@ void TablePage::BuildControls() {
     TableCancelButton->setEnabled(false);
     TableProgress = new QProgressBar(this);
     TableProgress->setObjectName(QStringLiteral("TableProgress"));
+    TableProgress->setAccessibleName(QStringLiteral("轉換進度"));
     TableProgress->setToolTip(QStringLiteral("已讀取的輸入"));
     TableProgress->setRange(0, 100);
     TableProgress->setValue(0);
@@ -329,6 +333,7 @@ void TablePage::BuildControls() {
     layout->addWidget(TableSummary);
     TableMessages = new QPlainTextEdit(this);
     TableMessages->setObjectName(QStringLiteral("TableMessages"));
+    TableMessages->setAccessibleName(QStringLiteral("轉換訊息"));
     TableMessages->setToolTip(QStringLiteral("無法轉換的列或圖徵，及其行號或 FID"));
     TableMessages->setReadOnly(true);
     TableMessages->setAcceptDrops(false);
@@ -1002,6 +1007,7 @@ void TablePage::RunFinished(int exitCode, bool crashed) {
         TableMessages->appendPlainText(
             QStringLiteral("… 另有 %1 則訊息未列出").arg(shownMessages_ - kShownMessages));
     UpdateCommand();  // an output that now exists asks before it is replaced
+    AnnounceResult(TableSummary);
     emit RunEnded();
 }
 

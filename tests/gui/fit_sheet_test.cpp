@@ -733,6 +733,36 @@ class FitSheetTest : public QObject {
         QVERIFY2(plot->text(QAccessible::Description).contains("Outlier: M05."),
                  qPrintable(plot->text(QAccessible::Description)));
     }
+
+    // The plot shows that it has the keyboard, and + and - (or =, its unshifted key) zoom about
+    // its centre, as the wheel does about the pointer.
+    void plotTakesFocusVisiblyAndZoomsByKeys() {
+        Page page;
+        page.Choose(Fixture("outlier.tsv"), "plane4");
+        page.Run();
+        Control<QTabWidget>(page.window, "PageControl1")->setCurrentWidget(page.Sheet);
+        page.window.show();
+        QApplication::setActiveWindow(&page.window);
+        QVERIFY(QTest::qWaitForWindowActive(&page.window));
+        auto* plot = Control<kestrome::FitPlot>(page.window, "FitPlot");
+        QVERIFY(plot->focusPolicy() & Qt::TabFocus);
+        const QPoint edge(1, plot->height() / 2);
+        QCOMPARE(plot->grab().toImage().pixelColor(edge), QColor(Qt::white));
+        plot->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(plot->hasFocus());
+        QCOMPARE(plot->grab().toImage().pixelColor(edge),
+                 plot->palette().color(QPalette::Highlight));
+
+        const struct {
+            Qt::Key key;
+            double zoom;
+        } steps[] = {{Qt::Key_Plus, 1.25}, {Qt::Key_Plus, 1.5625}, {Qt::Key_Minus, 1.25},
+                     {Qt::Key_Minus, 1.0}, {Qt::Key_Minus, 0.8},   {Qt::Key_Equal, 1.0}};
+        for (const auto& step : steps) {
+            QTest::keyClick(plot, step.key);
+            QCOMPARE(plot->Zoom(), step.zoom);
+        }
+    }
 };
 
 QTEST_MAIN(FitSheetTest)

@@ -100,6 +100,13 @@ class TableSheetTest : public QObject {
         return shell.exitCode();
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
+    // The page shown in an active window, as keys and focus need.
+    void ShowPage() {
+        Control<QTabWidget>(*window_, "PageControl1")->setCurrentWidget(page_);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
 
   private slots:
     void initTestCase() {
@@ -276,6 +283,69 @@ class TableSheetTest : public QObject {
                     ->text(0, face->textInterface()->characterCount())
                     .contains(QStringLiteral("第 3 行")));
         QCOMPARE(Control<QProgressBar>(page, "TableProgress")->value(), 100);
+    }
+
+    // What a screen reader reads for the controls, and the keys that reach them.
+    void namesWhatAScreenReaderReads_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("preview") << "TableView"
+                                 << "檔案預覽"
+                                 << "";
+        QTest::newRow("messages") << "TableMessages"
+                                  << "轉換訊息"
+                                  << "";
+        QTest::newRow("progress") << "TableProgress"
+                                  << "轉換進度"
+                                  << "";
+        QTest::newRow("first coordinate") << "TableFirstColumnCombo"
+                                          << "坐標欄(C):"
+                                          << "Alt+C";
+        QTest::newRow("second coordinate") << "TableSecondColumnCombo"
+                                           << "第二坐標(N):"
+                                           << "Alt+N";
+        QTest::newRow("height") << "TableHeightColumnCombo"
+                                << "高程(V):"
+                                << "Alt+V";
+        QTest::newRow("latitude first") << "TableLatFirstCheck"
+                                        << "緯度在前(L) (讀與寫)"
+                                        << "Alt+L";
+        QTest::newRow("append") << "TableAppendCheck"
+                                << "結果加在列尾(K) (保留原坐標)"
+                                << "Alt+K";
+    }
+    void namesWhatAScreenReaderReads() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, keys);
+        Page();
+        QWidget* widget = Control(*page_, control);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        if (keys.isEmpty()) return;
+        ShowPage();
+        QTest::keySequence(window_.get(), QKeySequence(keys));
+        QTRY_COMPARE(QApplication::focusWidget(), widget);
+    }
+
+    // The run's result is read out when the run ends: the summary line takes the focus.
+    void speaksTheRunsResult() {
+        const QString input = Path("spoken.csv");
+        WriteAll(input, "ID,E,N\nK1,250000,2544283.14\nK2,25x000,2544283.14\n");
+        TablePage& page = Page();
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        QFile::remove(Edit(page, "TableOutputEdit")->text());
+        ShowPage();
+        QVERIFY(Run());
+        auto* summary = Control<QLabel>(page, "TableSummary");
+        QVERIFY(summary->text().contains(QStringLiteral("1 列失敗")));
+        QTRY_COMPARE(QApplication::focusWidget(), summary);
+        QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+                 summary->text());
     }
 
     // Choices for options the command line is gaining: the page builds their arguments; until

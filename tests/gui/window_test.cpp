@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include "app/error_report.h"
 #include "app/locale_separator.h"
 #include "app/multi_row_tabs.h"
+#include "app/window_settings.h"
 #include "geodesy/errors.h"
 #include "gui_test_support.h"
 
@@ -51,6 +54,80 @@ class WindowTest : public QObject {
         auto* pages = Control<QTabWidget>(window, "PageControl1");
         QCOMPARE(pages->currentWidget(), Control(window, "TabSheet9"));
         QCOMPARE(pages->currentIndex(), 12);
+    }
+
+    // The first start's frame: no larger than the screen's free area, yet not smaller than the
+    // size the pages are laid out for (887 × 549 with the title bar), and wholly on that area.
+    void firstStartFrame_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        QTest::newRow("grown taller than a laptop")
+            << QRect(191, 227, 887, 929) << QRect(0, 0, 1366, 740) << QRect(191, 0, 887, 740);
+        QTest::newRow("reaching under the panel")
+            << QRect(191, 227, 887, 549) << QRect(0, 0, 1366, 740) << QRect(191, 191, 887, 549);
+        QTest::newRow("fits already")
+            << QRect(191, 227, 887, 549) << QRect(0, 0, 1920, 1040) << QRect(191, 227, 887, 549);
+        QTest::newRow("panel on the left")
+            << QRect(0, 0, 887, 549) << QRect(64, 0, 1302, 768) << QRect(64, 0, 887, 549);
+        QTest::newRow("screen right of the first")
+            << QRect(191, 227, 887, 549) << QRect(1366, 0, 1920, 1050)
+            << QRect(1366, 227, 887, 549);
+        QTest::newRow("screen smaller than laid out")
+            << QRect(191, 227, 887, 549) << QRect(0, 0, 800, 600) << QRect(0, 51, 887, 549);
+    }
+    void firstStartFrame() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(kestrome::FirstStartFrame(frame, available, QSize(887, 549)), placed);
+    }
+
+    // Shown for the first time, the window lies wholly on the screen's free area. Run on a
+    // laptop's screen of 1366 × 768 by its own test; a smaller screen cannot hold it.
+    void firstStartLiesOnTheScreen() {
+        TForm1 window;
+        const QRect available = window.screen()->availableGeometry();
+        if (available.width() < 871 || available.height() < 509)
+            QSKIP("the screen is smaller than the window's laid-out size");
+        for (const char* page : {"TableSheet", "FitSheet"})
+            Control<QTabWidget>(window, "PageControl1")->setCurrentWidget(Control(window, page));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(available.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3×%4")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())));
+    }
+
+    // Every page is usable at the laid-out 871 × 509: no page holds the window larger, and a
+    // page taller than its room scrolls to its last control.
+    void pagesStayUsableAtTheLaidOutSize_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("lastControl");
+        QTest::newRow("table") << "TableSheet"
+                               << "TableCommandEdit";
+        QTest::newRow("fit") << "FitSheet"
+                             << "FitUseButton";
+        QTest::newRow("about") << "TabSheet9"
+                               << "Label80";
+    }
+    void pagesStayUsableAtTheLaidOutSize() {
+        QFETCH(QString, page);
+        QFETCH(QString, lastControl);
+        TForm1 window;
+        Control<QTabWidget>(window, "PageControl1")->setCurrentWidget(Control(window, page));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(871, 509);
+        QTRY_COMPARE(window.size(), QSize(871, 509));
+        QWidget* control = Control(window, lastControl);
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(control);
+        const QRect shown(control->mapTo(&window, QPoint(0, 0)), control->size());
+        QVERIFY2(window.rect().contains(shown), qPrintable(lastControl));
     }
 
     void pagesInTabOrder_data() {
