@@ -529,10 +529,16 @@ class TableSheetTest : public QObject {
     void summarisesFailedRowsAsChosen_data() {
         QTest::addColumn<QString>("failed");
         QTest::addColumn<QByteArray>("out");
+        // The header names the replaced fields by what they now hold.
         QTest::newRow("keep") << "keep"
-                              << QByteArray("ID,E,N\nK1,121,23\nK2,25x000,2544283.14\nK3,121,23\n");
-        QTest::newRow("blank") << "blank" << QByteArray("ID,E,N\nK1,121,23\nK2,,\nK3,121,23\n");
-        QTest::newRow("drop") << "drop" << QByteArray("ID,E,N\nK1,121,23\nK3,121,23\n");
+                              << QByteArray(
+                                     "ID,WGS84_Lon,WGS84_Lat\nK1,121,23\n"
+                                     "K2,25x000,2544283.14\nK3,121,23\n");
+        QTest::newRow("blank") << "blank"
+                               << QByteArray(
+                                      "ID,WGS84_Lon,WGS84_Lat\nK1,121,23\nK2,,\nK3,121,23\n");
+        QTest::newRow("drop") << "drop"
+                              << QByteArray("ID,WGS84_Lon,WGS84_Lat\nK1,121,23\nK3,121,23\n");
     }
     void summarisesFailedRowsAsChosen() {
         QFETCH(QString, failed);
@@ -694,7 +700,7 @@ class TableSheetTest : public QObject {
             QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
                      QStringLiteral("已取消：原有的輸出檔保持原樣"));
         } else {
-            QVERIFY(ReadAll(output).startsWith("ID,E,N\nP0,121,"));
+            QVERIFY(ReadAll(output).startsWith("ID,WGS84_Lon,WGS84_Lat\nP0,121,"));
         }
     }
 
