@@ -65,12 +65,12 @@ const ZoneArea* ZoneAreaAt(double longitude, double latitude) {
 
 bool NearZoneAreaEdge(double longitude, double latitude, double margin) {
     for (const ZoneArea& a : kZoneAreas) {
-        const bool besideLongitudes = latitude >= a.South - margin && latitude <= a.North + margin;
-        const bool besideLatitudes = longitude >= a.West - margin && longitude <= a.East + margin;
-        if ((besideLongitudes && (std::fabs(longitude - a.West) <= margin ||
-                                  std::fabs(longitude - a.East) <= margin)) ||
-            (besideLatitudes &&
-             (std::fabs(latitude - a.South) <= margin || std::fabs(latitude - a.North) <= margin)))
+        // Most points lie well away from most areas: one look at the widened box settles them.
+        if (longitude < a.West - margin || longitude > a.East + margin ||
+            latitude < a.South - margin || latitude > a.North + margin)
+            continue;
+        if (std::fabs(longitude - a.West) <= margin || std::fabs(longitude - a.East) <= margin ||
+            std::fabs(latitude - a.South) <= margin || std::fabs(latitude - a.North) <= margin)
             return true;
     }
     return false;
