@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -92,6 +93,10 @@ class QuestionAnswerer : public DialogAnswerer {
                       box->done(QMessageBox::Ok);
                   }
               } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                  // A slow platform (Wine) shows the same dialog again before the queued
+                  // accept has run: count dialogs, not looks.
+                  if (seen_.contains(dialog)) return;
+                  seen_.insert(dialog);
                   ++FileDialogs;
                   if (file.isEmpty()) return dialog->reject();
                   QMetaObject::invokeMethod(
@@ -106,6 +111,9 @@ class QuestionAnswerer : public DialogAnswerer {
           }) {}
     QStringList Questions, Errors;
     int FileDialogs = 0;
+
+  private:
+    QSet<QObject*> seen_;
 };
 
 // Whether the widget, as drawn, has a pixel of `colour`.
@@ -408,7 +416,10 @@ class FitSheetTest : public QObject {
         auto* pages = Control<QTabWidget>(page.window, "PageControl1");
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TableSheet"));
         QCOMPARE(Edit(page.window, "TableParamsEdit")->text(), saved);
-        QVERIFY(Edit(page.window, "TableCommandEdit")->text().contains(saved));
+        // The command shows file names as the system writes them (backslashes on Windows).
+        QVERIFY(Edit(page.window, "TableCommandEdit")
+                    ->text()
+                    .contains(QDir::toNativeSeparators(saved)));
     }
 
     // Errors reach the one error report; a failed fit leaves nothing to save.
