@@ -40,14 +40,17 @@ wine wineboot --init </dev/null >/dev/null 2>&1
 (cd "$WIN_BUILD" && ctest --output-on-failure)
 step "Windows build's tests"
 # The Linux build's command-line tests against kestrome-convert.exe. Left out: the output file
-# size limit and stopping signals, which are POSIX's; and named FIFOs, which Windows does not
-# have (Wine at times reads one as ended before its writer opens it).
+# size limit and stopping signals, which are POSIX's; named FIFOs, which Windows does not
+# have (Wine at times reads one as ended before its writer opens it); and the cases that
+# compare the system's reason for a file that cannot be opened or created with the C library's
+# text, which Windows words its own way ("Path not found.", and "Permission denied" for a
+# directory).
 tests=$(dirname "$linux")/tests/kestrome_core_tests
 if [ -x "$tests" ]; then
     KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
     KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
         "$tests" --gtest_brief=1 \
-        --gtest_filter='*Cli*:*Usage*:*TableOutput*:*ShortErrors*:TableInPlainMode*:*Describe*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:Files/CliFifoTest.*:CliTest.TableFromAPipeNamedTwiceIsReadOnceInOrder'
+        --gtest_filter='*Cli*:*Usage*:*TableOutput*:*ShortErrors*:TableInPlainMode*:*Describe*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:Files/CliFifoTest.*:CliTest.TableFromAPipeNamedTwiceIsReadOnceInOrder:CliTest.FitSaysWhyAFileCannotBeOpenedOrCreated:CommandLine/CliUsageTest.ExitsWithTwo/DirectoryAsFile:CommandLine/CliUsageTest.ExitsWithTwo/OutputInAMissingDirectory*'
     step "command-line tests"
 fi
 tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"
