@@ -45,12 +45,26 @@ step "Windows build's tests"
 # compare the system's reason for a file that cannot be opened or created with the C library's
 # text, which Windows words its own way ("Path not found.", and "Permission denied" for a
 # directory).
+# A test that fails is run once more on its own, and passes only if it passes then: on a loaded
+# machine a Wine start now and then ends with status 1 and no output of the program at all
+# (two runs of the thousands in one CI run), which says nothing of the program. The first
+# failure stays in the log.
 tests=$(dirname "$linux")/tests/kestrome_core_tests
 if [ -x "$tests" ]; then
-    KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
-    KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
-        "$tests" --gtest_brief=1 \
-        --gtest_filter='*Cli*:*Usage*:*TableOutput*:*ShortErrors*:TableInPlainMode*:*Describe*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:Files/CliFifoTest.*:CliTest.TableFromAPipeNamedTwiceIsReadOnceInOrder:CliTest.FitSaysWhyAFileCannotBeOpenedOrCreated:CommandLine/CliUsageTest.ExitsWithTwo/DirectoryAsFile:CommandLine/CliUsageTest.ExitsWithTwo/OutputInAMissingDirectory*'
+    run_cli_tests() {
+        KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
+        KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
+            "$tests" --gtest_brief=1 --gtest_filter="$1"
+    }
+    cli_log=$(mktemp)
+    if ! run_cli_tests '*Cli*:*Usage*:*TableOutput*:*ShortErrors*:TableInPlainMode*:*Describe*-CliTest.AFailedWriteLeavesTheOldOutputWhole:CliTest.AStoppedRunLeavesTheOldOutputWhole:Files/CliFifoTest.*:CliTest.TableFromAPipeNamedTwiceIsReadOnceInOrder:CliTest.FitSaysWhyAFileCannotBeOpenedOrCreated:CommandLine/CliUsageTest.ExitsWithTwo/DirectoryAsFile:CommandLine/CliUsageTest.ExitsWithTwo/OutputInAMissingDirectory*' \
+        | tee "$cli_log"; then
+        failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).* ms)$/\1/p' "$cli_log" | sort -u | paste -sd: -)
+        [ -n "$failed" ] || { rm -f "$cli_log"; exit 1; }
+        echo "test-windows.sh: running again on their own: $failed"
+        run_cli_tests "$failed" || { rm -f "$cli_log"; exit 1; }
+    fi
+    rm -f "$cli_log"
     step "command-line tests"
 fi
 tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"

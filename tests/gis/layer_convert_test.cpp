@@ -136,6 +136,16 @@ Dataset Open(const std::string& path) {
     return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
 }
 
+// The layer's CRS carries the three-parameter shift (dx, dy, dz) as its TOWGS84.
+void ExpectShift(const OGRSpatialReference* srs, double dx, double dy, double dz) {
+    ASSERT_NE(srs, nullptr);
+    double towgs84[7];
+    ASSERT_EQ(srs->GetTOWGS84(towgs84, 7), OGRERR_NONE);
+    EXPECT_EQ(towgs84[0], dx);
+    EXPECT_EQ(towgs84[1], dy);
+    EXPECT_EQ(towgs84[2], dz);
+}
+
 struct FeatureText {
     std::string Wkt;
     const char* Name;
@@ -402,11 +412,7 @@ TEST_F(LayerTest, EveryVertexIsThePlainModesValueAndAttributesStay) {
         if (c.OutputEpsg) {
             EXPECT_STREQ(srs->GetAuthorityCode(nullptr), std::to_string(c.OutputEpsg).c_str());
         } else {
-            double towgs84[7];
-            ASSERT_EQ(srs->GetTOWGS84(towgs84, 7), OGRERR_NONE);
-            EXPECT_EQ(towgs84[0], -752);
-            EXPECT_EQ(towgs84[1], -358);
-            EXPECT_EQ(towgs84[2], -179);
+            ExpectShift(srs, -752, -358, -179);
         }
         ds.reset();
         std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
@@ -444,11 +450,7 @@ TEST_F(LayerTest, Grs67OutputCrsCarriesTheShiftForOtherPrograms) {
         Dataset grs67 = Open(out), wgs84 = Open(dir_ + "wgs84.gpkg");
         OGRSpatialReference* srs = grs67->GetLayer(0)->GetSpatialRef();
         ASSERT_NE(srs, nullptr);
-        double towgs84[7];
-        ASSERT_EQ(srs->GetTOWGS84(towgs84, 7), OGRERR_NONE);
-        EXPECT_EQ(towgs84[0], -750.5);
-        EXPECT_EQ(towgs84[1], -359);
-        EXPECT_EQ(towgs84[2], -180.25);
+        ExpectShift(srs, -750.5, -359, -180.25);
         OGRSpatialReference target;
         target.importFromEPSG(4326);
         target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
@@ -928,13 +930,7 @@ TEST_F(LayerTest, ShapefileDirectoryOutputLeavesNoTemporary) {
         ExpectConverted(in, out + "/in.shp", {"twd97", "grs67"}, true);
         Dataset written = Open(out + "/in.shp");
         ASSERT_TRUE(written);
-        const OGRSpatialReference* srs = written->GetLayer(0)->GetSpatialRef();
-        ASSERT_NE(srs, nullptr);
-        double towgs84[7];
-        ASSERT_EQ(srs->GetTOWGS84(towgs84, 7), OGRERR_NONE);
-        EXPECT_EQ(towgs84[0], -752);
-        EXPECT_EQ(towgs84[1], -358);
-        EXPECT_EQ(towgs84[2], -179);
+        ExpectShift(written->GetLayer(0)->GetSpatialRef(), -752, -358, -179);
     }
 }
 

@@ -98,15 +98,7 @@ class QuestionAnswerer : public DialogAnswerer {
                   if (seen_.contains(dialog)) return;
                   seen_.insert(dialog);
                   ++FileDialogs;
-                  if (file.isEmpty()) return dialog->reject();
-                  QMetaObject::invokeMethod(
-                      dialog,
-                      [dialog, file] {
-                          dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                              ->setText(file);
-                          static_cast<QDialog*>(dialog)->accept();
-                      },
-                      Qt::QueuedConnection);
+                  AnswerFileDialog(dialog, file);
               }
           }) {}
     QStringList Questions, Errors;

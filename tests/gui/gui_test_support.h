@@ -111,6 +111,20 @@ class DialogAnswerer : public QObject {
     QTimer timer_;
 };
 
+// Answers a file dialog with `file`, or cancels it when `file` is empty. The answer is queued:
+// a question the dialog asks in accept() runs its own event loop, where a timer still inside
+// its slot would not fire again.
+inline void AnswerFileDialog(QFileDialog* dialog, const QString& file) {
+    if (file.isEmpty()) return dialog->reject();
+    QMetaObject::invokeMethod(
+        dialog,
+        [dialog, file] {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        Qt::QueuedConnection);
+}
+
 // Answers a file dialog with `file` (empty: cancel) and records and closes message boxes.
 class FileAnswerer : public DialogAnswerer {
   public:
@@ -120,17 +134,7 @@ class FileAnswerer : public DialogAnswerer {
                   if (answered_) return;  // still up behind a question of its own
                   answered_ = true;
                   DialogStart = dialog->selectedFiles().value(0);
-                  if (file.isEmpty()) return dialog->reject();
-                  // Queued: a question the dialog asks in accept() runs its own event loop,
-                  // where this timer, still inside its slot, would not fire again.
-                  QMetaObject::invokeMethod(
-                      dialog,
-                      [dialog, file] {
-                          dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                              ->setText(file);
-                          static_cast<QDialog*>(dialog)->accept();
-                      },
-                      Qt::QueuedConnection);
+                  AnswerFileDialog(dialog, file);
               } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                   Messages << box->text();
                   // "Replace the file?" is answered Yes.
