@@ -1,9 +1,9 @@
-// The page 表格與圖層, headless, beside the command it runs: a table of a million rows converted
-// by kestrome-convert and by the page (which runs the same command in the background, with the
-// same jobs), alternating, medians of three; the preview of a 1 GiB table; the window's memory.
+// The page 表格與圖層, headless, beside the command it shows: a table of a million rows converted
+// by kestrome-convert and by the page (which runs the same job with the same options on a thread
+// of its own), alternating, medians of three; the preview of a 1 GiB table; the window's memory.
 //
 //   table_page_bench [ROWS]      (default 1000000 rows "P<i>,E,N,H,note" of TWD67 TM2)
-// Peak memory of the window alone (its children not counted) is printed; run on an idle machine.
+// Peak memory of the window, its runs included, is printed; run on an idle machine.
 #include <sys/resource.h>
 #include <unistd.h>
 

@@ -6,13 +6,16 @@
 #include <sstream>
 
 #include "adjust/transformation.h"
-#include "cli/options.h"
 #include "cli/transform_setup.h"
 #include "geodesy/crs_description.h"
 #include "geodesy/errors.h"
+#include "jobs/options.h"
 
 namespace kestrome::cli {
 namespace {
+
+using jobs::ParseOptions;
+using jobs::UsageErrorText;
 
 const char* const kUsage =
     "usage: kestrome-convert describe FROM TO [-i tm2|lonlat] [-t tm2|lonlat] [-m DEG]\n"

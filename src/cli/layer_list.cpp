@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
-#include "cli/layer_cli.h"
-#include "cli/options.h"
-#include "gis/layer_listing.h"
+#include "jobs/layers_job.h"
+#include "jobs/options.h"
 
 namespace kestrome::cli {
 namespace {
+
+using jobs::UsageErrorText;
 
 const char* const kUsage =
     "usage: kestrome-convert layers FILE\n"
@@ -26,20 +27,12 @@ int RunLayerList(const std::vector<std::string>& args) {
         std::fputs(UsageErrorText("one FILE is needed", program).c_str(), stderr);
         return 2;
     }
-    std::string error;
-    const auto list =
-        reinterpret_cast<KestromeListLayers>(LayersModuleEntry(KESTROME_LIST_LAYERS_ENTRY, error));
-    if (!list) {
-        std::fprintf(stderr, "%s: GIS layer files need GDAL: %s\n", program.c_str(), error.c_str());
+    std::string text, error;
+    if (!jobs::ListLayers(args[0], text, error)) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
         return 2;
     }
-    const char* text = "";
-    const char* message = "";
-    if (list(args[0].c_str(), &text, &message) != 0) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), message);
-        return 2;
-    }
-    std::fputs(text, stdout);
+    std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
 }
 

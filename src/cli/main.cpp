@@ -1,28 +1,17 @@
 // kestrome-convert: converts point files between WGS84, GRS67 and TWD97 with the engine and
 // the result lines of the window's batch pages.
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "cli/describe.h"
-#include "cli/fit_command.h"
 #include "cli/layer_list.h"
-#include "cli/options.h"
-#include "cli/stream_convert.h"
-#include "cli/table_convert.h"
 #include "cli/transform_setup.h"
-#include "geodesy/ellipsoid.h"
-#include "geodesy/errors.h"
+#include "jobs/convert_job.h"
+#include "jobs/fit_job.h"
+#include "jobs/layers_job.h"
+#include "jobs/options.h"
 #include "platform/files.h"
 #include "text/atomic_output.h"
 
@@ -30,210 +19,52 @@ namespace {
 
 using namespace kestrome;
 
-int UsageFailure(const std::string& message) {
-    std::fputs(cli::UsageErrorText(message).c_str(), stderr);
-    return 2;
-}
-
-int Failure(const std::string& message) {
-    std::fprintf(stderr, "kestrome-convert: %s\n", message.c_str());
-    return 2;
-}
-
-// Opens an input for reading; -1 when it cannot be read as a file, with errno saying why.
-int OpenInput(const std::string& name) {
-    const int fd = OpenForReading(name);
-    if (fd < 0) return -1;
-    if (const FileKind kind = KindOf(fd);
-        kind == FileKind::Missing || kind == FileKind::Directory) {
-        ::close(fd);
-        errno = kind == FileKind::Directory ? EISDIR : ENOENT;
-        return -1;
-    }
-    return fd;
-}
-
-std::string CannotCreate(const std::string& path, const std::string& reason) {
-    return "Cannot create file " + path + ": " + reason;
-}
-
-// One input, opened once: its descriptor is read later (a FIFO cannot be opened twice for the
-// same data) and its identity tells whether the output would overwrite it.
-struct Input {
-    std::string Name;  // "-" for standard input
-    int Fd = -1;
-    std::string ReadAhead;  // read by the check of a table that cannot be read twice
-};
-
-int Run(cli::Options options) {
-    cli::PreparedConversion prepared;
-    try {
-        prepared = cli::PrepareConversion(options);
-    } catch (const cli::UsageError& e) {
-        return UsageFailure(e.what());
-    }
-
-    std::vector<std::string> names = options.Files;
-    if (names.empty()) names.push_back("-");
-
-    // Every input opens before anything is written, so that a wrong name costs no partial
-    // output and no output can be an input.
-    RaiseOpenFileLimit();  // many inputs stay open at once
-    std::vector<Input> inputs;
-    std::vector<FileId> ids;  // of the inputs that have one
-    std::vector<std::string> idNames;
-    for (const std::string& name : names) {
-        Input in;
-        in.Name = name;
-        if (name == "-") {
-            in.Fd = 0;
-        } else {
-            in.Fd = OpenInput(name);
-            if (in.Fd < 0) {
-                const std::string why = ErrorText(errno);
-                return UsageFailure(FileError(name).what() + (": " + why));
-            }
-        }
-        if (const std::optional<FileId> id = FileIdOf(in.Fd)) {
-            ids.push_back(*id);
-            idNames.push_back(name == "-" ? std::string("standard input") : "input file " + name);
-        }
-        inputs.push_back(std::move(in));
-    }
-    if (!options.TransformFile.empty()) {
-        if (const std::optional<FileId> id = FileIdOf(options.TransformFile)) {
-            ids.push_back(*id);
-            idNames.push_back("the --transform file " + options.TransformFile);
-        }
-    }
-
-    const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
-                                 options.Precision, prepared.Value};
-    PointFormat format;
-    format.Batch = settings;
-    format.LatitudeFirst = options.Table.LatitudeFirst;
-    format.Angles = options.Table.Angles;
-    format.AutoZone = options.Table.AutoZone;
-    format.TargetZoneChosen = options.TargetMeridianChosen;
-    format.PlaneWarnsOffMainIsland = options.Plane4;
-    const auto lines =
-        std::make_shared<const LineConverter>(format, options.Stages, prepared.Replacement.get());
-    const cli::TableFileReader tables(options, format);
-    const bool tableMode = !options.Table.Columns.empty();
-    // Every table is checked before anything is written: a file that lacks a named column leaves
-    // an existing output, and standard output, as they were.
-    if (tableMode) {
-        bool standardInputChecked = false;
-        for (Input& in : inputs) {
-            // Standard input named again is at its end by then: reading ahead would reorder it.
-            if (in.Fd == 0 && std::exchange(standardInputChecked, true)) continue;
-            const std::string error = tables.Check(in.Fd, in.Name, in.ReadAhead);
-            if (!error.empty()) return Failure(error);
-        }
-    }
-
-    std::FILE* out = stdout;
-    std::string outName = "standard output";
-    std::optional<AtomicFile> replacement;  // the output file, written under a temporary name
-    const std::string& path = options.Output;
-    auto replacedInput = [&]() -> std::optional<std::string> {
-        if (const std::optional<size_t> i = InputReplacedBy(path, ids)) return idNames[*i];
-        return std::nullopt;
+// The messages as the lines of standard error, and progress as "progress DONE TOTAL bytes".
+void PrintTo(jobs::JobContext& context, bool progress) {
+    context.Sink = [](const jobs::JobMessage& message) {
+        std::fputs(jobs::CommandLineText(message).c_str(), stderr);
     };
-    if (!path.empty()) {
-        if (const std::optional<std::string> in = replacedInput())
-            return UsageFailure("output file " + path + " is also " + *in);
-        int fd = -1;
-        if (WritesInPlace(path)) {
-            // A FIFO or a device cannot be replaced: written as it is.
-            fd = OpenForWriting(path);
-            if (fd < 0) return UsageFailure(CannotCreate(path, ErrorText(errno)));
-        } else {
-            // Writing past a file size limit fails the write instead of ending the process.
+    if (progress)
+        context.Progress = [](uint64_t done, uint64_t total) {
+            std::fprintf(stderr, "progress %llu %llu bytes\n",
+                         static_cast<unsigned long long>(done),
+                         static_cast<unsigned long long>(total));
+        };
+    context.ReplacingOutput = [] {
+    // Writing past a file size limit fails the write instead of ending the process.
 #ifdef SIGXFSZ
-            std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
 #endif
-            RemoveTemporaryOutputOnInterrupt();
-            try {
-                replacement.emplace(path);
-                fd = replacement->Descriptor();
-            } catch (const OutputError& e) {
-                return UsageFailure(CannotCreate(path, e.Reason()));
-            } catch (const std::runtime_error& e) {
-                return UsageFailure(CannotCreate(path, e.what()));
-            }
-        }
-        out = ::fdopen(fd, "wb");
-        if (!out) {
-            const std::string reason = ErrorText(errno);
-            ::close(fd);
-            return UsageFailure(CannotCreate(path, reason));
-        }
-        outName = "file " + path;
-    } else {
-        // Appending to an input would feed the output back into it until the disk is full.
-        const std::optional<FileId> id =
-            KindOf(1) == FileKind::Regular ? FileIdOf(1) : std::nullopt;
-        if (id) {
-            const auto it = std::find(ids.begin(), ids.end(), *id);
-            if (it != ids.end())
-                return UsageFailure("standard output is also " + idNames[it - ids.begin()]);
-        }
-    }
+        RemoveTemporaryOutputOnInterrupt();
+    };
+    context.CountRows = false;
+}
 
-    unsigned jobs = options.Jobs;
-    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-
-    // --progress counts bytes read of the inputs' sizes, so only inputs with a size take part.
-    uint64_t progressTotal = 0;
-    if (options.Progress) {
-        for (const Input& in : inputs) {
-            const std::optional<uint64_t> size = RegularFileSize(in.Fd);
-            if (!size) {
-                progressTotal = 0;
-                break;
-            }
-            progressTotal += *size;
+// kestrome-convert fit ARGS: the report on standard output.
+int RunFit(const std::vector<std::string>& args) {
+    const std::string program = "kestrome-convert fit";
+    for (const std::string& a : args) {
+        if (a == "-h" || a == "--help") {
+            std::fputs(jobs::FitUsageText(), stdout);
+            return 0;
         }
     }
-
-    std::string fatal;
-    bool lineErrors = false;
-    {
-        cli::StreamConverter stream(jobs, out, outName);
-        stream.ReportProgress(progressTotal);
-        uint64_t bytesBefore = 0;
-        for (Input& in : inputs) {
-            if (progressTotal != 0) {
-                stream.InputStarts(in.Fd, bytesBefore);
-                bytesBefore += RegularFileSize(in.Fd).value_or(0);
-            }
-            const bool ok = tableMode
-                                ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back(),
-                                                     std::move(in.ReadAhead))
-                                : stream.ConvertFile(in.Fd, in.Name, lines);
-            if (in.Fd != 0) ::close(in.Fd);
-            in.Fd = -1;
-            if (!ok) break;
-        }
-        stream.Finish();
-        fatal = stream.FatalError();
-        lineErrors = stream.HadLineErrors();
+    jobs::FitOptions options;
+    try {
+        options = jobs::ParseFitOptions(args);
+    } catch (const jobs::FitUsageError& e) {
+        std::fputs(jobs::UsageErrorText(e.what(), program).c_str(), stderr);
+        return 2;
     }
-    const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
-    if (fatal.empty() && !closed) fatal = "Cannot write " + outName;
-    if (!fatal.empty()) return Failure(fatal);  // the temporary goes, the old output stays
-    if (replacement) {
-        // The name may have been taken by an input since it was checked.
-        if (const std::optional<std::string> in = replacedInput())
-            return UsageFailure("output file " + path + " is also " + *in);
-        try {
-            replacement->Commit();
-        } catch (const std::runtime_error& e) {
-            return Failure(e.what());
-        }
-    }
-    return lineErrors ? 1 : 0;
+    jobs::JobContext context;
+    context.Sink = [&](const jobs::JobMessage& message) {
+        std::fputs(jobs::CommandLineText(message, program).c_str(), stderr);
+    };
+    std::string report;
+    const int status = jobs::RunFitJob(options, context, report);
+    if (status != 0) return status;
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
 }
 
 }  // namespace
@@ -241,19 +72,21 @@ int Run(cli::Options options) {
 int main(int argc, char** argv) {
     PrepareStandardStreams();
     const std::vector<std::string> args = CommandLineArguments(argc, argv);
-    if (!args.empty() && args[0] == "fit") return cli::RunFit({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "fit") return RunFit({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "describe")
         return cli::RunDescribe({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "layers")
         return cli::RunLayerList({args.begin() + 1, args.end()});
-    cli::Options options;
+    jobs::JobContext context;
+    jobs::Options options;
     try {
-        options = cli::ParseOptions(args);
-    } catch (const cli::UsageError& e) {
-        return UsageFailure(e.what());
+        options = jobs::ParseOptions(args);
+    } catch (const jobs::UsageError& e) {
+        std::fputs(jobs::UsageErrorText(e.what()).c_str(), stderr);
+        return 2;
     }
     if (options.Help) {
-        std::fputs(cli::UsageText(), stdout);
+        std::fputs(jobs::UsageText(), stdout);
         std::fputs(cli::TransformHelpText().c_str(), stdout);
         return 0;
     }
@@ -261,13 +94,6 @@ int main(int argc, char** argv) {
         std::printf("kestrome-convert %s\n", KESTROME_VERSION);
         return 0;
     }
-    for (const std::string& warning : options.Warnings)
-        std::fprintf(stderr, "kestrome-convert: warning: %s\n", warning.c_str());
-    if (cli::IsLayerJob(options)) return cli::RunLayerJob(options);
-    if (options.Layers.FromAuto) return UsageFailure("FROM auto is for GIS layer files only");
-    for (const auto& [given, name] : {std::pair{options.Layers.Overwrite, "--overwrite"},
-                                      {options.Layers.KeepFailed, "--keep-failed"},
-                                      {!options.Layers.Format.empty(), "--format"}})
-        if (given) return UsageFailure(std::string(name) + " is for GIS layers, not point files");
-    return Run(options);
+    PrintTo(context, options.Progress);
+    return jobs::RunJob(options, context);
 }

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "cli/options.h"
-#include "cli/stream_convert.h"
 #include "geodesy/plane_formula.h"
+#include "jobs/options.h"
+#include "jobs/stream_convert.h"
 #include "text/batch_line.h"
 
 namespace kestrome::cli {
+
+using jobs::Options;
+using jobs::UsageError;
 
 // A plane transformation of TM2 coordinates between GRS67 and TWD97, forward from GRS67 or
 // inverse from TWD97, written with the digits of the chain's TM2 between those datums.

@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,9 +30,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "app/error_report.h"
 #include "app/form_builders.h"
@@ -41,6 +43,9 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/shift_sets.h"
 #include "gis/layer_formats.h"
+#include "jobs/convert_job.h"
+#include "jobs/layers_job.h"
+#include "jobs/options.h"
 #include "pages/convert_command.h"
 #include "table/epsg.h"
 #include "table/fields.h"
@@ -115,18 +120,11 @@ TablePage::TablePage(QWidget* parent) : QWidget(parent) {
 }
 
 TablePage::~TablePage() {
-    // A run still going ends with the window as Cancel ends it: SIGTERM lets the command
-    // remove its temporary output, and its old output stays as it was.
-    for (QProcess* p : {process_, lister_}) {
-        if (p && p->state() != QProcess::NotRunning) {
-            p->disconnect(this);
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished(3000);
-            }
-        }
-    }
+    // A run still going ends with the window as Cancel ends it: its old output stays as it was.
+    // What the threads still post to this page goes with it.
+    if (job_) job_->Cancel = true;
+    if (worker_.joinable()) worker_.join();
+    JoinLister();
 }
 
 void TablePage::BuildControls() {
@@ -415,7 +413,7 @@ bool TablePage::IsLayerInput() const {
     return gis::DriverForExtension(TableFileEdit->text().toStdString()) != nullptr;
 }
 
-bool TablePage::Running() const { return process_ && process_->state() != QProcess::NotRunning; }
+bool TablePage::Running() const { return running_; }
 
 void TablePage::ParametersChanged() {
     Guarded([&] { UpdateCommand(); });
@@ -580,37 +578,37 @@ void TablePage::PreviewLayers() {
     firstRow_.clear();
     model_->setHorizontalHeaderLabels(
         {QStringLiteral("圖層"), QStringLiteral("坐標系統"), QStringLiteral("圖徵數")});
-    if (lister_) {
-        lister_->disconnect(this);
-        lister_->kill();
-        lister_->waitForFinished(1000);
-        lister_->deleteLater();
-    }
-    lister_ = new QProcess(this);
-    lister_->setObjectName(QStringLiteral("TableLayerLister"));
-    connect(lister_, &QProcess::finished, this, [this, lister = lister_](int code) {
-        Guarded([&] {
-            if (lister != lister_) return;
-            const QStringList lines =
-                QString::fromUtf8(lister->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-            for (const QString& line : lines) {
-                QList<QStandardItem*> items;
-                for (const QString& field : line.split(u'\t')) items << new QStandardItem(field);
-                model_->appendRow(items);
-            }
-            if (code != 0)
-                TableSummary->setText(QString::fromUtf8(lister->readAllStandardError()).trimmed());
-        });
+    // Listed on a thread of its own: GDAL may read a whole file to count its features.
+    JoinLister();
+    const int listing = ++listing_;
+    lister_ = std::thread([this, listing, file = TableFileEdit->text().toStdString()] {
+        std::string text, error;
+        const bool listed = jobs::ListLayers(file, text, error);
+        const QString result = QString::fromStdString(listed ? text : error);
+        QMetaObject::invokeMethod(
+            this,
+            [this, listing, listed, result] {
+                if (listing == listing_) Guarded([&] { ListerFinished(listed, result); });
+            },
+            Qt::QueuedConnection);
     });
-    connect(
-        lister_, &QProcess::errorOccurred, this,
-        [this, lister = lister_](QProcess::ProcessError e) {
-            Guarded([&] {
-                if (lister == lister_ && e == QProcess::FailedToStart)
-                    TableSummary->setText(QStringLiteral("找不到 %1，無法列出圖層").arg(program_));
-            });
-        });
-    lister_->start(program_, {QStringLiteral("layers"), TableFileEdit->text()});
+}
+
+void TablePage::JoinLister() {
+    if (lister_.joinable()) lister_.join();
+}
+
+// The layers listed, one row each, or why they cannot be.
+void TablePage::ListerFinished(bool listed, const QString& text) {
+    if (!listed) {
+        TableSummary->setText(QStringLiteral("kestrome-convert layers: ") + text);
+        return;
+    }
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        QList<QStandardItem*> items;
+        for (const QString& field : line.split(u'\t')) items << new QStandardItem(field);
+        model_->appendRow(items);
+    }
 }
 
 void TablePage::SettingsChanged() {
@@ -753,8 +751,8 @@ void TablePage::UpdateCommand() {
     const QString found = QStandardPaths::findExecutable(QLatin1String(kConverter));
     const bool onPath = !found.isEmpty() && QFileInfo(found).canonicalFilePath() ==
                                                 QFileInfo(program_).canonicalFilePath();
-    QString command = CommandText(onPath ? QLatin1String(kConverter) : program_,
-                                  CommandArguments(), SystemShell());
+    QString command = CommandText(onPath ? QLatin1String(kConverter) : program_, CommandArguments(),
+                                  SystemShell());
     if (!pastedFile_.isEmpty() && TableFileEdit->text() == pastedFile_)
         command = tr("貼上的列存在暫存檔，關閉視窗後即刪除，下列指令無法在別處重跑；"
                      "請先把這些列存成檔案：") +
@@ -820,14 +818,6 @@ void TablePage::TableRunButtonClick() {
         if (out.exists() && in.exists() && in.canonicalFilePath() == out.canonicalFilePath())
             throw Error("The output file " + output.toStdString() +
                         " is the input itself; choose another");
-        if (!QFileInfo(program_).isExecutable()) {
-            TableSummary->setText(
-                QStringLiteral("找不到 %1").arg(QDir::toNativeSeparators(program_)));
-            throw Error(
-                "kestrome-convert, which converts tables and layers, is not installed "
-                "beside this program: " +
-                QDir::toNativeSeparators(program_).toStdString() + " is missing");
-        }
         if (out.exists()) {
             QMessageBox ask(QMessageBox::Question, QCoreApplication::applicationName(),
                             QStringLiteral("輸出檔 %1 已存在，要取代它嗎？").arg(output),
@@ -837,42 +827,66 @@ void TablePage::TableRunButtonClick() {
             if (ask.exec() != QMessageBox::Ok) return;
         }
         UpdateCommand();
-        QStringList args = CommandArguments();
-        // Only for the progress bar: the bytes written are the shown command's. Layers report
-        // none (the bar is busy), and the command refuses the option for them.
-        if (!IsLayerInput()) args << QStringLiteral("--progress");
-
+        // The options of the shown command, parsed as the command line parses them.
+        std::vector<std::string> args;
+        for (const QString& arg : CommandArguments()) args.push_back(arg.toStdString());
         TableMessages->clear();
         otherMessages_.clear();
-        errorTail_.clear();
-        failed_ = warnings_ = shownMessages_ = 0;
+        shownMessages_ = 0;
         cancelled_ = false;
-        runInput_ = QDir::toNativeSeparators(input);           // as the command names it
-        TableProgress->setRange(0, IsLayerInput() ? 0 : 100);  // layers: busy, no count
+        jobs::Options options;
+        try {
+            options = jobs::ParseOptions(args);
+        } catch (const jobs::UsageError& e) {
+            TakeMessage({jobs::MessageKind::Usage, {}, 0, 0, e.what()});
+            RunFinished(2, {});
+            return;
+        }
+        const bool layers = IsLayerInput();
+        TableProgress->setRange(0, layers ? 0 : 100);  // layers: busy, no count
         TableProgress->setValue(0);
         TableSummary->setText(QStringLiteral("轉換中…"));
 
-        if (process_) process_->deleteLater();
-        process_ = new QProcess(this);
-        process_->setObjectName(QStringLiteral("TableProcess"));
-        process_->setStandardOutputFile(QProcess::nullDevice());
-        connect(process_, &QProcess::readyReadStandardError, this,
-                [this] { Guarded([&] { ReadErrors(); }); });
-        connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-            Guarded([&] { RunFinished(code, status == QProcess::CrashExit); });
-        });
-        connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-            if (e != QProcess::FailedToStart) return;
-            Guarded([&] {
-                SetRunning(false);
-                TableSummary->setText(QStringLiteral("無法執行 %1").arg(program_));
-                emit RunEnded();
-                throw Error("Cannot run " + program_.toStdString() + ": " +
-                            process_->errorString().toStdString());
-            });
-        });
+        // The job's thread posts what it reports to this page, in order: its messages (as many
+        // as are shown; the rest are only counted), its progress and its end.
+        auto job = std::make_shared<jobs::JobContext>();
+        auto messages = std::make_shared<std::atomic<qint64>>(0);
+        job->Sink = [this, messages](const jobs::JobMessage& message) {
+            const qint64 n = (*messages)++;
+            QMetaObject::invokeMethod(
+                this,
+                [this, message, n] {
+                    Guarded([&] {
+                        if (n < kShownMessages) TakeMessage(message);
+                        shownMessages_ = std::max(shownMessages_, n + 1);
+                    });
+                },
+                Qt::QueuedConnection);
+        };
+        if (!layers)
+            job->Progress = [this](uint64_t done, uint64_t total) {
+                const int percent = int(done * 100 / total);
+                QMetaObject::invokeMethod(
+                    this, [this, percent] { TableProgress->setValue(percent); },
+                    Qt::QueuedConnection);
+            };
+        if (worker_.joinable()) worker_.join();
+        job_ = job;
         SetRunning(true);
-        process_->start(program_, args);
+        worker_ = std::thread([this, job, options = std::move(options)] {
+            int status = 2;
+            try {
+                status = jobs::RunJob(options, *job);
+            } catch (const std::exception& e) {
+                job->Say(jobs::MessageKind::Error, e.what());
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, status, counts = job->Counts] {
+                    Guarded([&] { RunFinished(status, counts); });
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
@@ -880,16 +894,13 @@ void TablePage::TableCancelButtonClick() {
     Guarded([&] {
         if (!Running()) return;
         cancelled_ = true;
-        // SIGTERM lets the command remove its temporary output; a kill follows if it lingers.
-        process_->terminate();
-        QTimer::singleShot(3000, process_, [p = process_] {
-            if (p->state() != QProcess::NotRunning) p->kill();
-        });
+        job_->Cancel = true;  // the job stops reading; its temporary output goes
     });
 }
 
 // The controls that define a run are locked while it goes on and given back as they were.
 void TablePage::SetRunning(bool running) {
+    running_ = running;
     TableCancelButton->setEnabled(running);
     if (running) {
         // The window asks before it closes on a run.
@@ -938,70 +949,46 @@ bool TablePage::AskToStopForClose() {
     return true;
 }
 
+// Cancels the run and waits for its end, which is shown before this returns.
 void TablePage::StopAndWait() {
     cancelled_ = true;
-    process_->terminate();
-    if (!process_->waitForFinished(5000)) {
-        process_->kill();
-        process_->waitForFinished(3000);
-    }
+    job_->Cancel = true;
+    if (worker_.joinable()) worker_.join();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void TablePage::ReadErrors() {
-    errorTail_ += process_->readAllStandardError();
-    qsizetype start = 0;
-    for (qsizetype end; (end = errorTail_.indexOf('\n', start)) >= 0; start = end + 1)
-        TakeErrorLine(QString::fromUtf8(errorTail_.constData() + start, end - start));
-    errorTail_.remove(0, start);
-}
-
-// One line of the command's stderr: progress, a failed row or feature, or anything else.
-void TablePage::TakeErrorLine(const QString& line) {
-    static const QRegularExpression progress(QStringLiteral("^progress (\\d+) (\\d+) (\\w+)$"));
-    if (const auto m = progress.match(line); m.hasMatch()) {
-        const double done = m.captured(1).toDouble(), total = m.captured(2).toDouble();
-        if (total > 0) TableProgress->setValue(int(done * 100 / total));
-        return;
-    }
-    QString text = line;
-    const QString prefix = runInput_ + u':';
-    if (line.startsWith(prefix)) {
-        static const QRegularExpression row(QStringLiteral("^(\\d+): (.*)$"));
-        static const QRegularExpression feature(QStringLiteral("^(.*):(\\d+): (.*)$"));
-        const QString rest = line.mid(prefix.size());
-        if (const auto m = row.match(rest); m.hasMatch()) {
-            const bool warning = m.captured(2).startsWith(QLatin1String("warning:"));
-            (warning ? warnings_ : failed_) += 1;
-            text = QStringLiteral("第 %1 行: %2").arg(m.captured(1), m.captured(2));
-        } else if (const auto f = feature.match(rest); f.hasMatch()) {
-            ++failed_;
-            text = QStringLiteral("圖層 %1 FID %2: %3")
-                       .arg(f.captured(1), f.captured(2), f.captured(3));
-        } else {
-            if (rest.startsWith(QLatin1String(" warning:"))) ++warnings_;
-            text = rest.trimmed();
+// One message of the run: a failed row by its line, a warning, or one about the run as a whole.
+void TablePage::TakeMessage(const jobs::JobMessage& message) {
+    const QString text = QString::fromStdString(message.Text);
+    const QString warning =
+        message.Kind == jobs::MessageKind::Warning ? QStringLiteral("warning: ") : QString();
+    if (message.File.empty()) {
+        // As the command line says it, line by line.
+        const QString said = QString::fromStdString(jobs::CommandLineText(message));
+        for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts)) {
+            otherMessages_ << line;
+            ShowMessage(line);
         }
+    } else if (message.Line != 0) {
+        ShowMessage(QStringLiteral("第 %1 行: %2").arg(message.Line).arg(warning + text));
     } else {
-        otherMessages_ << line;
+        ShowMessage(warning + text);
     }
-    if (shownMessages_++ < kShownMessages) TableMessages->appendPlainText(text);
 }
 
-void TablePage::RunFinished(int exitCode, bool crashed) {
-    if (!errorTail_.isEmpty()) {
-        TakeErrorLine(QString::fromUtf8(errorTail_));
-        errorTail_.clear();
-    }
+void TablePage::ShowMessage(const QString& text) { TableMessages->appendPlainText(text); }
+
+void TablePage::RunFinished(int exitCode, const jobs::JobCounts& counts) {
+    if (worker_.joinable()) worker_.join();
+    job_.reset();
     SetRunning(false);
     TableProgress->setRange(0, 100);
-    if (cancelled_) {
+    if (exitCode == jobs::kCancelledStatus) {
         TableProgress->setValue(0);
         TableSummary->setText(QStringLiteral("已取消：原有的輸出檔保持原樣"));
-    } else if (crashed) {
-        TableSummary->setText(QStringLiteral("kestrome-convert 意外結束，輸出檔未寫入"));
     } else {
         if (exitCode != 2) TableProgress->setValue(100);
-        ShowSummary(exitCode);
+        ShowSummary(exitCode, counts);
     }
     if (shownMessages_ > kShownMessages)
         TableMessages->appendPlainText(
@@ -1012,7 +999,7 @@ void TablePage::RunFinished(int exitCode, bool crashed) {
 }
 
 // The one line above the messages: rows converted and failed, and the exit status.
-void TablePage::ShowSummary(int exitCode) {
+void TablePage::ShowSummary(int exitCode, const jobs::JobCounts& counts) {
     QString summary;
     if (exitCode == 2) {
         summary = QStringLiteral("未轉換 (結束狀態 2)：") +
@@ -1020,28 +1007,13 @@ void TablePage::ShowSummary(int exitCode) {
         TableSummary->setText(summary);
         return;
     }
+    const auto failed = qint64(counts.Failed), warnings = qint64(counts.Warnings);
     if (!IsLayerInput()) {
-        // Rows written: the output's lines, less the header.
-        QFile out(TableOutputEdit->text());
-        qint64 lines = 0;
-        char last = '\n';
-        if (out.open(QIODevice::ReadOnly)) {
-            while (!out.atEnd()) {
-                const QByteArray block = out.read(1 << 20);
-                lines += block.count('\n');
-                if (!block.isEmpty()) last = block.back();
-            }
-        }
-        if (last != '\n') ++lines;
-        // Dropped failed rows are not among the lines.
-        const qint64 written = lines - (header_ ? 1 : 0);
-        const bool dropped = TableFailedCombo->currentData().toString() == QLatin1String("drop");
-        const qint64 converted = std::max<qint64>(0, written - (dropped ? 0 : failed_));
-        summary = Plural(converted, " 列已轉換，") + Plural(failed_, " 列失敗");
+        summary = Plural(qint64(counts.Converted), " 列已轉換，") + Plural(failed, " 列失敗");
     } else {
-        summary = failed_ ? Plural(failed_, " 個圖徵失敗") : QStringLiteral("圖層已轉換");
+        summary = failed ? Plural(failed, " 個圖徵失敗") : QStringLiteral("圖層已轉換");
     }
-    if (warnings_) summary += u'，' + Plural(warnings_, " 則警告");
+    if (warnings) summary += u'，' + Plural(warnings, " 則警告");
     summary += QStringLiteral("，結束狀態 %1").arg(exitCode);
     TableSummary->setText(summary);
 }

@@ -1,18 +1,21 @@
 #pragma once
-// 表格與圖層: tables and GIS layer files converted by kestrome-convert, run in the background
-// with the very command the page shows, so that the page writes what the command line writes.
+// 表格與圖層: tables and GIS layer files converted by the jobs kestrome-convert runs, in this
+// process on a worker thread, with the options of the very command the page shows, so that the
+// page writes what the command line writes.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <thread>
+
+#include "jobs/job_context.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProcess;
 class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
@@ -29,7 +32,8 @@ class TablePage : public QWidget {
     // Selects the transformation "PARAMS file" with this file (the fit page's FitUseButton).
     void UseTransformationFile(const QString& paramsPath);
 
-    // The kestrome-convert this page runs: by default the one beside the running program.
+    // The kestrome-convert the shown command names: by default the one beside the running
+    // program.
     void SetConverterProgram(const QString& program);
     QString ConverterProgram() const { return program_; }
 
@@ -98,18 +102,24 @@ class TablePage : public QWidget {
     void SettingsChanged();
     void UpdateCommand();
     bool IsLayerInput() const;
-    void ReadErrors();
-    void TakeErrorLine(const QString& line);
-    void RunFinished(int exitCode, bool crashed);
-    void ShowSummary(int exitCode);
+    void TakeMessage(const kestrome::jobs::JobMessage& message);
+    void ShowMessage(const QString& text);
+    void RunFinished(int exitCode, const kestrome::jobs::JobCounts& counts);
+    void ShowSummary(int exitCode, const kestrome::jobs::JobCounts& counts);
+    void ListerFinished(bool listed, const QString& text);
+    void JoinLister();
     void SetRunning(bool running);
     bool AskToStopForClose();
     void StopAndWait();
 
     QString program_;
     QStandardItemModel* model_ = nullptr;
-    QProcess* process_ = nullptr;
-    QProcess* lister_ = nullptr;  // lists a layer file's layers
+    // The run in flight: its context (messages, progress, cancellation) and its thread.
+    std::shared_ptr<kestrome::jobs::JobContext> job_;
+    std::thread worker_;
+    bool running_ = false;
+    std::thread lister_;  // lists a layer file's layers
+    int listing_ = 0;     // the listing whose result is awaited
     std::unique_ptr<QTemporaryDir> pasteDir_;
     QString pastedFile_;
     bool updating_ = false;       // the controls are being filled: no preview or command yet
@@ -119,9 +129,7 @@ class TablePage : public QWidget {
     bool header_ = false;         // the preview's header
     QStringList columnCaptions_;  // the preview's column captions
     QStringList firstRow_;        // the fields of the file's first row
-    QByteArray errorTail_;        // a line of stderr not ended yet
-    QString runInput_;            // the input the running command reads (for its messages)
-    qint64 failed_ = 0, warnings_ = 0, shownMessages_ = 0;
-    QStringList otherMessages_;
+    qint64 shownMessages_ = 0;
+    QStringList otherMessages_;        // about the run as a whole
     QList<QPointer<QWidget>> locked_;  // the run's settings, disabled while it goes on
 };

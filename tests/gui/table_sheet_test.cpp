@@ -756,8 +756,6 @@ class TableSheetTest : public QObject {
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("outputIsInput");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no kestrome-convert") << "/nonexistent/kestrome-convert" << false
-                                             << "/nonexistent/kestrome-convert is missing";
         QTest::newRow("output is the input") << KESTROME_CONVERT << true << "is the input itself";
     }
     void refusesWhatCannotRun() {
@@ -776,6 +774,25 @@ class TableSheetTest : public QObject {
         QVERIFY2(answers.texts[0].contains(message), qPrintable(answers.texts[0]));
         QVERIFY(!page.Running());
         QCOMPARE(ReadAll(input), QByteArray("ID,E,N\nA,250000,2544283.14\n"));
+    }
+
+    // The page runs the job in its own process: without a kestrome-convert beside it, the
+    // command it shows names one there, and its run still converts.
+    void runsWithoutTheCommandInstalled() {
+        const QString input = Path("in_process.csv"), output = Path("in_process_out.csv");
+        WriteAll(input, "ID,E,N\nA,250000,2544283.14\nB,25x000,2544283.14\n");
+        TablePage& page = Page();
+        page.SetConverterProgram(QStringLiteral("/nonexistent/kestrome-convert"));
+        Open(input);
+        Choose("TableFromCombo", "EPSG:3826");
+        Choose("TableToCombo", "EPSG:4326");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        QFile::remove(output);
+        QVERIFY(Edit(page, "TableCommandEdit")->text().startsWith("/nonexistent/kestrome-convert"));
+        QVERIFY(Run());
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                 QStringLiteral("1 列已轉換，1 列失敗，結束狀態 1"));
+        QVERIFY(ReadAll(output).startsWith("ID,WGS84_Lon,WGS84_Lat\nA,121,"));
     }
 
     // The fit page hands its parameters over: the PARAMS file becomes the transformation.

@@ -7,7 +7,7 @@
 
 #include "table/table_columns.h"
 
-namespace kestrome::cli {
+namespace kestrome::jobs {
 
 using kestrome::TableOptions;
 
@@ -19,4 +19,4 @@ bool ParseTableOption(const std::string& name, const std::function<std::string()
 // The options' help text.
 const char* TableUsageText();
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

@@ -3,10 +3,10 @@
 // columns found from its first block, then its rows converted in chunks on the pipeline.
 #include <string>
 
-#include "cli/options.h"
-#include "cli/stream_convert.h"
+#include "jobs/options.h"
+#include "jobs/stream_convert.h"
 
-namespace kestrome::cli {
+namespace kestrome::jobs {
 
 class TableFileReader {
   public:
@@ -33,4 +33,4 @@ class TableFileReader {
     PointFormat format_;
 };
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/table_options.h"
-#include "cli/layer_cli.h"
 #include "geodesy/chains.h"
+#include "jobs/layers_job.h"
+#include "jobs/table_options.h"
 
-namespace kestrome::cli {
+namespace kestrome::jobs {
 
 struct Options {
     bool Help = false;
@@ -31,7 +31,7 @@ struct Options {
     std::string Output;              // empty: standard output
     std::vector<std::string> Files;  // empty: standard input; "-" also names it
     TableOptions Table;
-    LayerOptions Layers;             // for GIS layer files
+    LayerOptions Layers;  // for GIS layer files
     // Options given that change nothing or lose digits: said on standard error before the run,
     // which goes on as without them.
     std::vector<std::string> Warnings;
@@ -52,4 +52,4 @@ const char* UsageText();
 std::string UsageErrorText(const std::string& message,
                            const std::string& program = "kestrome-convert");
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

@@ -1,4 +1,4 @@
-#include "cli/stream_convert.h"
+#include "jobs/stream_convert.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include "text/ordered_pipeline.h"
 #include "text/text_encoding.h"
 
-namespace kestrome::cli {
+namespace kestrome::jobs {
 namespace {
 
 struct Chunk : PipelineItem {
@@ -21,15 +21,31 @@ struct Chunk : PipelineItem {
     std::shared_ptr<const ChunkWork> Work;
     std::string Input;
     ConvertedRows Result;
-    size_t NulLine = 0;     // within the chunk: a NUL there cut text off
+    size_t NulLine = 0;  // within the chunk: a NUL there cut text off
+    bool HeaderFirst = false;
     uint64_t InputEnd = 0;  // --progress: the inputs' bytes read when it was submitted
 };
 
+// The lines of `text` that hold more than blanks: the rows and points of a chunk.
+uint64_t RecordLines(std::string_view text) {
+    uint64_t records = 0;
+    bool filled = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            records += filled;
+            filled = false;
+        } else if (c != ' ' && c != '\t') {
+            filled = true;
+        }
+    }
+    return records + filled;
+}
+
 }  // namespace
 
-// Whether a plain-mode file is plainly a table: its first line has more than three fields, or
-// is a header (it failed, and none of its fields holds a digit). Values with decimal commas are
-// not more fields: each line's error says what they are.
+// A plain-mode file is plainly a table when its first line has more than three fields, or is a
+// header (it failed, and none of its fields holds a digit). Values with decimal commas are not
+// more fields: each line's error says what they are.
 bool LooksLikeTable(std::string_view text, const std::vector<LineError>& errors) {
     const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
     if (!DecimalCommaValue(line).empty()) return false;
@@ -52,6 +68,7 @@ bool LooksLikeTable(std::string_view text, const std::vector<LineError>& errors)
 struct StreamConverter::State {
     std::FILE* Out;
     std::string OutName;
+    JobContext& Context;
     std::vector<std::shared_ptr<const std::string>> FileNames;  // the reader's
     std::atomic<bool> LineErrors{false};
     mutable std::mutex FatalMutex;
@@ -84,9 +101,10 @@ struct StreamConverter::State {
         return shape;
     }
 
-    State(unsigned jobs, std::FILE* out, std::string outName)
+    State(unsigned jobs, std::FILE* out, std::string outName, JobContext& context)
         : Out(out),
           OutName(std::move(outName)),
+          Context(context),
           Pipeline(Shape(jobs),
                    {[](PipelineItem& c, unsigned) { ConvertChunk(static_cast<Chunk&>(c)); },
                     [this](PipelineItem& c) { return WriteChunk(static_cast<Chunk&>(c)); }}) {}
@@ -103,8 +121,7 @@ struct StreamConverter::State {
         const uint64_t percent = done * 100 / ProgressTotal;
         if (percent == ProgressShown) return;
         ProgressShown = percent;
-        std::fprintf(stderr, "progress %llu %llu bytes\n", static_cast<unsigned long long>(done),
-                     static_cast<unsigned long long>(ProgressTotal));
+        if (Context.Progress) Context.Progress(done, ProgressTotal);
     }
 
     std::unique_ptr<Chunk> TakeChunk() {
@@ -123,7 +140,16 @@ struct StreamConverter::State {
 
     void WarnZones() {
         const std::string warnings = Checks.Warnings(ZoneFile);
-        std::fputs(warnings.c_str(), stderr);
+        const std::string head = ZoneFile + ": warning: ";
+        for (size_t at = 0; at < warnings.size();) {
+            size_t end = warnings.find('\n', at);
+            if (end == std::string::npos) end = warnings.size();
+            std::string_view line(warnings.data() + at, end - at);
+            if (line.starts_with(head)) line.remove_prefix(head.size());
+            ++Context.Counts.Warnings;
+            Context.Say(MessageKind::Warning, std::string(line), ZoneFile);
+            at = end + 1;
+        }
         Checks = {};
     }
 
@@ -145,18 +171,33 @@ struct StreamConverter::State {
                         LooksLikeTable(c.Input, r.Errors);
             TableSaid = false;
         }
+        uint64_t failed = 0;
         for (const LineError& e : r.Errors) {
-            if (!e.Warning) LineErrors = true;
+            if (!e.Warning) {
+                LineErrors = true;
+                ++failed;
+            } else {
+                ++Context.Counts.Warnings;
+            }
             // Every line of a table fails in plain mode: one message says why.
             if (TableLike && !e.Warning) {
                 if (!TableSaid)
-                    std::fprintf(stderr, "%s: this looks like a table; use --columns\n",
-                                 fileName.c_str());
+                    Context.Say(MessageKind::Note, "this looks like a table; use --columns",
+                                fileName);
                 TableSaid = true;
                 continue;
             }
-            std::fprintf(stderr, "%s:%zu: %s\n", fileName.c_str(), LineBase + e.Line,
-                         e.Message.c_str());
+            constexpr std::string_view kWarning = "warning: ";
+            if (e.Warning && e.Message.starts_with(kWarning))
+                Context.Say(MessageKind::Warning, e.Message.substr(kWarning.size()), fileName,
+                            LineBase + e.Line);
+            else
+                Context.Say(MessageKind::Error, e.Message, fileName, LineBase + e.Line);
+        }
+        Context.Counts.Failed += failed;
+        if (Context.CountRows) {
+            const uint64_t records = RecordLines(c.Input) - (c.HeaderFirst ? 1 : 0);
+            Context.Counts.Converted += records > failed ? records - failed : 0;
         }
         Checks.Add(r.Checks, LineBase);
         LineBase += r.Lines;
@@ -187,8 +228,9 @@ struct StreamConverter::State {
     }
 };
 
-StreamConverter::StreamConverter(unsigned jobs, std::FILE* out, std::string outName)
-    : state_(std::make_unique<State>(jobs, out, std::move(outName))) {}
+StreamConverter::StreamConverter(unsigned jobs, std::FILE* out, std::string outName,
+                                 JobContext& context)
+    : state_(std::make_unique<State>(jobs, out, std::move(outName), context)) {}
 
 StreamConverter::~StreamConverter() = default;
 
@@ -197,6 +239,8 @@ bool StreamConverter::Finish() { return state_->Finish(); }
 bool StreamConverter::HadLineErrors() const { return state_->LineErrors; }
 
 const std::string& StreamConverter::FatalError() const { return state_->Fatal; }
+
+bool StreamConverter::Cancelled() const { return state_->Context.Cancel; }
 
 size_t StreamConverter::BeginFile(const std::string& name) {
     state_->FileNames.push_back(std::make_shared<const std::string>(name));
@@ -211,8 +255,11 @@ std::string StreamConverter::TakeBuffer() {
 }
 
 bool StreamConverter::Submit(size_t file, std::string input, bool fileStart,
-                             std::shared_ptr<const ChunkWork> work, size_t nulLine) {
+                             std::shared_ptr<const ChunkWork> work, size_t nulLine,
+                             bool headerFirst) {
+    if (Cancelled()) return false;
     std::unique_ptr<Chunk> chunk = state_->TakeChunk();
+    chunk->HeaderFirst = headerFirst;
     chunk->Input = std::move(input);
     chunk->NulLine = nulLine;
     chunk->File = file;
@@ -239,7 +286,9 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
     bool fileStart = true;
     LineChunks file(fd);
     for (;;) {
+        if (Cancelled()) return false;
         std::unique_ptr<Chunk> chunk = s.TakeChunk();
+        chunk->HeaderFirst = false;
         const LineChunks::Next next = file.Read(chunk->Input, chunk->NulLine);
         if (next == LineChunks::Next::Failed) {
             SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
@@ -260,4 +309,4 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
     }
 }
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

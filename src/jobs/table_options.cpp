@@ -1,14 +1,14 @@
-#include "cli/table_options.h"
+#include "jobs/table_options.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "cli/options.h"
+#include "jobs/options.h"
 #include "table/epsg.h"
 #include "table/fields.h"
 #include "table/table_rows.h"
 
-namespace kestrome::cli {
+namespace kestrome::jobs {
 namespace {
 
 constexpr int kMaxDecimals = 15;
@@ -163,4 +163,4 @@ const char* TableUsageText() {
     return text.c_str();
 }
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

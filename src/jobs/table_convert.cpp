@@ -1,4 +1,4 @@
-#include "cli/table_convert.h"
+#include "jobs/table_convert.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include "text/number_text.h"
 #include "text/text_encoding.h"
 
-namespace kestrome::cli {
+namespace kestrome::jobs {
 
 TableFileReader::TableFileReader(const Options& options, const PointFormat& format)
     : options_(options), format_(format) {
@@ -184,7 +184,9 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
         if (atEnd && endLastLine && !text.empty() && text.back() != '\n' && text.back() != '\r')
             text += '\n';
         if (!text.empty() || nul != 0) {
-            if (!stream->Submit(file, std::move(text), fileStart, chunkWork, nul)) return false;
+            if (!stream->Submit(file, std::move(text), fileStart, chunkWork, nul,
+                                fileStart && header))
+                return false;
             fileStart = false;
         }
         text = std::move(next);
@@ -192,4 +194,4 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
     }
 }
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

@@ -1,4 +1,4 @@
-#include "cli/fit_command.h"
+#include "jobs/fit_job.h"
 
 #include <unistd.h>
 
@@ -12,29 +12,15 @@
 
 #include "adjust/common_points.h"
 #include "adjust/fit.h"
-#include "cli/options.h"
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
+#include "jobs/options.h"
 #include "text/atomic_output.h"
 #include "text/file_text.h"
 #include "text/number_text.h"
 #include "text/text_encoding.h"
 
-namespace kestrome::cli {
-namespace {
-
-struct FitOptions {
-    std::string File;
-    Model Kind = Model::Shift3;
-    InputFormat Format = InputFormat::Tm2;
-    double CentralMeridian = 121.0;
-    std::string Output;
-    std::vector<std::string> Excluded;  // names of points left out of the fit
-};
-
-struct FitUsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+namespace kestrome::jobs {
 
 FitOptions ParseFitOptions(const std::vector<std::string>& args) {
     FitOptions o;
@@ -86,6 +72,8 @@ FitOptions ParseFitOptions(const std::vector<std::string>& args) {
     if (o.File.empty()) throw FitUsageError("COMMON_FILE is needed");
     return o;
 }
+
+namespace {
 
 std::string Fixed(double v, int decimals = 4) {
     char text[64];
@@ -198,20 +186,11 @@ const char* FitUsageText() {
            "                 reported); repeat it or separate the names with commas\n";
 }
 
-int RunFit(const std::vector<std::string>& args) {
-    FitOptions o;
-    try {
-        for (const std::string& a : args) {
-            if (a == "-h" || a == "--help") {
-                std::fputs(FitUsageText(), stdout);
-                return 0;
-            }
-        }
-        o = ParseFitOptions(args);
-    } catch (const FitUsageError& e) {
-        std::fputs(UsageErrorText(e.what(), "kestrome-convert fit").c_str(), stderr);
+int RunFitJob(const FitOptions& o, JobContext& context, std::string& report) {
+    auto UsageFailure = [&](const std::string& message) {
+        context.Say(MessageKind::Usage, message);
         return 2;
-    }
+    };
     // The common points are read whole before the parameters are written, from the descriptor
     // whose identity is checked against the output.
     std::string text;
@@ -232,17 +211,12 @@ int RunFit(const std::vector<std::string>& args) {
         }
         if (fd >= 0) ::close(fd);
         if (!read) {
-            std::fprintf(stderr, "kestrome-convert fit: %s: %s\n", FileError(o.File).what(),
-                         ErrorText(error).c_str());
+            context.Say(MessageKind::Error, FileError(o.File).what() + (": " + ErrorText(error)));
             return 2;
         }
     }
     if (!o.Output.empty() && input && InputReplacedBy(o.Output, std::span(&*input, 1))) {
-        std::fputs(UsageErrorText("output file " + o.Output + " is also input file " + o.File,
-                                  "kestrome-convert fit")
-                       .c_str(),
-                   stderr);
-        return 2;
+        return UsageFailure("output file " + o.Output + " is also input file " + o.File);
     }
 
     std::vector<CommonPoint> points, leftOut;
@@ -253,12 +227,7 @@ int RunFit(const std::vector<std::string>& args) {
         for (const std::string& name : o.Excluded) {
             if (std::none_of(points.begin(), points.end(),
                              [&](const CommonPoint& p) { return p.Name == name; })) {
-                std::fputs(
-                    UsageErrorText("--exclude: no common point named '" + name + "' in " + o.File,
-                                   "kestrome-convert fit")
-                        .c_str(),
-                    stderr);
-                return 2;
+                return UsageFailure("--exclude: no common point named '" + name + "' in " + o.File);
             }
         }
         std::vector<CommonPoint> kept;
@@ -273,26 +242,21 @@ int RunFit(const std::vector<std::string>& args) {
         points = std::move(kept);
         result = FitTransformation(o.Kind, points, o.CentralMeridian);
     } catch (const DegreesAsGridError& e) {
-        std::fputs(
-            UsageErrorText(e.what() + std::string(": give -i lonlat"), "kestrome-convert fit")
-                .c_str(),
-            stderr);
-        return 2;
+        return UsageFailure(e.what() + std::string(": give -i lonlat"));
     } catch (const Error& e) {
-        std::fprintf(stderr, "kestrome-convert fit: %s\n", e.what());
+        context.Say(MessageKind::Error, e.what());
         return 1;
     }
     std::string reason;
     if (!o.Output.empty() &&
         !WriteParametersFile(
             o.Output, FittedParametersText(result, points.size(), o.File, leftOutNames), &reason)) {
-        std::fprintf(stderr, "kestrome-convert fit: Cannot create file %s: %s\n", o.Output.c_str(),
-                     reason.c_str());
+        context.Say(MessageKind::Error, "Cannot create file " + o.Output + ": " + reason);
         return 2;
     }
-    const std::string report = Report(o, points, result, leftOut);
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    context.Counts.Converted = points.size();
+    report = Report(o, points, result, leftOut);
+    return 0;
 }
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

@@ -1,4 +1,4 @@
-#include "cli/options.h"
+#include "jobs/options.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include "table/table_columns.h"
 #include "text/number_text.h"
 
-namespace kestrome::cli {
+namespace kestrome::jobs {
 namespace {
 
 std::string Lower(std::string_view s) {
@@ -330,4 +330,4 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
 }
 
-}  // namespace kestrome::cli
+}  // namespace kestrome::jobs

@@ -1,0 +1,65 @@
+#pragma once
+// What a job reports while it runs, and how it is stopped: its messages as records through a
+// sink, its progress through a callback and a flag that cancels it. The command line prints the
+// records as its lines; the window's table page shows them.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kestrome::jobs {
+
+enum class MessageKind {
+    Error,    // a row, line or feature that failed, or the job that could not run
+    Warning,  // about a point that was converted, or an option that changes nothing
+    Note,     // a hint about the input as a whole
+    Usage,    // the job cannot run as it was asked for (a bad option, a missing file)
+};
+
+struct JobMessage {
+    MessageKind Kind = MessageKind::Error;
+    std::string File;   // the input as it was named; empty for the job as a whole
+    uint64_t Line = 0;  // the line (from 1) of a point or table file, or a feature's FID; 0: none
+    size_t Column = 0;  // the field (from 1) it is about; 0: the row or the file as a whole
+    std::string Text;   // without the file, the line and "warning: "
+};
+
+// What a run did, counted as it wrote: rows or lines converted, failed and warned about.
+struct JobCounts {
+    uint64_t Converted = 0;
+    uint64_t Failed = 0;
+    uint64_t Warnings = 0;
+};
+
+struct JobContext {
+    // Receives every message in the order of the output, one call at a time (from the job's
+    // writing thread, which need not be the caller's). Without it the messages are dropped.
+    std::function<void(const JobMessage&)> Sink;
+    // Bytes of the inputs read up to the rows just written, of `total`, each time the whole
+    // percentage changes; called only when every input has a size.
+    std::function<void(uint64_t done, uint64_t total)> Progress;
+    // Set from any thread: the job stops reading, and an output file keeps its old content.
+    std::atomic<bool> Cancel{false};
+    // Called once before an output file is opened under its temporary name (the command line
+    // arranges there for an interrupt to remove it).
+    std::function<void()> ReplacingOutput;
+
+    JobCounts Counts;  // filled in by the run
+    // Whether Counts.Converted is counted, which takes a pass over the text: the command line,
+    // which shows no counts, saves it.
+    bool CountRows = true;
+
+    void Say(MessageKind kind, std::string text, std::string file = {}, uint64_t line = 0) const {
+        if (Sink) Sink(JobMessage{kind, std::move(file), line, 0, std::move(text)});
+    }
+};
+
+// The status a job returns when it was cancelled (as a process ended by SIGINT).
+inline constexpr int kCancelledStatus = 130;
+
+// A message as the command line prints it, with its line end: "FILE:LINE: TEXT",
+// "FILE: warning: TEXT", "PROGRAM: TEXT", and for a usage error the line naming --help.
+std::string CommandLineText(const JobMessage& message,
+                            const std::string& program = "kestrome-convert");
+
+}  // namespace kestrome::jobs

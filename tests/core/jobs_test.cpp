@@ -1,0 +1,196 @@
+// The jobs' entry points called as the window calls them: messages as records, the run's own
+// counts, progress, and a cancelled run that leaves the old output whole.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "jobs/convert_job.h"
+#include "jobs/fit_job.h"
+#include "jobs/options.h"
+#include "temp_dir_fixture.h"
+
+namespace kestrome {
+namespace {
+
+using jobs::JobContext;
+using jobs::JobMessage;
+using jobs::MessageKind;
+
+const std::string kTables = std::string(KESTROME_TEST_DATA) + "/table/";
+
+struct Record {
+    MessageKind Kind;
+    bool InInput;  // the message names the input file (else the job as a whole)
+    uint64_t Line;
+    std::string Text;
+};
+
+struct JobCase {
+    const char* Name;
+    std::vector<std::string> Args;  // FROM TO and options; the input and -o are added
+    std::string Input;              // a file of tests/data/table, or text written for the case
+    std::vector<Record> Records;
+    int Status;
+    jobs::JobCounts Counts;
+};
+
+class JobMessagesTest : public TempDirTest, public ::testing::WithParamInterface<JobCase> {};
+
+TEST_P(JobMessagesTest, SinkReceivesRecordsAndTheRunCounts) {
+    const JobCase& c = GetParam();
+    const std::string input =
+        c.Input.find('\n') == std::string::npos ? kTables + c.Input : Write("in.txt", c.Input);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {input, "-o", dir_ + "out.txt"});
+    const jobs::Options options = jobs::ParseOptions(args);
+    JobContext context;
+    std::vector<JobMessage> got;
+    context.Sink = [&](const JobMessage& m) { got.push_back(m); };
+    EXPECT_EQ(jobs::RunJob(options, context), c.Status);
+    ASSERT_EQ(got.size(), c.Records.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].Kind, c.Records[i].Kind);
+        EXPECT_EQ(got[i].File, c.Records[i].InInput ? input : "");
+        EXPECT_EQ(got[i].Line, c.Records[i].Line);
+        EXPECT_EQ(got[i].Text, c.Records[i].Text);
+    }
+    EXPECT_EQ(context.Counts.Converted, c.Counts.Converted);
+    EXPECT_EQ(context.Counts.Failed, c.Counts.Failed);
+    EXPECT_EQ(context.Counts.Warnings, c.Counts.Warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JobMessagesTest,
+    ::testing::Values(
+        // Failed rows by line, the header not counted as a row.
+        JobCase{"TableWithBadRows",
+                {"twd97", "grs67", "--columns", "2,3"},
+                "failed_row.csv",
+                {{MessageKind::Error, true, 3, "'30x2511.4' is not a valid floating point value"},
+                 {MessageKind::Error, true, 5, "the row has 2 fields; column 3 is missing"}},
+                1,
+                {3, 2, 0}},
+        // A warning about the file as a whole, without "warning: ".
+        JobCase{"ZoneWarning",
+                {"wgs84", "twd97", "--columns", "Lon,Lat"},
+                "islands.csv",
+                {{MessageKind::Warning, true, 0,
+                  "3 points lie in Penghu, Kinmen or Matsu but were converted on another zone "
+                  "(first on line 3); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
+                  "longitude/latitude input)"}},
+                0,
+                {4, 0, 1}},
+        // Plain lines: a blank line is no point; a table given to plain mode says so once.
+        JobCase{"PlainLines",
+                {"twd97", "grs67"},
+                "302468.112 2771426.870\n\n302x 2771390\n302550.731 2771377.9\n",
+                {{MessageKind::Error, true, 3, "'302x' is not a valid floating point value"}},
+                1,
+                {2, 1, 0}},
+        JobCase{"TableInPlainMode",
+                {"twd97", "grs67"},
+                "ID,E,N,H\nK1,302468.112,2771426.870,10\n",
+                {{MessageKind::Note, true, 0, "this looks like a table; use --columns"}},
+                1,
+                {0, 2, 0}},
+        // A column that is not there: the job does not run.
+        JobCase{"MissingColumn",
+                {"twd97", "grs67", "--columns", "E,N", "--zone-column", "Zone"},
+                "quoted.csv",
+                {{MessageKind::Error, false, 0,
+                  "file " + kTables +
+                      "quoted.csv has no header field named 'Zone'; its fields are 'ID', "
+                      "'Note', 'E', 'N'"}},
+                2,
+                {0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The command line's lines, from the records: what kestrome-convert prints on standard error.
+TEST(JobMessageText, ReadsAsTheCommandLinePrintsIt) {
+    const struct {
+        JobMessage Message;
+        std::string Text;
+    } cases[] = {
+        {{MessageKind::Error, "a.csv", 3, 0, "bad"}, "a.csv:3: bad\n"},
+        {{MessageKind::Warning, "a.csv", 4, 0, "far"}, "a.csv:4: warning: far\n"},
+        {{MessageKind::Warning, "a.csv", 0, 0, "zones"}, "a.csv: warning: zones\n"},
+        {{MessageKind::Note, "a.csv", 0, 0, "a table"}, "a.csv: a table\n"},
+        {{MessageKind::Error, "", 0, 0, "Cannot write"}, "kestrome-convert: Cannot write\n"},
+        {{MessageKind::Usage, "", 0, 0, "no FROM"},
+         "kestrome-convert: no FROM\nTry 'kestrome-convert --help'.\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(jobs::CommandLineText(c.Message), c.Text);
+}
+
+class JobRunTest : public TempDirTest {
+  protected:
+    // Enough lines for many chunks, so that a run reports progress and can be stopped midway.
+    std::string ManyPoints() {
+        std::string text;
+        for (int i = 0; i < 400000; ++i)
+            text += std::to_string(250000 + i % 1000) + ".5 " + std::to_string(2650000 + i % 977) +
+                    ".25\n";
+        return Write("many.txt", text);
+    }
+    jobs::Options Points(const std::string& input) {
+        return jobs::ParseOptions({"twd97", "grs67", "-j", "2", input, "-o", dir_ + "out.txt"});
+    }
+};
+
+TEST_F(JobRunTest, ProgressRisesToTheInputsSize) {
+    const std::string input = ManyPoints();
+    JobContext context;
+    std::vector<std::pair<uint64_t, uint64_t>> reports;
+    context.Progress = [&](uint64_t done, uint64_t total) { reports.emplace_back(done, total); };
+    ASSERT_EQ(jobs::RunPointsJob(Points(input), context), 0);
+    ASSERT_GE(reports.size(), 2u);
+    const uint64_t size = Read(input).size();
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].second, size);
+        if (i > 0) {
+            EXPECT_GT(reports[i].first, reports[i - 1].first);
+        }
+    }
+    EXPECT_EQ(reports.back().first, size);
+    EXPECT_EQ(context.Counts.Converted, 400000u);
+}
+
+// Cancelled before it starts or after its first rows are written: the old output stays whole
+// and no temporary is left beside it.
+TEST_F(JobRunTest, CancelKeepsTheOldOutput) {
+    const std::string input = ManyPoints();
+    for (const bool midway : {false, true}) {
+        SCOPED_TRACE(midway);
+        Write("out.txt", "the old output\n");
+        JobContext context;
+        if (midway)
+            context.Progress = [&](uint64_t, uint64_t) { context.Cancel = true; };
+        else
+            context.Cancel = true;
+        EXPECT_EQ(jobs::RunPointsJob(Points(input), context), jobs::kCancelledStatus);
+        EXPECT_EQ(Read(dir_ + "out.txt"), "the old output\n");
+        EXPECT_LT(context.Counts.Converted, 400000u);
+        EXPECT_EQ(std::system(("test $(ls -A '" + dir_ + "' | wc -l) -eq 2").c_str()), 0)
+            << "a temporary is left in " << dir_;
+    }
+}
+
+// The fit job: the report as text, its messages as records.
+TEST_F(JobRunTest, FitReportsThroughTheContext) {
+    jobs::FitOptions options;
+    options.File = Write("common.txt", "A 1 2\n");
+    JobContext context;
+    std::vector<JobMessage> got;
+    context.Sink = [&](const JobMessage& m) { got.push_back(m); };
+    std::string report;
+    EXPECT_NE(jobs::RunFitJob(options, context, report), 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Kind, MessageKind::Error);
+    EXPECT_TRUE(report.empty());
+}
+
+}  // namespace
+}  // namespace kestrome
