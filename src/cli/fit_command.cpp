@@ -1,7 +1,5 @@
 #include "cli/fit_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -230,7 +228,7 @@ int RunFit(const std::vector<std::string>& args) {
             read = n == 0;
             error = errno;
         }
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) CloseFile(fd);
         if (!read) {
             std::fprintf(stderr, "kestrome-convert fit: %s: %s\n", FileError(o.File).what(),
                          ErrorText(error).c_str());

@@ -1,7 +1,5 @@
 // kestrome-convert: converts point files between WGS84, GRS67 and TWD97 with the engine and
 // the result lines of the window's batch pages.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -46,7 +44,7 @@ int OpenInput(const std::string& name) {
     if (fd < 0) return -1;
     if (const FileKind kind = KindOf(fd);
         kind == FileKind::Missing || kind == FileKind::Directory) {
-        ::close(fd);
+        CloseFile(fd);
         errno = kind == FileKind::Directory ? EISDIR : ENOENT;
         return -1;
     }
@@ -163,10 +161,10 @@ int Run(cli::Options options) {
                 return UsageFailure(CannotCreate(path, e.what()));
             }
         }
-        out = ::fdopen(fd, "wb");
+        out = OpenStream(fd, "wb");
         if (!out) {
             const std::string reason = ErrorText(errno);
-            ::close(fd);
+            CloseFile(fd);
             return UsageFailure(CannotCreate(path, reason));
         }
         outName = "file " + path;
@@ -212,7 +210,7 @@ int Run(cli::Options options) {
                                 ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back(),
                                                      std::move(in.ReadAhead))
                                 : stream.ConvertFile(in.Fd, in.Name, lines);
-            if (in.Fd != 0) ::close(in.Fd);
+            if (in.Fd != 0) CloseFile(in.Fd);
             in.Fd = -1;
             if (!ok) break;
         }
