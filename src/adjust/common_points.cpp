@@ -1,8 +1,5 @@
 #include "adjust/common_points.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -91,15 +88,14 @@ bool WriteParametersFile(const std::string& name, std::string_view text, std::st
     size_t done = 0;
     int error = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const std::int64_t n = WriteSome(fd, text.data() + done, text.size() - done);
         if (n <= 0) {
             error = n < 0 ? errno : ENOSPC;  // a write of nothing: no room for more
             break;
         }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 && error == 0) error = errno;
+    if (CloseFile(fd) != 0 && error == 0) error = errno;
     if (error != 0) return fail(ErrorText(error));
     try {
         if (replacement) replacement->Commit();

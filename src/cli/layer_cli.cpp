@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "gis/layers_module.h"
+#include "platform/files.h"
 #endif
 
 namespace kestrome::cli {
@@ -17,13 +18,11 @@ namespace {
 // directory or the library search path) from this program's own directory, as in the build tree,
 // or else from the private directory an installed program keeps it in; nullptr with the reason.
 void* LoadLayersEntry(const char* symbol, std::string& error) {
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
-    if (length <= 0 || length == static_cast<ssize_t>(sizeof self)) {
+    std::string directory = ExecutablePath();
+    if (directory.empty()) {
         error = "cannot find this program's own directory for " KESTROME_LAYERS_MODULE;
         return nullptr;
     }
-    std::string directory(self, static_cast<size_t>(length));
     directory.erase(directory.rfind('/') + 1);
     std::string path = directory + KESTROME_LAYERS_MODULE;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -4,8 +4,6 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -23,6 +21,7 @@
 #include "gis/crs.h"
 #include "gis/layer_formats.h"
 #include "gis/vertex_transform.h"
+#include "platform/files.h"
 #include "text/atomic_output.h"
 #include "text/ordered_pipeline.h"
 
@@ -132,8 +131,7 @@ MissingCrs FindMissingCrs(GDALDataset& input, OGRLayer& layer, const std::string
         return missing;
     }
     if (driver == "ESRI Shapefile" && !defn->GetGeomFieldDefn(0)->GetSpatialRef()) {
-        struct stat info;
-        const bool directory = ::stat(inputName.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        const bool directory = KindOf(inputName) == FileKind::Directory;
         std::string folder;
         if (directory) {
             folder = inputName.back() == '/' ? inputName : inputName + "/";
@@ -142,7 +140,7 @@ MissingCrs FindMissingCrs(GDALDataset& input, OGRLayer& layer, const std::string
         }
         for (const char* extension : {".prj", ".PRJ"}) {
             const std::string prj = folder + layer.GetName() + extension;
-            if (::stat(prj.c_str(), &info) == 0) return {prj + " cannot be read as a CRS", true};
+            if (KindOf(prj) != FileKind::Missing) return {prj + " cannot be read as a CRS", true};
         }
     }
     return {};
@@ -287,16 +285,6 @@ bool OffersLayerOption(GDALDriver& driver, const char* option) {
     const char* list = driver.GetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST);
     return list &&
            std::string(list).find("name='" + std::string(option) + "'") != std::string::npos;
-}
-
-struct FileId {
-    dev_t Device;
-    ino_t Inode;
-};
-std::optional<FileId> IdOf(const std::string& name) {
-    struct stat info;
-    if (::stat(name.c_str(), &info) != 0) return std::nullopt;
-    return FileId{info.st_dev, info.st_ino};
 }
 
 // Features in flight between the reader, the converting workers and the writer.
@@ -663,7 +651,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         ~PopHandler() { CPLPopErrorHandler(); }
     } popHandler;
     // Everything that can refuse the job, before anything is written.
-    if (!IdOf(job.Input)) {
+    if (!FileIdOf(job.Input)) {
         const std::string why = ErrorText(errno);
         throw LayerUsageError(FileError(job.Input).what() + (": " + why));
     }
@@ -685,14 +673,13 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         CSLDestroy(files);
     }
     for (const std::string& name : OutputFiles(driverName, job.Output)) {
-        const std::optional<FileId> out = IdOf(name);
+        const std::optional<FileId> out = FileIdOf(name);
         if (!out) continue;
         const std::string what =
             "output file " + name + (name == job.Output ? "" : " (written for " + job.Output + ")");
         for (const std::string& file : inputFiles) {
-            const std::optional<FileId> in = IdOf(file);
-            if (in && in->Device == out->Device && in->Inode == out->Inode)
-                throw LayerUsageError(what + " is also an input file");
+            const std::optional<FileId> in = FileIdOf(file);
+            if (in && *in == *out) throw LayerUsageError(what + " is also an input file");
         }
         if (!job.Overwrite) throw LayerUsageError(what + " exists; --overwrite replaces it");
     }

@@ -2,7 +2,6 @@
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -55,7 +54,7 @@ extern "C" __attribute__((visibility("default"))) int kestrome_list_layers_v1(
             *message = reason.c_str();
             return 1;
         } else {
-            ::close(fd);
+            kestrome::CloseFile(fd);
         }
         reason = std::string(input) + " is not a GIS layer file that GDAL can read";
         if (const char* last = CPLGetLastErrorMsg(); last && *last)

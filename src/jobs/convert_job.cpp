@@ -1,7 +1,5 @@
 #include "jobs/convert_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +33,7 @@ int OpenInput(const std::string& name) {
     if (fd < 0) return -1;
     if (const FileKind kind = KindOf(fd);
         kind == FileKind::Missing || kind == FileKind::Directory) {
-        ::close(fd);
+        CloseFile(fd);
         errno = kind == FileKind::Directory ? EISDIR : ENOENT;
         return -1;
     }
@@ -161,10 +159,10 @@ int RunFileJob(Options options, JobContext& context) {
                 return UsageFailure(CannotCreate(path, e.what()));
             }
         }
-        out = ::fdopen(fd, "wb");
+        out = OpenStream(fd, "wb");
         if (!out) {
             const std::string reason = ErrorText(errno);
-            ::close(fd);
+            CloseFile(fd);
             return UsageFailure(CannotCreate(path, reason));
         }
         outName = "file " + path;
@@ -215,7 +213,7 @@ int RunFileJob(Options options, JobContext& context) {
                                 ? tables.ConvertFile(stream, in.Fd, in.Name, &in != &inputs.back(),
                                                      std::move(in.ReadAhead))
                                 : stream.ConvertFile(in.Fd, in.Name, lines);
-            if (in.Fd != 0) ::close(in.Fd);
+            if (in.Fd != 0) CloseFile(in.Fd);
             in.Fd = -1;
             if (!ok) break;
         }

@@ -1,7 +1,5 @@
 #include "jobs/fit_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -209,7 +207,7 @@ int RunFitJob(const FitOptions& o, JobContext& context, std::string& report) {
             read = n == 0;
             error = errno;
         }
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) CloseFile(fd);
         if (!read) {
             context.Say(MessageKind::Error, FileError(o.File).what() + (": " + ErrorText(error)));
             return 2;

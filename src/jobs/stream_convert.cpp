@@ -1,13 +1,12 @@
 #include "jobs/stream_convert.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 
+#include "platform/files.h"
 #include "text/ordered_pipeline.h"
 #include "text/text_encoding.h"
 
@@ -111,7 +110,7 @@ struct StreamConverter::State {
 
     void NoteInputEnd(Chunk& c) const {
         if (ProgressTotal == 0 || ProgressFd < 0) return;
-        const off_t at = ::lseek(ProgressFd, 0, SEEK_CUR);
+        const std::int64_t at = FileOffset(ProgressFd);
         c.InputEnd = ProgressBase + (at > 0 ? static_cast<uint64_t>(at) : 0);
     }
 

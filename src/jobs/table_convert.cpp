@@ -1,7 +1,5 @@
 #include "jobs/table_convert.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <optional>
 
 #include "geodesy/errors.h"
+#include "platform/files.h"
 #include "table/fields.h"
 #include "table/table_columns.h"
 #include "table/table_work.h"
@@ -24,12 +23,12 @@ TableFileReader::TableFileReader(const Options& options, const PointFormat& form
 }
 
 std::string TableFileReader::Check(int fd, const std::string& name, std::string& readAhead) const {
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    const std::int64_t start = FileOffset(fd);
     std::string error;
     readAhead.clear();
     Read(nullptr, fd, name, false, readAhead, &error);
     // A file that can be read again from where it started keeps no copy of its start.
-    if (error.empty() && start >= 0 && ::lseek(fd, start, SEEK_SET) == start) {
+    if (error.empty() && start >= 0 && SeekTo(fd, start)) {
         readAhead.clear();
         readAhead.shrink_to_fit();
     }

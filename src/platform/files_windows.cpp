@@ -6,10 +6,13 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -20,6 +23,31 @@ namespace kestrome {
 namespace {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// Why the last call of files.h failed on this thread: the system's words for GetLastError, or
+// the C run-time's for errno.
+thread_local std::string gLastFileError;
+
+std::string SystemText(DWORD error) {
+    wchar_t* text = nullptr;
+    ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = text ? Utf8FromWide(text) : "error " + std::to_string(error);
+    if (text) ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    return reason;
+}
+
+bool FailedWithLastError() {
+    gLastFileError = SystemText(::GetLastError());
+    return false;
+}
+
+bool FailedWithErrno() {
+    gLastFileError = std::strerror(errno);
+    return false;
+}
 
 // A console, not a file, pipe or the NUL device (which is a character device too).
 bool IsConsole(HANDLE handle) {
@@ -184,6 +212,169 @@ int OpenForWriting(const std::string& name) {
 
 std::FILE* OpenStream(const std::string& name, const char* mode) {
     return ::_wfopen(WideFromUtf8(name).c_str(), WideFromUtf8(mode).c_str());
+}
+
+std::FILE* OpenStream(int fd, const char* mode) { return ::_fdopen(fd, mode); }
+
+std::int64_t ReadSome(int fd, void* data, std::size_t size) {
+    const int n = ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+    if (n < 0) FailedWithErrno();
+    return n;
+}
+
+std::int64_t WriteSome(int fd, const void* data, std::size_t size) {
+    const int n = ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+    if (n < 0) FailedWithErrno();
+    return n;
+}
+
+int CloseFile(int fd) {
+    const int result = ::_close(fd);
+    if (result != 0) FailedWithErrno();
+    return result;
+}
+
+int DuplicateDescriptor(int fd) {
+    // The C run-time's descriptors are not inherited unless a child is started with them.
+    const int copy = ::_dup(fd);
+    if (copy < 0) FailedWithErrno();
+    return copy;
+}
+
+// The run-time's _lseeki64 gives a pipe or a console an offset; only a file on disk has one.
+std::int64_t FileOffset(int fd) {
+    if (::GetFileType(HandleOf(fd)) != FILE_TYPE_DISK) {
+        errno = ESPIPE;
+        FailedWithErrno();
+        return -1;
+    }
+    return ::_lseeki64(fd, 0, SEEK_CUR);
+}
+
+bool SeekTo(int fd, std::int64_t offset) {
+    if (offset < 0 || ::GetFileType(HandleOf(fd)) != FILE_TYPE_DISK) {
+        errno = offset < 0 ? EINVAL : ESPIPE;
+        return FailedWithErrno();
+    }
+    return ::_lseeki64(fd, offset, SEEK_SET) == offset || FailedWithErrno();
+}
+
+void AdviseLargePages(void*, std::size_t) {}  // large pages need a privilege users lack
+
+std::string ExecutablePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return Utf8FromWide(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string LinkTarget(const std::string& name) { return name; }
+
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return {".", path};
+    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
+FileKind EntryKindOf(const std::string& name) {
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::Other;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Directory : FileKind::Regular;
+}
+
+std::string LastFileError() { return gLastFileError; }
+
+bool EraseFile(const std::string& name) {
+    return ::DeleteFileW(WideFromUtf8(name).c_str()) || FailedWithLastError();
+}
+
+bool EraseEmptyDirectory(const std::string& name) {
+    return ::RemoveDirectoryW(WideFromUtf8(name).c_str()) || FailedWithLastError();
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING) ||
+           FailedWithLastError();
+}
+
+bool SyncToDisk(int fd) { return ::FlushFileBuffers(HandleOf(fd)) || FailedWithLastError(); }
+
+void KeepOwnerAndMode(const std::string&, int) {}
+
+// A held file is open without sharing with an exclusive opener, but with readers, renamers and
+// deleters (so that its holder can remove it, and move it into place, while it holds it).
+HeldFile CreateHeld(const std::string& name, bool directory) {
+    HeldFile held;
+    const std::wstring wide = WideFromUtf8(name);
+    if (directory && !::CreateDirectoryW(wide.c_str(), nullptr)) {
+        held.NameTaken = ::GetLastError() == ERROR_ALREADY_EXISTS;
+        if (!held.NameTaken) held.Reason = SystemText(::GetLastError());
+        return held;
+    }
+    const HANDLE handle = ::CreateFileW(
+        wide.c_str(), directory ? FILE_LIST_DIRECTORY : GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, directory ? OPEN_EXISTING : CREATE_NEW,
+        directory ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        held.NameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        if (!held.NameTaken) held.Reason = SystemText(error);
+        if (directory) ::RemoveDirectoryW(wide.c_str());
+        return held;
+    }
+    held.Fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                directory ? _O_RDONLY : _O_WRONLY | _O_BINARY);
+    if (held.Fd < 0) {
+        held.Reason = std::strerror(errno);
+        ::CloseHandle(handle);
+        if (directory)
+            ::RemoveDirectoryW(wide.c_str());
+        else
+            ::DeleteFileW(wide.c_str());
+    }
+    return held;
+}
+
+// Shares deletion alone: fails while a holder has it open for writing or listing.
+int HoldIfUnheld(const std::string& name) {
+    const HANDLE handle = ::CreateFileW(
+        WideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return -1;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (fd < 0) ::CloseHandle(handle);
+    return fd;
+}
+
+namespace {
+
+void (*gCleanUpOnInterrupt)() = nullptr;
+
+BOOL WINAPI CleanUpOnInterrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    gCleanUpOnInterrupt();
+    RestoreConsoleCodePage();
+    ::_exit(128 + 2);  // as after SIGINT
+}
+
+}  // namespace
+
+void OnInterrupt(void (*cleanUp)()) {
+    static std::once_flag once;
+    std::call_once(once, [cleanUp] {
+        gCleanUpOnInterrupt = cleanUp;
+        ::SetConsoleCtrlHandler(CleanUpOnInterrupt, TRUE);
+    });
 }
 
 // The C run-time's text: the calls here that open files (_wopen, _wfopen) set errno.

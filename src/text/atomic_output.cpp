@@ -1,22 +1,13 @@
 #include "text/atomic_output.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
+// One order of steps on every system; the calls that differ (creating and holding a
+// temporary, syncing, replacing, interrupts) are the platform's, in platform/files.h.
 namespace kestrome {
 namespace {
 
@@ -26,21 +17,20 @@ constexpr size_t kSuffixLength = 6;
 std::mutex gTemporaryMutex;
 std::vector<std::string> gTemporaries;  // to remove on an interrupt
 
-void RemoveTemporary(const std::string& path);
-
-void RemoveDirectory(const std::string& directory) {
-    for (const std::string& name : FilesIn(directory)) RemoveTemporary(directory + "/" + name);
-    ::rmdir(directory.c_str());
-}
-
-// A file or a directory of files, and of directories (a Shapefile directory of layers).
+// A file, or a directory of files and of directories (a Shapefile directory of layers).
 void RemoveTemporary(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && (errno == EISDIR || errno == EPERM)) RemoveDirectory(path);
+    if (EntryKindOf(path) != FileKind::Directory) {
+        EraseFile(path);
+        return;
+    }
+    for (const std::string& name : FilesIn(path)) RemoveTemporary(path + "/" + name);
+    EraseEmptyDirectory(path);
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+void RemoveTemporariesAndStop() {
+    // Held until the process ends: no temporary is registered or committed meanwhile.
+    gTemporaryMutex.lock();
+    for (const std::string& path : gTemporaries) RemoveTemporary(path);
 }
 
 void Register(const std::string& path) {
@@ -53,12 +43,6 @@ void Unregister(const std::string& path, bool remove) {
     std::lock_guard lock(gTemporaryMutex);
     if (remove) RemoveTemporary(path);
     std::erase(gTemporaries, path);
-}
-
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
 }
 
 std::string TemporaryPrefix(const std::string& fileName) {
@@ -74,50 +58,43 @@ std::string RandomSuffix() {
     return s;
 }
 
-// Locks a temporary just made and open as `fd`; false when another run's clean-up took it
-// first (it then is, or is about to be, removed).
-bool LockNew(int fd, const std::string& path) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
-    const std::optional<FileId> opened = FileIdOf(fd);
-    struct stat info;
-    return opened && ::lstat(path.c_str(), &info) == 0 &&
-           *opened == FileId{info.st_dev, info.st_ino};
+// A new temporary file or directory beside `output` (in `directory`, named for `fileName`),
+// held by this process: its name and descriptor.
+std::pair<std::string, int> CreateTemporary(const std::string& output, const std::string& directory,
+                                            const std::string& fileName, bool isDirectory) {
+    const std::string prefix = directory + "/" + TemporaryPrefix(fileName);
+    for (int attempt = 0;; ++attempt) {
+        std::string name = prefix + RandomSuffix();
+        const HeldFile held = CreateHeld(name, isDirectory);
+        if (held.Fd >= 0) return {std::move(name), held.Fd};
+        if (!held.NameTaken || attempt >= 100)
+            throw OutputError("Cannot create a temporary " +
+                                  std::string(isDirectory ? "directory" : "file") + " next to " +
+                                  output,
+                              held.NameTaken ? ErrorText(EEXIST) : held.Reason);
+    }
 }
 
-[[noreturn]] void ThrowErrno(const std::string& what) { throw OutputError(what, ErrorText(errno)); }
+[[noreturn]] void ThrowFileError(const std::string& what) {
+    throw OutputError(what, LastFileError());
+}
 
 }  // namespace
 
 std::optional<size_t> InputReplacedBy(const std::string& output, std::span<const FileId> inputs) {
-    struct stat info;
-    if (::stat(output.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    const auto it = std::find(inputs.begin(), inputs.end(), FileId{info.st_dev, info.st_ino});
+    if (KindOf(output) != FileKind::Regular) return std::nullopt;
+    const std::optional<FileId> id = FileIdOf(output);
+    const auto it = id ? std::find(inputs.begin(), inputs.end(), *id) : inputs.end();
     if (it == inputs.end()) return std::nullopt;
     return static_cast<size_t>(it - inputs.begin());
 }
 
 bool WritesInPlace(const std::string& output) {
-    struct stat info;
-    return ::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    const FileKind kind = KindOf(output);
+    return kind != FileKind::Missing && kind != FileKind::Regular;
 }
 
-void RemoveTemporaryOutputOnInterrupt() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        sigset_t signals;
-        sigemptyset(&signals);
-        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, s);
-        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-        std::thread([signals] {
-            int signal = 0;
-            while (sigwait(&signals, &signal) != 0) {
-            }
-            std::lock_guard lock(gTemporaryMutex);
-            for (const std::string& path : gTemporaries) RemoveTemporary(path);
-            ::_exit(128 + signal);
-        }).detach();
-    });
-}
+void RemoveTemporaryOutputOnInterrupt() { OnInterrupt(RemoveTemporariesAndStop); }
 
 void RemoveStaleTemporaries(const std::string& output) {
     const auto [directory, fileName] = SplitPath(output);
@@ -125,45 +102,26 @@ void RemoveStaleTemporaries(const std::string& output) {
     for (const std::string& name : FilesIn(directory)) {
         if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) continue;
         const std::string path = directory + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info, now;
-        // Locked: a running writer's. Replaced meanwhile: not the one examined.
-        if (::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 &&
-            now.st_dev == info.st_dev && now.st_ino == info.st_ino)
-            RemoveTemporary(path);
-        ::close(fd);
+        // Held: a running writer's. Removed while this run holds it, so that no writer takes
+        // the name meanwhile.
+        const int held = HoldIfUnheld(path);
+        if (held < 0) continue;
+        RemoveTemporary(path);
+        CloseFile(held);
     }
 }
 
 AtomicOutput::AtomicOutput(const std::string& output) {
     std::tie(directory_, fileName_) = SplitPath(output);
     RemoveStaleTemporaries(output);
-    for (;;) {
-        std::string pattern = directory_ + "/" + TemporaryPrefix(fileName_) + "XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            ThrowErrno("Cannot create a temporary directory next to " + output);
-        lock_ = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (lock_ < 0) {
-            const int error = errno;
-            ::rmdir(pattern.c_str());
-            errno = error;
-            ThrowErrno("Cannot open the temporary directory " + pattern);
-        }
-        if (LockNew(lock_, pattern)) {
-            temporaryDirectory_ = pattern;
-            break;
-        }
-        ::close(lock_);
-    }
+    std::tie(temporaryDirectory_, lock_) = CreateTemporary(output, directory_, fileName_, true);
     temporaryName_ = temporaryDirectory_ + "/" + fileName_;
     Register(temporaryDirectory_);
 }
 
 AtomicOutput::~AtomicOutput() {
     Unregister(temporaryDirectory_, !committed_);
-    ::close(lock_);
+    CloseFile(lock_);
 }
 
 void AtomicOutput::Protect(const std::vector<std::string>& names) {
@@ -181,7 +139,8 @@ void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
     std::vector<std::string> names, merged;
     for (const std::string& name : written) {
         const std::string from = temporaryDirectory_ + "/" + name;
-        if (!IsDirectory(from) || !IsDirectory(directory_ + "/" + name)) {
+        if (EntryKindOf(from) != FileKind::Directory ||
+            EntryKindOf(directory_ + "/" + name) != FileKind::Directory) {
             names.push_back(name);
             continue;
         }
@@ -198,63 +157,46 @@ void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
     std::for_each(staleNames.begin(), staleNames.end(), refuseProtected);
     for (const std::string& stale : staleNames) {
         if (std::find(names.begin(), names.end(), stale) == names.end())
-            ::unlink((directory_ + "/" + stale).c_str());
+            EraseFile(directory_ + "/" + stale);
     }
     for (const std::string& name : names) {
         const std::string to = directory_ + "/" + name;
-        if (::rename((temporaryDirectory_ + "/" + name).c_str(), to.c_str()) != 0)
-            ThrowErrno("Cannot move the output into place as " + to);
+        if (!MoveIntoPlace(temporaryDirectory_ + "/" + name, to))
+            ThrowFileError("Cannot move the output into place as " + to);
     }
-    for (const std::string& directory : merged) ::rmdir(directory.c_str());
-    ::rmdir(temporaryDirectory_.c_str());
+    for (const std::string& directory : merged) EraseEmptyDirectory(directory);
+    EraseEmptyDirectory(temporaryDirectory_);
     committed_ = true;
 }
 
-AtomicFile::AtomicFile(const std::string& output) : final_(output) {
-    struct stat info;
-    if (::lstat(output.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        // Replace the file the link names, not the link.
-        char resolved[PATH_MAX];
-        if (::realpath(output.c_str(), resolved)) final_ = resolved;
-    }
+AtomicFile::AtomicFile(const std::string& output) : final_(LinkTarget(output)) {
+    // A symbolic link stays: the file it leads to is replaced.
     RemoveStaleTemporaries(final_);
     const auto [directory, fileName] = SplitPath(final_);
-    const std::string prefix = directory + "/" + TemporaryPrefix(fileName);
-    for (int attempt = 0;; ++attempt) {
-        temporary_ = prefix + RandomSuffix();
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            if (errno == EEXIST && attempt < 100) continue;
-            ThrowErrno("Cannot create a temporary file next to " + output);
-        }
-        if (LockNew(fd_, temporary_)) break;
-        ::close(fd_);
-    }
+    std::tie(temporary_, fd_) = CreateTemporary(output, directory, fileName, false);
     Register(temporary_);
-    if (::stat(final_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        // The replacement keeps the old file's owner (where allowed) and mode.
-        if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
-        }
-        ::fchmod(fd_, info.st_mode & 07777);
-    }
+    // The replacement keeps the old file's owner (where allowed) and mode.
+    KeepOwnerAndMode(final_, fd_);
 }
 
 AtomicFile::~AtomicFile() {
     if (fd_ < 0) return;
     Unregister(temporary_, !committed_);
-    ::close(fd_);
+    CloseFile(fd_);
 }
 
 int AtomicFile::Descriptor() const {
-    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) ThrowErrno("Cannot write " + temporary_);
+    const int fd = DuplicateDescriptor(fd_);
+    if (fd < 0) ThrowFileError("Cannot write " + temporary_);
     return fd;
 }
 
 void AtomicFile::Commit() {
+    // On the disk before its name is: a crash just after never leaves an empty file there.
+    if (!SyncToDisk(fd_)) ThrowFileError("Cannot write " + final_);
     std::lock_guard lock(gTemporaryMutex);
-    if (::rename(temporary_.c_str(), final_.c_str()) != 0)
-        ThrowErrno("Cannot move the output into place as " + final_);
+    if (!MoveIntoPlace(temporary_, final_))
+        ThrowFileError("Cannot move the output into place as " + final_);
     committed_ = true;
 }
 

@@ -3,12 +3,10 @@
 // when complete, so that a failed, interrupted or killed run leaves the old output whole and
 // nothing partial under the final name.
 //
-// A temporary is named .NAME.kestrome-XXXXXX beside NAME and held under an flock while it is
-// written: the next run that writes NAME removes the temporaries whose lock nobody holds any
-// more (left by a run killed with SIGKILL, or by a crash).
-//
-// On Windows (platform/atomic_output_windows.cpp) a temporary is held open without sharing
-// with an exclusive opener instead of the flock.
+// A temporary is named .NAME.kestrome-XXXXXX beside NAME and held while it is written (an
+// flock; on Windows a handle that shares nothing with an exclusive opener): the next run that
+// writes NAME removes the temporaries nobody holds any more (left by a run killed with SIGKILL,
+// or by a crash). The steps are the same on every system; platform/files.h supplies the calls.
 #include <optional>
 #include <span>
 #include <stdexcept>

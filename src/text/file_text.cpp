@@ -1,20 +1,17 @@
 #include "text/file_text.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/files.h"
 
 namespace kestrome {
 
 ssize_t ReadBlock(int fd, std::string& buf, size_t size) {
     const size_t old = buf.size();
     buf.resize(old + size);
-    ssize_t n;
-    do {
-        n = ::read(fd, buf.data() + old, size);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = static_cast<ssize_t>(ReadSome(fd, buf.data() + old, size));
     buf.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     return n;
 }

@@ -1,9 +1,5 @@
 #include "text/ordered_chunks.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +8,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace kestrome {
 
@@ -22,21 +20,6 @@ struct Chunk {
     std::exception_ptr Error;
     std::atomic<bool> Done{false};
 };
-
-// A large text is written once, right after its allocation: in pages of 2 MiB (where the kernel
-// offers them on request) it takes far fewer page faults, which on some machines are most of
-// the time the copy takes.
-void AdviseHugePages(char* data, std::size_t size) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
-#ifdef MADV_HUGEPAGE
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)begin, (void)end;  // no such advice here (Windows)
-#endif
-}
 
 }  // namespace
 
@@ -101,7 +84,9 @@ OrderedText ConvertInOrder(std::size_t rows, std::size_t chunkRows, unsigned thr
                 // Room for chunks like the first, with some to spare; a longer text grows.
                 const std::size_t expected = chunk.Text.size() + chunk.Text.size() / 8 + 64;
                 result.Text.reserve(expected * count);
-                AdviseHugePages(result.Text.data(), result.Text.capacity());
+                // Written once, right after its allocation: in large pages it takes far
+                // fewer page faults, which on some machines are most of the copy's time.
+                AdviseLargePages(result.Text.data(), result.Text.capacity());
             }
             result.Text += chunk.Text;
             std::string().swap(chunk.Text);
