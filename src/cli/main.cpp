@@ -24,6 +24,7 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
 #include "platform/files.h"
+#include "platform/running_marker.h"
 #include "text/atomic_output.h"
 
 namespace {
@@ -239,6 +240,7 @@ int Run(cli::Options options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    MarkProgramRunning();
     PrepareStandardStreams();
     const std::vector<std::string> args = CommandLineArguments(argc, argv);
     if (!args.empty() && args[0] == "fit") return cli::RunFit({args.begin() + 1, args.end()});
