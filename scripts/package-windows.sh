@@ -54,16 +54,30 @@ with_texts Qt.txt "$common/LGPL-3" "$common/GPL-3" /usr/share/doc/libqt6core6/co
 with_texts MinGW-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright \
     "$common/GPL-3" "$common/LGPL-2.1" /usr/share/doc/mingw-w64-common/copyright |
     crlf >"$licenses/MinGW-runtime.txt"
+# The page's rich-edit box may hold no more than 32,767 characters: it shows each file up to the
+# licence texts appended to it, and says where those are.
 license_page=$dist/licenses.txt
+page_part() {
+    sed '/^----- .* -----\r$/,$d' "$1"
+    if grep -q $'^----- .* -----\r$' "$1"; then
+        printf '\r\nThe full texts: licenses\\%s in the installation folder.\r\n' "$(basename "$1")"
+        printf '全文請見安裝資料夾中的 licenses\\%s。\r\n' "$(basename "$1")"
+    fi
+}
 {
     printf '\xef\xbb\xbf'  # UTF-8, as the page reads it
-    cat "$licenses/Kestrome.txt"
+    page_part "$licenses/Kestrome.txt"
     for file in "$licenses"/*.txt; do
         [ "$(basename "$file")" = Kestrome.txt ] && continue
         printf '\r\n\r\n========================================\r\n\r\n'
-        cat "$file"
+        page_part "$file"
     done
 } >"$license_page"
+characters=$(iconv -f UTF-8 -t UTF-16LE "$license_page" | wc -c)
+if [ $((characters / 2)) -gt 32000 ]; then
+    echo "package-windows.sh: the licence page's text has $((characters / 2)) characters, more than its box holds" >&2
+    exit 1
+fi
 
 (cd "$dist" && zip -qr "Kestrome-$version-portable.zip" "Kestrome-$version")
 setup=Kestrome-$version-setup.exe
