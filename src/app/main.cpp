@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Unit1.h"
+#include "platform/running_marker.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void PrintAndExitOnRequest(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    kestrome::MarkProgramRunning();
     QCoreApplication::setApplicationName(QStringLiteral("kestrome"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROME_VERSION));
     PrintAndExitOnRequest(argc, argv);

@@ -13,6 +13,7 @@
 #include "jobs/layers_job.h"
 #include "jobs/options.h"
 #include "platform/files.h"
+#include "platform/running_marker.h"
 #include "text/atomic_output.h"
 
 namespace {
@@ -70,6 +71,7 @@ int RunFit(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    MarkProgramRunning();
     PrepareStandardStreams();
     const std::vector<std::string> args = CommandLineArguments(argc, argv);
     if (!args.empty() && args[0] == "fit") return RunFit({args.begin() + 1, args.end()});

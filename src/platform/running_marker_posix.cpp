@@ -1,0 +1,7 @@
+#include "platform/running_marker.h"
+
+namespace kestrome {
+
+void MarkProgramRunning() {}
+
+}  // namespace kestrome
