@@ -8,10 +8,9 @@
 #include "cli/transform_setup.h"
 #include "gis/layer_formats.h"
 #ifdef KESTROME_LAYERS_MODULE
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include "gis/layers_module.h"
+#include "platform/files.h"
+#include "platform/module.h"
 #endif
 
 namespace kestrome::cli {
@@ -27,39 +26,24 @@ int UsageFailure(const std::string& message) {
 // directory or the library search path) from this program's own directory, as in the build tree,
 // or else from the private directory an installed program keeps it in; nullptr with the reason.
 void* LoadLayersEntry(const char* symbol, std::string& error) {
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self);
-    if (length <= 0 || length == static_cast<ssize_t>(sizeof self)) {
-        error = "cannot find this program's own directory for " KESTROME_LAYERS_MODULE;
+    const std::string directory = ProgramDirectory(error);
+    if (directory.empty()) {
+        error += " for " KESTROME_LAYERS_MODULE;
         return nullptr;
     }
-    std::string directory(self, static_cast<size_t>(length));
-    directory.erase(directory.rfind('/') + 1);
     std::string path = directory + KESTROME_LAYERS_MODULE;
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = LoadModule(path, error);
 #ifdef KESTROME_LAYERS_PRIVATE_DIR
     // Only when there is none beside the program: a module there that fails to load is reported.
-    if (!module && ::access(path.c_str(), F_OK) != 0) {
-        const char* reason = ::dlerror();
-        const std::string besideError = reason ? reason : path + ": cannot be loaded";
-        const std::string installed =
-            directory + KESTROME_LAYERS_PRIVATE_DIR "/" KESTROME_LAYERS_MODULE;
-        if (::access(installed.c_str(), F_OK) == 0) {
-            path = installed;
-            module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        } else {
-            error = besideError;
-            return nullptr;
-        }
+    if (!module && KindOf(path) == FileKind::Missing) {
+        std::string installed = directory + KESTROME_LAYERS_PRIVATE_DIR + kPathSeparator;
+        installed += KESTROME_LAYERS_MODULE;
+        if (KindOf(installed) == FileKind::Missing) return nullptr;
+        path = installed;
+        module = LoadModule(path, error);
     }
 #endif
-    void* entry = module ? ::dlsym(module, symbol) : nullptr;
-    if (!entry) {
-        const char* reason = ::dlerror();
-        error = reason ? reason : path + ": cannot be loaded";
-        return nullptr;
-    }
-    return entry;
+    return module ? ModuleSymbol(module, symbol, error) : nullptr;
 }
 
 KestromeRunLayers LoadLayersModule(std::string& error) {
@@ -103,7 +87,7 @@ bool ParseLayerOption(const std::string& name, LayerOptions& options,
 const char* LayerUsageText() {
 #ifdef KESTROME_LAYERS_MODULE
     return "GIS layers: kestrome-convert FROM TO INPUT -o OUTPUT [options], when INPUT or\n"
-           "OUTPUT ends in .shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite:\n"
+           "OUTPUT ends in .shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite .gdb:\n"
            "  FROM                       also auto: each layer's CRS decides\n"
            "      --vector               INPUT and OUTPUT are layer files whatever their names\n"
            "      --format NAME          OGR driver of OUTPUT (default: from its extension)\n"
@@ -112,7 +96,7 @@ const char* LayerUsageText() {
            "                             (it is reported either way)\n"
            "  (--format, --overwrite and --keep-failed are for layers only)\n";
 #else
-    return "GIS layers (.shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite, --vector):\n"
+    return "GIS layers (.shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite .gdb, --vector):\n"
            "                             not available: this build has no GDAL\n";
 #endif
 }
