@@ -4,7 +4,7 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +21,11 @@
 #include "geodesy/crs_description.h"
 #include "geodesy/errors.h"
 #include "gis/crs.h"
+#include "gis/gdal_setup.h"
 #include "gis/layer_formats.h"
 #include "gis/vertex_transform.h"
+#include "platform/files.h"
+#include "platform/module.h"
 #include "text/atomic_output.h"
 #include "text/ordered_pipeline.h"
 
@@ -132,17 +135,15 @@ MissingCrs FindMissingCrs(GDALDataset& input, OGRLayer& layer, const std::string
         return missing;
     }
     if (driver == "ESRI Shapefile" && !defn->GetGeomFieldDefn(0)->GetSpatialRef()) {
-        struct stat info;
-        const bool directory = ::stat(inputName.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         std::string folder;
-        if (directory) {
-            folder = inputName.back() == '/' ? inputName : inputName + "/";
-        } else if (const size_t slash = inputName.rfind('/'); slash != std::string::npos) {
-            folder = inputName.substr(0, slash + 1);
+        if (KindOf(inputName) == FileKind::Directory) {
+            folder = IsPathSeparator(inputName.back()) ? inputName : inputName + kPathSeparator;
+        } else {
+            folder = inputName.substr(0, FileNameStart(inputName));
         }
         for (const char* extension : {".prj", ".PRJ"}) {
             const std::string prj = folder + layer.GetName() + extension;
-            if (::stat(prj.c_str(), &info) == 0) return {prj + " cannot be read as a CRS", true};
+            if (KindOf(prj) != FileKind::Missing) return {prj + " cannot be read as a CRS", true};
         }
     }
     return {};
@@ -287,16 +288,6 @@ bool OffersLayerOption(GDALDriver& driver, const char* option) {
     const char* list = driver.GetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST);
     return list &&
            std::string(list).find("name='" + std::string(option) + "'") != std::string::npos;
-}
-
-struct FileId {
-    dev_t Device;
-    ino_t Inode;
-};
-std::optional<FileId> IdOf(const std::string& name) {
-    struct stat info;
-    if (::stat(name.c_str(), &info) != 0) return std::nullopt;
-    return FileId{info.st_dev, info.st_ino};
 }
 
 // Features in flight between the reader, the converting workers and the writer.
@@ -625,8 +616,7 @@ GDALDriver& OutputDriver(const LayerJob& job) {
 
 // The files of an existing shapefile output that a new one replaces or leaves stale.
 std::vector<std::string> ShapefileSidecars(const std::string& output) {
-    const size_t slash = output.rfind('/');
-    const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
+    const std::string file = output.substr(FileNameStart(output));
     const std::string stem = file.substr(0, file.rfind('.'));
     std::vector<std::string> names;
     for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx",
@@ -648,7 +638,7 @@ bool IsShapefileName(const std::string& driver, const std::string& output) {
 // and the stale files of either case go.
 std::vector<std::string> OutputFiles(const std::string& driver, const std::string& output) {
     if (!IsShapefileName(driver, output)) return {output};
-    const std::string folder = output.substr(0, output.rfind('/') + 1);
+    const std::string folder = output.substr(0, FileNameStart(output));
     std::vector<std::string> paths{output};
     for (const std::string& name : ShapefileSidecars(output)) paths.push_back(folder + name);
     return paths;
@@ -657,17 +647,21 @@ std::vector<std::string> OutputFiles(const std::string& driver, const std::strin
 }  // namespace
 
 LayerJobResult ConvertLayers(const LayerJob& job) {
-    GDALAllRegister();
+    PrepareGdal();
     CPLPushErrorHandler(ReportWarnings);
     struct PopHandler {
         ~PopHandler() { CPLPopErrorHandler(); }
     } popHandler;
     // Everything that can refuse the job, before anything is written.
-    if (!IdOf(job.Input)) {
+    if (!FileIdOf(job.Input)) {
+        // The system's reason, as opening the file for reading gives it.
+        if (const int fd = OpenForReading(job.Input); fd >= 0) ::close(fd);
         const std::string why = ErrorText(errno);
         throw LayerUsageError(FileError(job.Input).what() + (": " + why));
     }
-    DatasetPtr input(GDALDataset::Open(job.Input.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    const CPLStringList openOptions = InputOpenOptions(job.Input);
+    DatasetPtr input(GDALDataset::Open(job.Input.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                       nullptr, openOptions.List()));
     if (!input)
         throw LayerUsageError(job.Input + " is not a GIS layer file that GDAL can read" +
                               LastGdalMessage());
@@ -685,14 +679,13 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         CSLDestroy(files);
     }
     for (const std::string& name : OutputFiles(driverName, job.Output)) {
-        const std::optional<FileId> out = IdOf(name);
+        const std::optional<FileId> out = FileIdOf(name);
         if (!out) continue;
         const std::string what =
             "output file " + name + (name == job.Output ? "" : " (written for " + job.Output + ")");
         for (const std::string& file : inputFiles) {
-            const std::optional<FileId> in = IdOf(file);
-            if (in && in->Device == out->Device && in->Inode == out->Inode)
-                throw LayerUsageError(what + " is also an input file");
+            const std::optional<FileId> in = FileIdOf(file);
+            if (in && *in == *out) throw LayerUsageError(what + " is also an input file");
         }
         if (!job.Overwrite) throw LayerUsageError(what + " exists; --overwrite replaces it");
     }
@@ -771,8 +764,9 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
             extents.emplace_back(layer->GetName(), pipeline.FiniteExtent());
         if (shapefile && plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0) {
             const std::string& name = output->TemporaryName();
-            const std::string prj = shapefileDirectory ? name + "/" + layer->GetName() + ".prj"
-                                                       : name.substr(0, name.size() - 4) + ".prj";
+            const std::string prj = shapefileDirectory
+                                        ? name + kPathSeparator + layer->GetName() + ".prj"
+                                        : name.substr(0, name.size() - 4) + ".prj";
             if (const auto wkt = TargetCrsWkt1(plan.Target, plan.Transformation))
                 prjs.emplace_back(prj, *wkt);
         }
@@ -830,7 +824,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
 
     for (const auto& [prj, wkt] : prjs) {
         // The .prj writer keeps no TOWGS84; OGC WKT keeps it, and GDAL (QGIS) reads it.
-        std::FILE* f = std::fopen(prj.c_str(), "wb");
+        std::FILE* f = OpenStream(prj, "wb");
         const bool written = f && std::fwrite(wkt.data(), 1, wkt.size(), f) == wkt.size();
         if ((f && std::fclose(f) != 0) || !written) throw LayerFailure("Cannot write " + prj);
     }
@@ -839,7 +833,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         std::vector<std::string> stale;
         if (job.Overwrite && shapefileDirectory) {
             // The files of each layer's earlier version in the directory.
-            const std::string folder = job.Output.substr(job.Output.rfind('/') + 1) + "/";
+            const std::string folder = job.Output.substr(FileNameStart(job.Output)) + "/";
             for (const auto& [name, count] : written)
                 for (const std::string& file : ShapefileSidecars(name + ".shp"))
                     stale.push_back(folder + file);
