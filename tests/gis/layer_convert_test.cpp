@@ -411,7 +411,37 @@ TEST_F(LayerTest, EveryVertexIsThePlainModesValueAndAttributesStay) {
             EXPECT_EQ(towgs84[2], -179);
         }
         ds.reset();
-        std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+        std::system(("rm -rf '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
+
+// Esri's File Geodatabase (.gdb) is a folder of files: written in place whole, read back and
+// listed, with the vertices of the same layer written as a GeoPackage, on the geodatabase's grid
+// of 0.1 mm (ArcGIS's default; the format has its own field and geometry types too).
+TEST_F(LayerTest, FileGeodatabaseFolderIsWrittenAndReadAsALayerFile) {
+    const std::string in = dir_ + "parcels.shp", gdb = dir_ + "out.gdb", gpkg = dir_ + "out.gpkg";
+    WriteFixture(in, "ESRI Shapefile", 3828, kGridFeatures);
+    for (const std::string& out : {gdb, gpkg}) {
+        const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(gdb));
+    const Result listed = RunConvert(dir_, {"layers", gdb});
+    EXPECT_EQ(listed.Out, "parcels\tEPSG:3826 (TWD97 / TM2 zone 121)\t2\n") << listed.Err;
+    const Result back = RunConvert(dir_, {"twd97", "wgs84", gdb, "-o", dir_ + "back.gpkg"});
+    EXPECT_EQ(back.Status, 0) << back.Err;
+    Dataset a = Open(gdb), b = Open(gpkg);
+    ASSERT_TRUE(a && b);
+    std::vector<Vertex> fromGdb, fromGpkg;
+    for (auto [ds, vertices] : {std::pair{&a, &fromGdb}, std::pair{&b, &fromGpkg}})
+        for (OGRFeatureUniquePtr f((*ds)->GetLayer(0)->GetNextFeature()); f;
+             f.reset((*ds)->GetLayer(0)->GetNextFeature()))
+            for (const Vertex& v : VerticesOf(*f->GetGeometryRef())) vertices->push_back(v);
+    ASSERT_EQ(fromGdb.size(), fromGpkg.size());
+    ASSERT_FALSE(fromGdb.empty());
+    for (size_t i = 0; i < fromGdb.size(); ++i) {
+        EXPECT_NEAR(fromGdb[i].X, fromGpkg[i].X, 0.51e-4) << "vertex " << i;
+        EXPECT_NEAR(fromGdb[i].Y, fromGpkg[i].Y, 0.51e-4) << "vertex " << i;
     }
 }
 
