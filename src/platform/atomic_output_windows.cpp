@@ -165,9 +165,22 @@ void AtomicOutput::Protect(const std::vector<std::string>& names) {
 
 void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
     std::lock_guard lock(gTemporaryMutex);
-    std::vector<std::string> names = FilesIn(temporaryDirectory_);
-    std::stable_partition(names.begin(), names.end(),
+    std::vector<std::string> written = FilesIn(temporaryDirectory_);
+    std::stable_partition(written.begin(), written.end(),
                           [&](const std::string& n) { return n != fileName_; });
+    // A directory written where one exists (a Shapefile directory of layers) goes in file by
+    // file, beside the files already there: a directory cannot be moved over another.
+    std::vector<std::string> names, merged;
+    for (const std::string& name : written) {
+        const std::string from = temporaryDirectory_ + "/" + name;
+        if (KindOf(from) != FileKind::Directory ||
+            KindOf(directory_ + "/" + name) != FileKind::Directory) {
+            names.push_back(name);
+            continue;
+        }
+        for (const std::string& inner : FilesIn(from)) names.push_back(name + "/" + inner);
+        merged.push_back(from);
+    }
     const auto refuseProtected = [&](const std::string& name) {
         const std::string to = directory_ + "/" + name;
         const std::optional<FileId> id = FileIdOf(to);
@@ -186,6 +199,7 @@ void AtomicOutput::Commit(const std::vector<std::string>& staleNames) {
                            MOVEFILE_REPLACE_EXISTING))
             ThrowLastError("Cannot move the output into place as " + to);
     }
+    for (const std::string& directory : merged) ::RemoveDirectoryW(Wide(directory).c_str());
     ::_close(lock_);
     lock_ = -1;
     ::RemoveDirectoryW(Wide(temporaryDirectory_).c_str());
