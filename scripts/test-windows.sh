@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build and its checks, under Wine: builds build-win (scripts/build-windows.sh), runs
-# the engine, text and table tests and the window's tests built with MinGW, compares
-# kestrome-convert.exe with the Linux kestrome-convert (LINUX_CONVERT, default
-# build/kestrome-convert, which scripts/test.sh builds) byte for byte, and builds and checks the
-# installer and the portable zip.
+# the engine, text and table tests and the window's tests built with MinGW, runs the Linux
+# build's command-line and layer tests against kestrome-convert.exe, compares it with the Linux
+# kestrome-convert (LINUX_CONVERT, default build/kestrome-convert, which scripts/test.sh builds)
+# byte for byte, points and layers, and builds and checks the installer and the portable zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
@@ -67,7 +67,20 @@ if [ -x "$tests" ]; then
     rm -f "$cli_log"
     step "command-line tests"
 fi
+# The Linux build's layer tests (tests/gis) against kestrome-convert.exe and its layers module:
+# fixtures written and results read by Linux's GDAL. Left out: stopping signals, a module found
+# through a symbolic link and a copy of the Linux program, and temporaries held by flock, which
+# are POSIX's; and the names that differ from an input's only in case, which on Windows name the
+# input itself (refused all the same, with the output's own name in the message).
+gis_tests=$(dirname "$linux")/tests/kestrome_gis_tests
+if [ -x "$gis_tests" ]; then
+    KESTROME_CONVERT_UNDER_TEST=$PWD/tests/windows/wine_convert.sh \
+    KESTROME_WINDOWS_CONVERT=$WIN_BUILD/kestrome-convert.exe \
+        "$gis_tests" --gtest_brief=1 \
+        --gtest_filter='-LayerTest.InterruptedWriteLeavesNoOutput:LayerTest.LayersModuleIsFoundBesideTheProgramAndOnlyLayersNeedIt:LayerTest.TemporariesOfAKilledRunAreRemovedByTheNextRun:LayerTest.OutputThatWouldReplaceAnInputIsRefused'
+    step "layer tests"
+fi
 tests/windows/same_output.sh "$linux" "$WIN_BUILD/kestrome-convert.exe" "${KESTROME_WIN_POINTS:-200000}"
 step "same output"
-bash scripts/package-windows.sh
+LINUX_CONVERT=$linux bash scripts/package-windows.sh
 step "installer"

@@ -91,11 +91,16 @@ Section "$(MainSectionName)" SectionMain
     File /nonfatal "${STAGE}\styles\*.dll"
     SetOutPath "$INSTDIR\imageformats"
     File "${STAGE}\imageformats\qjpeg.dll"
+    ; GIS layers: PROJ's database and GDAL's data beside the layers module, and the licences.
+    SetOutPath "$INSTDIR\proj"
+    File /r "${STAGE}\proj\*"
+    SetOutPath "$INSTDIR\gdal-data"
+    File /r "${STAGE}\gdal-data\*"
+    SetOutPath "$INSTDIR\licenses"
+    File /r "${STAGE}\licenses\*"
     ; kestrome-convert alone in bin, so that the PATH brings no DLLs with it.
     SetOutPath "$INSTDIR\bin"
     File "${STAGE}\bin\kestrome-convert.exe"
-    SetOutPath "$INSTDIR\licenses"
-    File "${STAGE}\licenses\*.txt"
     SetOutPath "$INSTDIR"
 
     SetShellVarContext all
@@ -169,11 +174,13 @@ Section "Uninstall"
     RMDir /r "$INSTDIR\platforms"
     RMDir /r "$INSTDIR\styles"
     RMDir /r "$INSTDIR\imageformats"
+    RMDir /r "$INSTDIR\proj"
+    RMDir /r "$INSTDIR\gdal-data"
+    RMDir /r "$INSTDIR\licenses"
     RMDir /r "$INSTDIR\bin"
     Delete "$INSTDIR\*.dll"
     Delete "$INSTDIR\kestrome.exe"
     Delete "$INSTDIR\README.md"
-    RMDir /r "$INSTDIR\licenses"
     ; A file still there is in use (by a program that holds no mutex): say so, and keep the
     ; uninstaller, its entry and the PATH, so that it can be run again.
     IfFileExists "$INSTDIR\kestrome.exe" in_use

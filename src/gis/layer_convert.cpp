@@ -19,9 +19,11 @@
 #include "geodesy/crs_description.h"
 #include "geodesy/errors.h"
 #include "gis/crs.h"
+#include "gis/gdal_setup.h"
 #include "gis/layer_formats.h"
 #include "gis/vertex_transform.h"
 #include "platform/files.h"
+#include "platform/module.h"
 #include "text/atomic_output.h"
 #include "text/ordered_pipeline.h"
 
@@ -131,12 +133,11 @@ MissingCrs FindMissingCrs(GDALDataset& input, OGRLayer& layer, const std::string
         return missing;
     }
     if (driver == "ESRI Shapefile" && !defn->GetGeomFieldDefn(0)->GetSpatialRef()) {
-        const bool directory = KindOf(inputName) == FileKind::Directory;
         std::string folder;
-        if (directory) {
-            folder = inputName.back() == '/' ? inputName : inputName + "/";
-        } else if (const size_t slash = inputName.rfind('/'); slash != std::string::npos) {
-            folder = inputName.substr(0, slash + 1);
+        if (KindOf(inputName) == FileKind::Directory) {
+            folder = IsPathSeparator(inputName.back()) ? inputName : inputName + kPathSeparator;
+        } else {
+            folder = inputName.substr(0, FileNameStart(inputName));
         }
         for (const char* extension : {".prj", ".PRJ"}) {
             const std::string prj = folder + layer.GetName() + extension;
@@ -613,8 +614,7 @@ GDALDriver& OutputDriver(const LayerJob& job) {
 
 // The files of an existing shapefile output that a new one replaces or leaves stale.
 std::vector<std::string> ShapefileSidecars(const std::string& output) {
-    const size_t slash = output.rfind('/');
-    const std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
+    const std::string file = output.substr(FileNameStart(output));
     const std::string stem = file.substr(0, file.rfind('.'));
     std::vector<std::string> names;
     for (const char* extension : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx",
@@ -636,7 +636,7 @@ bool IsShapefileName(const std::string& driver, const std::string& output) {
 // and the stale files of either case go.
 std::vector<std::string> OutputFiles(const std::string& driver, const std::string& output) {
     if (!IsShapefileName(driver, output)) return {output};
-    const std::string folder = output.substr(0, output.rfind('/') + 1);
+    const std::string folder = output.substr(0, FileNameStart(output));
     std::vector<std::string> paths{output};
     for (const std::string& name : ShapefileSidecars(output)) paths.push_back(folder + name);
     return paths;
@@ -645,17 +645,21 @@ std::vector<std::string> OutputFiles(const std::string& driver, const std::strin
 }  // namespace
 
 LayerJobResult ConvertLayers(const LayerJob& job) {
-    GDALAllRegister();
+    PrepareGdal();
     CPLPushErrorHandler(ReportWarnings);
     struct PopHandler {
         ~PopHandler() { CPLPopErrorHandler(); }
     } popHandler;
     // Everything that can refuse the job, before anything is written.
     if (!FileIdOf(job.Input)) {
+        // The system's reason, as opening the file for reading gives it.
+        if (const int fd = OpenForReading(job.Input); fd >= 0) CloseFile(fd);
         const std::string why = ErrorText(errno);
         throw LayerUsageError(FileError(job.Input).what() + (": " + why));
     }
-    DatasetPtr input(GDALDataset::Open(job.Input.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    const CPLStringList openOptions = InputOpenOptions(job.Input);
+    DatasetPtr input(GDALDataset::Open(job.Input.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                       nullptr, openOptions.List()));
     if (!input)
         throw LayerUsageError(job.Input + " is not a GIS layer file that GDAL can read" +
                               LastGdalMessage());
@@ -758,8 +762,9 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
             extents.emplace_back(layer->GetName(), pipeline.FiniteExtent());
         if (shapefile && plan.Layer->GetLayerDefn()->GetGeomFieldCount() > 0) {
             const std::string& name = output->TemporaryName();
-            const std::string prj = shapefileDirectory ? name + "/" + layer->GetName() + ".prj"
-                                                       : name.substr(0, name.size() - 4) + ".prj";
+            const std::string prj = shapefileDirectory
+                                        ? name + kPathSeparator + layer->GetName() + ".prj"
+                                        : name.substr(0, name.size() - 4) + ".prj";
             if (const auto wkt = TargetCrsWkt1(plan.Target, plan.Transformation))
                 prjs.emplace_back(prj, *wkt);
         }
@@ -817,7 +822,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
 
     for (const auto& [prj, wkt] : prjs) {
         // The .prj writer keeps no TOWGS84; OGC WKT keeps it, and GDAL (QGIS) reads it.
-        std::FILE* f = std::fopen(prj.c_str(), "wb");
+        std::FILE* f = OpenStream(prj, "wb");
         const bool written = f && std::fwrite(wkt.data(), 1, wkt.size(), f) == wkt.size();
         if ((f && std::fclose(f) != 0) || !written) throw LayerFailure("Cannot write " + prj);
     }
@@ -826,7 +831,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         std::vector<std::string> stale;
         if (job.Overwrite && shapefileDirectory) {
             // The files of each layer's earlier version in the directory.
-            const std::string folder = job.Output.substr(job.Output.rfind('/') + 1) + "/";
+            const std::string folder = job.Output.substr(FileNameStart(job.Output)) + "/";
             for (const auto& [name, count] : written)
                 for (const std::string& file : ShapefileSidecars(name + ".shp"))
                     stale.push_back(folder + file);

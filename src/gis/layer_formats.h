@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/module.h"
+
 namespace kestrome::gis {
 
 // The OGR driver for a file name's extension (any case), or nullptr when it marks none.
@@ -19,9 +21,10 @@ inline const char* DriverForExtension(const std::string& name) {
                     {".dxf", "DXF"},
                     {".gml", "GML"},
                     {".fgb", "FlatGeobuf"},
-                    {".sqlite", "SQLite"}};
+                    {".sqlite", "SQLite"},
+                    {".gdb", "OpenFileGDB"}};  // a folder: Esri's File Geodatabase
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return nullptr;
+    if (dot == std::string::npos || dot < FileNameStart(name)) return nullptr;
     std::string extension = name.substr(dot);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& f : kFormats)

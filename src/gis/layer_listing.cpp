@@ -10,6 +10,8 @@
 
 #include "geodesy/errors.h"
 #include "gis/crs.h"
+#include "gis/gdal_setup.h"
+#include "gis/layers_module.h"
 #include "platform/files.h"
 
 namespace {
@@ -34,14 +36,14 @@ std::string OneField(std::string text) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int kestrome_list_layers_v1(
-    const char* input, const char** text, const char** message) {
+extern "C" KESTROME_LAYERS_EXPORT int kestrome_list_layers_v1(const char* input, const char** text,
+                                                              const char** message) {
     static std::string listing, reason;
     listing.clear();
     reason.clear();
     *text = listing.c_str();
     *message = reason.c_str();
-    GDALAllRegister();
+    kestrome::gis::PrepareGdal();
     CPLPushErrorHandler(CPLQuietErrorHandler);
     std::unique_ptr<GDALDataset> dataset(
         GDALDataset::Open(input, GDAL_OF_VECTOR | GDAL_OF_READONLY));

@@ -6,9 +6,10 @@
 
 #include "gis/layer_convert.h"
 
-extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v4(
-    const KestromeLayerRequest* request, size_t* features, size_t* failed, size_t* leftOut,
-    const char** message) {
+extern "C" KESTROME_LAYERS_EXPORT int kestrome_run_layers_v4(const KestromeLayerRequest* request,
+                                                             size_t* features, size_t* failed,
+                                                             size_t* leftOut,
+                                                             const char** message) {
     using namespace kestrome;
     static std::string reason;
     gis::LayerJob job;

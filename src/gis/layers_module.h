@@ -7,6 +7,14 @@
 
 extern "C" {
 
+// How the module shows its entry points, and only them: a DLL's exports on Windows, the
+// visible symbols of a module built with hidden visibility elsewhere.
+#ifdef _WIN32
+#define KESTROME_LAYERS_EXPORT __declspec(dllexport)
+#else
+#define KESTROME_LAYERS_EXPORT __attribute__((visibility("default")))
+#endif
+
 #define KESTROME_LAYERS_ENTRY "kestrome_run_layers_v4"
 
 struct KestromeLayerRequest {

@@ -45,7 +45,7 @@ bool ParseLayerOption(const std::string& name, LayerOptions& options,
 const char* LayerUsageText() {
 #ifdef KESTROME_LAYERS_MODULE
     return "GIS layers: kestrome-convert FROM TO INPUT -o OUTPUT [options], when INPUT or\n"
-           "OUTPUT ends in .shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite:\n"
+           "OUTPUT ends in .shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite .gdb:\n"
            "  FROM                       also auto: each layer's CRS decides\n"
            "      --vector               INPUT and OUTPUT are layer files whatever their names\n"
            "      --format NAME          OGR driver of OUTPUT (default: from its extension)\n"
@@ -54,7 +54,7 @@ const char* LayerUsageText() {
            "                             (it is reported either way)\n"
            "  (--format, --overwrite and --keep-failed are for layers only)\n";
 #else
-    return "GIS layers (.shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite, --vector):\n"
+    return "GIS layers (.shp .gpkg .geojson .json .kml .dxf .gml .fgb .sqlite .gdb, --vector):\n"
            "                             not available: this build has no GDAL\n";
 #endif
 }

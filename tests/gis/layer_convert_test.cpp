@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "../core/convert_program.h"
+
 extern char** environ;
 
 namespace {
@@ -51,7 +53,7 @@ struct Result {
 // in the child before the program starts (resource limits, signal dispositions).
 Result RunConvert(const std::string& dir, const std::vector<std::string>& args,
                   const std::string& input = "", const std::function<void()>& child = {},
-                  const std::string& program = KESTROME_CONVERT) {
+                  const std::string& program = ConvertProgram()) {
     const std::string in = dir + "stdin", out = dir + "stdout", err = dir + "stderr";
     {
         std::ofstream f(in, std::ios::binary);
@@ -415,24 +417,73 @@ TEST_F(LayerTest, EveryVertexIsThePlainModesValueAndAttributesStay) {
             ExpectShift(srs, -752, -358, -179);
         }
         ds.reset();
-        std::system(("rm -f '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+        std::system(("rm -rf '" + dir_ + "'in.* '" + dir_ + "'out.*").c_str());
+    }
+}
+
+// Esri's File Geodatabase (.gdb) is a folder of files: written in place whole, read back and
+// listed, with the vertices of the same layer written as a GeoPackage, on the geodatabase's grid
+// of 0.1 mm (ArcGIS's default; the format has its own field and geometry types too).
+TEST_F(LayerTest, FileGeodatabaseFolderIsWrittenAndReadAsALayerFile) {
+    const std::string in = dir_ + "parcels.shp", gdb = dir_ + "out.gdb", gpkg = dir_ + "out.gpkg";
+    WriteFixture(in, "ESRI Shapefile", 3828, kGridFeatures);
+    for (const std::string& out : {gdb, gpkg}) {
+        const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(gdb));
+    const Result listed = RunConvert(dir_, {"layers", gdb});
+    EXPECT_EQ(listed.Out, "parcels\tEPSG:3826 (TWD97 / TM2 zone 121)\t2\n") << listed.Err;
+    const Result back = RunConvert(dir_, {"twd97", "wgs84", gdb, "-o", dir_ + "back.gpkg"});
+    EXPECT_EQ(back.Status, 0) << back.Err;
+    Dataset a = Open(gdb), b = Open(gpkg);
+    ASSERT_TRUE(a && b);
+    std::vector<Vertex> fromGdb, fromGpkg;
+    for (auto [ds, vertices] : {std::pair{&a, &fromGdb}, std::pair{&b, &fromGpkg}})
+        for (OGRFeatureUniquePtr f((*ds)->GetLayer(0)->GetNextFeature()); f;
+             f.reset((*ds)->GetLayer(0)->GetNextFeature()))
+            for (const Vertex& v : VerticesOf(*f->GetGeometryRef())) vertices->push_back(v);
+    ASSERT_EQ(fromGdb.size(), fromGpkg.size());
+    ASSERT_FALSE(fromGdb.empty());
+    for (size_t i = 0; i < fromGdb.size(); ++i) {
+        EXPECT_NEAR(fromGdb[i].X, fromGpkg[i].X, 0.51e-4) << "vertex " << i;
+        EXPECT_NEAR(fromGdb[i].Y, fromGpkg[i].Y, 0.51e-4) << "vertex " << i;
     }
 }
 
 // A Big5 shapefile (as the table above converts): its text is read as such and written as
-// UTF-8, to a shapefile too.
+// UTF-8, to a shapefile too, whichever way it names its encoding: a .cpg of BIG5 (as GDAL
+// writes it) or 950, or no .cpg and the DBF's language driver byte (0x78, code page 950).
+// Windows builds read Big5 through the system's code pages, which know it by number only.
 TEST_F(LayerTest, Big5ShapefileAttributesArriveAsText) {
-    const std::string in = dir_ + "big5.shp", out = dir_ + "out.shp";
-    WriteFixture(in, "ESRI Shapefile", 3828, kGridFeatures);
-    ASSERT_EQ(ReadFile(dir_ + "big5.cpg").substr(0, 4), "BIG5");
-    ASSERT_NE(ReadFile(dir_ + "big5.dbf").find("\xBB\x4F\xA5\x5F"), std::string::npos);  // 臺北
-    const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Err, "");
-    EXPECT_NE(ReadFile(dir_ + "out.dbf").find("臺北市中正區"), std::string::npos);
-    Dataset ds = Open(out);
-    OGRFeatureUniquePtr f(ds->GetLayer(0)->GetNextFeature());  // the first polygon
-    EXPECT_STREQ(f->GetFieldAsString("name"), "臺北市中正區");
+    const struct {
+        const char* Name;
+        const char* Cpg;  // nullptr: no .cpg, the language driver byte instead
+    } cases[] = {{"cpg BIG5", "BIG5"}, {"cpg 950", "950"}, {"code page byte", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string in = dir_ + "big5.shp", out = dir_ + "out.shp";
+        WriteFixture(in, "ESRI Shapefile", 3828, kGridFeatures);
+        ASSERT_EQ(ReadFile(dir_ + "big5.cpg").substr(0, 4), "BIG5");
+        ASSERT_NE(ReadFile(dir_ + "big5.dbf").find("\xBB\x4F\xA5\x5F"), std::string::npos);  // 臺北
+        if (c.Cpg) {
+            std::ofstream(dir_ + "big5.cpg", std::ios::binary) << c.Cpg;
+        } else {
+            std::filesystem::remove(dir_ + "big5.cpg");
+            std::fstream dbf(dir_ + "big5.dbf", std::ios::binary | std::ios::in | std::ios::out);
+            dbf.seekp(29);
+            dbf.put('\x78');
+        }
+        const Result r = RunConvert(dir_, {"grs67", "twd97", in, "-o", out});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        EXPECT_NE(ReadFile(dir_ + "out.dbf").find("臺北市中正區"), std::string::npos);
+        Dataset ds = Open(out);
+        OGRFeatureUniquePtr f(ds->GetLayer(0)->GetNextFeature());  // the first polygon
+        EXPECT_STREQ(f->GetFieldAsString("name"), "臺北市中正區");
+        ds.reset();
+        std::system(("rm -f '" + dir_ + "'big5.* '" + dir_ + "'out.*").c_str());
+    }
 }
 
 // The GRS67 definition written is read back by GDAL/PROJ with the shift, and PROJ's own

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../core/convert_program.h"
+
 namespace {
 
 struct Point {
@@ -111,7 +113,7 @@ class Twd67ReadBack : public ::testing::TestWithParam<ReadBackCase> {
 
 TEST_P(Twd67ReadBack, OgrPlacesEveryPointWithinAMillimetreOfKestrome) {
     const ReadBackCase& c = GetParam();
-    const std::string convert = KESTROME_CONVERT;
+    const std::string convert = ConvertProgram();
     const std::string meridian = Exact(c.CentralMeridian);
     const std::string in = dir_ + "in.gpkg", twd67 = dir_ + "twd67." + c.Layer,
                       reprojected = dir_ + "reprojected.gpkg", own = dir_ + "own.gpkg";
