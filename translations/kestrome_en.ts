@@ -2,6 +2,76 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_TW">
 <context>
+    <name>BatchHabits</name>
+    <message>
+        <source>無法建立檔案 %1：%2</source>
+        <translation>Cannot create file %1: %2</translation>
+    </message>
+    <message>
+        <source>這些結果是在表格重新載入之前算出的，不是表格中現有各列的結果。</source>
+        <translation>The results were computed before the grid was loaded again; they are not the results of the rows now in the grid.</translation>
+    </message>
+    <message>
+        <source>第 %1 至 %2 列沒有結果</source>
+        <translation>rows %1 to %2 have no line</translation>
+    </message>
+    <message>
+        <source>第 %1 列沒有結果</source>
+        <translation>row %1 has no line</translation>
+    </message>
+    <message>
+        <source>結果清單停在第 %1 列，該列計算失敗；%2。</source>
+        <translation>The result list stops at row %1, where the computation failed; %2.</translation>
+    </message>
+    <message>
+        <source>仍要儲存這份清單嗎？</source>
+        <translation>Save the list anyway?</translation>
+    </message>
+    <message>
+        <source>文字檔 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>Excel 用的 CSV，逗號分隔，UTF-8 (*.csv)</source>
+        <translation>CSV for Excel, comma-separated, UTF-8 (*.csv)</translation>
+    </message>
+    <message>
+        <source>儲存結果</source>
+        <translation>Save results</translation>
+    </message>
+    <message>
+        <source>所有檔案 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>貼上</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>剪貼簿中沒有可載入的文字</source>
+        <translation>The clipboard holds no text to load</translation>
+    </message>
+    <message>
+        <source>儲存結果…</source>
+        <translation>Save results…</translation>
+    </message>
+    <message>
+        <source>全部複製</source>
+        <translation>Copy all</translation>
+    </message>
+</context>
+<context>
+    <name>FileDrop</name>
+    <message>
+        <source>一次只能拖放一個點位檔；拖放了 %1 項</source>
+        <translation>Drop one point file at a time; %1 items were dropped</translation>
+    </message>
+    <message>
+        <source>只能載入本機上的檔案：%1</source>
+        <translation>Only a file on this computer can be loaded: %1</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>語言 (&amp;L):</source>

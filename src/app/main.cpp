@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
-    // Names the settings store (window position, last folders).
+    // Names the settings store (window position, last folders, language).
     QApplication::setOrganizationName(QStringLiteral("Kestrome"));
     kestrome::InstallLanguage(asked.value_or(kestrome::SavedLanguage()));
     int status = 0;
