@@ -3,5 +3,6 @@
 set -euo pipefail
 bash "$(dirname "$0")/install-packages.sh" \
     cmake ninja-build g++ pkg-config libgtest-dev \
-    qt6-base-dev libeigen3-dev libproj-dev proj-bin libgdal-dev gdal-bin fonts-arphic-uming locales \
+    qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
+    libeigen3-dev libproj-dev proj-bin libgdal-dev gdal-bin fonts-arphic-uming locales \
     perl groff-base dpkg-dev xvfb xauth

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/form_builders.h"
+#include "app/language.h"
 #include "app/link_label.h"
 #include "app/locale_separator.h"
 #include "app/multi_row_tabs.h"
@@ -19,8 +21,8 @@
 #include "geodesy/bounds.h"
 #include "geodesy/ellipsoid.h"
 #include "pages/batch.h"
-#include "pages/table_sheet.h"
 #include "pages/fit_sheet.h"
+#include "pages/table_sheet.h"
 
 using namespace kestrome;
 
@@ -214,6 +216,30 @@ void TForm1::SetupAboutPage() {
                          QStringLiteral("以本程式之成果發表學術論文時，請註明使用 Kestrome 轉換。"),
                          152, 349, font);
     Label80->resize(qMax(460, Label80->width()), 16);
+
+    // The language: the translations are installed before the window is built, so a choice
+    // here is kept and shown from the next start.
+    auto* languageLabel = new QLabel(tr("語言 (&L):"), page);
+    languageLabel->setObjectName(QStringLiteral("LanguageLabel"));
+    languageLabel->setGeometry(600, 16, 160, 18);
+    LanguageCombo = new QComboBox(page);
+    LanguageCombo->setObjectName(QStringLiteral("LanguageCombo"));
+    LanguageCombo->addItem(QStringLiteral("中文 (繁體)"),
+                           LanguageCode(Language::TraditionalChinese));
+    LanguageCombo->addItem(QStringLiteral("English"), LanguageCode(Language::English));
+    LanguageCombo->setCurrentIndex(SavedLanguage() == Language::English ? 1 : 0);
+    LanguageCombo->setGeometry(600, 36, 160, 24);
+    languageLabel->setBuddy(LanguageCombo);
+    LanguageNote = new QLabel(page);
+    LanguageNote->setObjectName(QStringLiteral("LanguageNote"));
+    LanguageNote->setWordWrap(true);
+    LanguageNote->setGeometry(600, 64, 200, 36);
+    connect(LanguageCombo, &QComboBox::activated, this, [this] {
+        Guarded([&] {
+            SaveLanguage(*LanguageNamed(LanguageCombo->currentData().toString()));
+            LanguageNote->setText(tr("下次開啟視窗時生效"));
+        });
+    });
 }
 
 void TForm1::LabeledEdit1Change() {

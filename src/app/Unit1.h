@@ -15,6 +15,7 @@
 
 #include "app/error_report.h"
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -119,6 +120,9 @@ class TForm1 : public QWidget {
     QLabel* Label19 = nullptr;
     QLabel* Label20 = nullptr;
     QLabel* Label80 = nullptr;
+    // The window's language, kept in the settings and taken at the next start.
+    QComboBox* LanguageCombo = nullptr;
+    QLabel* LanguageNote = nullptr;
 
   public slots:
     // Parameter bar.

@@ -1,6 +1,7 @@
 #include "app/file_drop.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -51,11 +52,13 @@ void FileDrop::Watch(QWidget* widget) {
 
 QString DroppedFile(const QList<QUrl>& urls) {
     if (urls.size() != 1)
-        throw Error("Drop one point file at a time; " + std::to_string(urls.size()) +
-                    " items were dropped");
+        throw Error(QCoreApplication::translate("FileDrop", "一次只能拖放一個點位檔；拖放了 %1 項")
+                        .arg(urls.size())
+                        .toStdString());
     if (!urls.first().isLocalFile())
-        throw Error("Only a file on this computer can be loaded: " +
-                    urls.first().toDisplayString().toStdString());
+        throw Error(QCoreApplication::translate("FileDrop", "只能載入本機上的檔案：%1")
+                        .arg(urls.first().toDisplayString())
+                        .toStdString());
     return urls.first().toLocalFile();
 }
 

@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "app/Unit1.h"
+#include "app/language.h"
 #include "platform/running_marker.h"
 
 namespace {
@@ -21,7 +24,8 @@ bool DisplayAvailable() {
 // --help and --version print and exit before any window or display, as Qt programs do. Qt's
 // own window options (-platform, -style, -reverse, ...) are left to QApplication: an option
 // unknown here is no error, and a word after one dash is one option, not several letters.
-void PrintAndExitOnRequest(int argc, char* argv[]) {
+// Returns the language --lang asks for, if any; a language it does not know ends the program.
+std::optional<kestrome::Language> ParseCommandLine(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
@@ -32,9 +36,22 @@ void PrintAndExitOnRequest(int argc, char* argv[]) {
         "offscreen. For files on the command line, see kestrome-convert."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("The window's language: zh_TW (Traditional Chinese, the default) or en "
+                       "(English). Without it, the language chosen on the About page."),
+        QStringLiteral("code"));
+    parser.addOption(lang);
     parser.parse(arguments);
     const bool helpAll = parser.isSet(QStringLiteral("help-all"));
-    if (!parser.isSet(help) && !helpAll && !parser.isSet(version)) return;
+    if (!parser.isSet(help) && !helpAll && !parser.isSet(version)) {
+        if (!parser.isSet(lang)) return std::nullopt;
+        const auto language = kestrome::LanguageNamed(parser.value(lang));
+        if (language) return language;
+        std::fprintf(stderr, "kestrome: --lang takes zh_TW or en, not '%s'\n",
+                     qPrintable(parser.value(lang)));
+        std::exit(2);
+    }
     // The parser's texts name the program from the application object, which needs no display.
     QCoreApplication core(argc, argv);
     if (parser.isSet(version)) parser.showVersion();
@@ -47,7 +64,7 @@ int main(int argc, char* argv[]) {
     kestrome::MarkProgramRunning();
     QCoreApplication::setApplicationName(QStringLiteral("kestrome"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROME_VERSION));
-    PrintAndExitOnRequest(argc, argv);
+    const std::optional<kestrome::Language> asked = ParseCommandLine(argc, argv);
     if (!DisplayAvailable()) {
         std::fprintf(stderr,
                      "kestrome: no display available (neither DISPLAY nor WAYLAND_DISPLAY is "
@@ -57,8 +74,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
-    // Names the settings store (window position, last folders).
+    // Names the settings store (window position, last folders, language).
     QApplication::setOrganizationName(QStringLiteral("Kestrome"));
+    kestrome::InstallLanguage(asked.value_or(kestrome::SavedLanguage()));
     int status = 0;
     kestrome::Guarded(nullptr, [&] {
         TForm1 window;

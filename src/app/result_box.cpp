@@ -416,10 +416,10 @@ void ResultBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ResultBox::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
-    QAction* copy = menu->addAction(tr("&Copy"), QKeySequence::Copy, this, &ResultBox::Copy);
+    QAction* copy = menu->addAction(tr("複製(&C)"), QKeySequence::Copy, this, &ResultBox::Copy);
     copy->setEnabled(anchor_ != position_);
     QAction* selectAll =
-        menu->addAction(tr("Select All"), QKeySequence::SelectAll, this, &ResultBox::SelectAll);
+        menu->addAction(tr("全選(&A)"), QKeySequence::SelectAll, this, &ResultBox::SelectAll);
     selectAll->setEnabled(!text_.empty());
     ShowMenu(menu, event->globalPos());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the window remembers between runs: its position on screen and the last folder of its
-// file dialogs. Nothing else is kept; the conversion parameters always start at their defaults.
+// file dialogs (and, through app/language.h, its language). Nothing else is kept; the conversion
+// parameters always start at their defaults.
 //
 // Settings are kept only for a program that has named its organization (main() does); a window
 // built by a test without one reads and writes nothing.

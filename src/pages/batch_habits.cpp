@@ -1,7 +1,7 @@
 // Point files in and results out on the batch pages, added around their controls: a file dropped
-// anywhere on a page loads as if chosen in the open dialog; Ctrl+V or "Paste" in the grid loads
-// the clipboard's text as a point file's text; "Save results…" (Ctrl+S) writes the result box
-// to a file and "Copy all" puts it on the clipboard.
+// anywhere on a page loads as if chosen in the open dialog; Ctrl+V or 貼上 in the grid loads
+// the clipboard's text as a point file's text; 儲存結果… (Ctrl+S) writes the result box to a
+// file and 全部複製 puts it on the clipboard.
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -26,6 +26,16 @@ namespace {
 
 using kestrome::Error;
 
+// The pages' own texts, in the window's language.
+QString Tr(const char* text) { return QCoreApplication::translate("BatchHabits", text); }
+
+// "Cannot create file NAME: REASON".
+std::string CannotCreate(const QString& fileName, const QString& reason) {
+    return Tr(QT_TRANSLATE_NOOP("BatchHabits", "無法建立檔案 %1：%2"))
+        .arg(QDir::toNativeSeparators(fileName), reason)
+        .toStdString();
+}
+
 // The result list as a file for Windows programs too: UTF-8, lines ended by CR LF. Written to a
 // temporary file that replaces the target only when complete.
 void WriteResults(const QString& fileName, const QString& text) {
@@ -35,25 +45,24 @@ void WriteResults(const QString& fileName, const QString& text) {
     const QByteArray bytes = crlf.toUtf8();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error("Cannot create file " + QDir::toNativeSeparators(fileName).toStdString() +
-                    ": " + file.errorString().toStdString());
+        throw Error(CannotCreate(fileName, file.errorString()));
 }
 
 // Why the result list may not be what the user means to save, or empty when it is whole.
 QString SaveWarning(const BatchPage& page) {
     if (page.Memo->IsEmpty() && page.FailedRow == 0) return QString();
     if (page.ResultsOfOtherGrid)
-        return QStringLiteral(
-            "The results were computed before the grid was loaded again; they are not the "
-            "results of the rows now in the grid.");
+        return Tr(QT_TRANSLATE_NOOP(
+            "BatchHabits", "這些結果是在表格重新載入之前算出的，不是表格中現有各列的結果。"));
     if (page.FailedRow == 0) return QString();
     const std::size_t rows = page.Model->Rows().size();
-    const QString missing = page.FailedRow < rows
-                                ? QStringLiteral("rows %1 to %2 have no line")
-                                      .arg(page.FailedRow)
-                                      .arg(static_cast<qulonglong>(rows))
-                                : QStringLiteral("row %1 has no line").arg(page.FailedRow);
-    return QStringLiteral("The result list stops at row %1, where the computation failed; %2.")
+    const QString missing =
+        page.FailedRow < rows
+            ? Tr(QT_TRANSLATE_NOOP("BatchHabits", "第 %1 至 %2 列沒有結果"))
+                  .arg(page.FailedRow)
+                  .arg(static_cast<qulonglong>(rows))
+            : Tr(QT_TRANSLATE_NOOP("BatchHabits", "第 %1 列沒有結果")).arg(page.FailedRow);
+    return Tr(QT_TRANSLATE_NOOP("BatchHabits", "結果清單停在第 %1 列，該列計算失敗；%2。"))
         .arg(page.FailedRow)
         .arg(missing);
 }
@@ -63,15 +72,17 @@ bool ConfirmSave(QWidget* parent, const BatchPage& page) {
     const QString warning = SaveWarning(page);
     if (warning.isEmpty()) return true;
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
-                    warning + QStringLiteral("\n\nSave the list anyway?"),
+                    warning + QStringLiteral("\n\n") +
+                        Tr(QT_TRANSLATE_NOOP("BatchHabits", "仍要儲存這份清單嗎？")),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("SaveQuestion"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-const char* const kTextFilter = "Text files (*.txt)";
-const char* const kCsvFilter = "CSV for Excel, comma-separated, UTF-8 (*.csv)";
+const char* const kTextFilter = QT_TRANSLATE_NOOP("BatchHabits", "文字檔 (*.txt)");
+const char* const kCsvFilter =
+    QT_TRANSLATE_NOOP("BatchHabits", "Excel 用的 CSV，逗號分隔，UTF-8 (*.csv)");
 
 // The result list as CSV for a spreadsheet: the blank-separated values of a line become its
 // comma-separated fields (quoted where they hold a comma, as decimal commas do), an empty line
@@ -113,32 +124,31 @@ void WriteCsv(const QString& fileName, const QString& text) {
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=
             static_cast<qint64>(csv.size()) ||
         !file.commit())
-        throw Error("Cannot create file " + QDir::toNativeSeparators(fileName).toStdString() +
-                    ": " + file.errorString().toStdString());
+        throw Error(CannotCreate(fileName, file.errorString()));
 }
 
 // CSV for a name ending in .csv, or for the CSV filter with any name but a .txt one.
 bool SavesCsv(const QFileDialog& dialog, const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix();
     if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) return true;
-    return dialog.selectedNameFilter() == QLatin1String(kCsvFilter) &&
+    return dialog.selectedNameFilter() == Tr(kCsvFilter) &&
            suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0;
 }
 
 QFileDialog* MakeSaveDialog(QWidget* parent) {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Save results"));
+    auto* dialog = new QFileDialog(parent, Tr(QT_TRANSLATE_NOOP("BatchHabits", "儲存結果")));
     dialog->setObjectName(QStringLiteral("SaveDialog1"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(
-        {QLatin1String(kTextFilter), QLatin1String(kCsvFilter), QStringLiteral("All files (*)")});
+        {Tr(kTextFilter), Tr(kCsvFilter), Tr(QT_TRANSLATE_NOOP("BatchHabits", "所有檔案 (*)"))});
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     dialog->selectFile(QStringLiteral("results.txt"));
     // A name typed without a suffix takes the chosen form's.
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
-        dialog->setDefaultSuffix(filter == QLatin1String(kCsvFilter) ? QStringLiteral("csv")
-                                                                     : QStringLiteral("txt"));
+        dialog->setDefaultSuffix(filter == Tr(kCsvFilter) ? QStringLiteral("csv")
+                                                          : QStringLiteral("txt"));
     });
     kestrome::RememberDialogFolder(dialog, QStringLiteral("save"));
     return dialog;
@@ -159,13 +169,15 @@ void AddBatchHabits(TForm1& form, BatchPages& pages) {
             });
         });
 
-        auto* paste = new QAction(QStringLiteral("Paste"), page.Grid);
+        auto* paste = new QAction(Tr(QT_TRANSLATE_NOOP("BatchHabits", "貼上")), page.Grid);
         paste->setShortcut(QKeySequence::Paste);
         paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(paste, &QAction::triggered, &form, [&form, p] {
             form.Guarded([&] {
                 const QString text = QGuiApplication::clipboard()->text();
-                if (text.isEmpty()) throw Error("The clipboard holds no text to load");
+                if (text.isEmpty())
+                    throw Error(Tr(QT_TRANSLATE_NOOP("BatchHabits", "剪貼簿中沒有可載入的文字"))
+                                    .toStdString());
                 const QByteArray bytes = text.toUtf8();
                 p->LoadBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                              BatchPage::OnLoad::ClearResults);
@@ -193,8 +205,9 @@ void AddBatchHabits(TForm1& form, BatchPages& pages) {
         QObject::connect(
             page.Memo, &ResultBox::ContextMenuAboutToShow, &form, [p, save, copyAll](QMenu* menu) {
                 menu->addSeparator();
-                menu->addAction(QStringLiteral("Save results…"), QKeySequence::Save, save);
-                menu->addAction(QStringLiteral("Copy all"), copyAll)
+                menu->addAction(Tr(QT_TRANSLATE_NOOP("BatchHabits", "儲存結果…")),
+                                QKeySequence::Save, save);
+                menu->addAction(Tr(QT_TRANSLATE_NOOP("BatchHabits", "全部複製")), copyAll)
                     ->setEnabled(!p->Memo->IsEmpty());
             });
     }

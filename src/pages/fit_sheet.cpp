@@ -53,16 +53,18 @@ constexpr double kOutlierFactor = 3;
 
 const Model kModels[] = {Model::Shift3, Model::Helmert7, Model::Plane4, Model::Affine6};
 
+// Translated where shown (FitSheet::tr).
 const char* ModelCaption(Model model) {
     switch (model) {
         case Model::Shift3:
-            return "shift3: geocentric shift dX dY dZ (as the parameter bar's)";
+            return QT_TRANSLATE_NOOP("kestrome::FitSheet",
+                                     "shift3：地心平移 dX dY dZ（同參數設定）");
         case Model::Helmert7:
-            return "helmert7: seven parameters, coordinate frame";
+            return QT_TRANSLATE_NOOP("kestrome::FitSheet", "helmert7：七參數，坐標框架旋轉");
         case Model::Plane4:
-            return "plane4: similarity on the TM2 plane";
+            return QT_TRANSLATE_NOOP("kestrome::FitSheet", "plane4：TM2 平面上的相似轉換");
         case Model::Affine6:
-            return "affine6: affine transformation on the TM2 plane";
+            return QT_TRANSLATE_NOOP("kestrome::FitSheet", "affine6：TM2 平面上的仿射轉換");
     }
     return "";
 }
@@ -132,10 +134,10 @@ FitPlot::FitPlot(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FitPlot"));
     setMinimumSize(200, 160);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Residual plot"));
-    setToolTip(QStringLiteral(
-        "The common points on the TWD97 TM2 plane with their residuals as arrows, exaggerated "
-        "as stated; outliers in red. Mouse wheel: zoom; double click: show all."));
+    setAccessibleName(tr("殘差圖"));
+    setToolTip(
+        tr("共同點在 TWD97 TM2 平面上的位置，殘差以箭頭表示，依標示的倍數放大；離群點為紅色。"
+           "滑鼠滾輪或 +/-：縮放；按兩下：顯示全部。"));
     Describe();
 }
 
@@ -212,8 +214,7 @@ void FitPlot::paintEvent(QPaintEvent*) {
 
     painter.setPen(Qt::black);
     const QFontMetrics metrics = painter.fontMetrics();
-    painter.drawText(QPointF(8, 8 + metrics.ascent()),
-                     QStringLiteral("Arrows: residuals × %1").arg(exaggeration_));
+    painter.drawText(QPointF(8, 8 + metrics.ascent()), tr("箭頭：殘差 × %1").arg(exaggeration_));
     // The scale bar, bottom left, in plane metres.
     const double barPixels = ScaleBarMetres() / MetresPerPixel();
     const double y = height() - 12.0;
@@ -281,14 +282,12 @@ void FitPlot::mouseDoubleClickEvent(QMouseEvent*) { SetPoints(std::move(points_)
 
 void FitPlot::Describe() {
     if (points_.empty()) {
-        setAccessibleDescription(QStringLiteral("No fit yet."));
+        setAccessibleDescription(tr("尚未擬合。"));
         return;
     }
-    QString text = QStringLiteral("%1 points, arrows at %2 times their residuals.")
-                       .arg(points_.size())
-                       .arg(exaggeration_);
+    QString text = tr("%1 點，箭頭為殘差的 %2 倍。").arg(points_.size()).arg(exaggeration_);
     for (const Point& p : points_)
-        if (p.Outlier) text += QStringLiteral(" Outlier: %1.").arg(p.Name);
+        if (p.Outlier) text += tr("離群點：%1。").arg(p.Name);
     setAccessibleDescription(text);
 }
 
@@ -300,34 +299,29 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
     auto* fileLabel = new QLabel(QStringLiteral("共同點檔案 (&F):"), this);
     FitFileEdit = new QLineEdit(this);
     FitFileEdit->setObjectName(QStringLiteral("FitFileEdit"));
-    FitFileEdit->setToolTip(QStringLiteral(
-        "Common-point file: one point per line, name, TWD67 E N, TWD97 E N (or longitudes and "
-        "latitudes), separated by blanks, tabs or commas; # starts a comment. A file may be "
-        "dropped on the page, and rows copied from a spreadsheet pasted with Ctrl+V."));
+    FitFileEdit->setToolTip(
+        tr("共同點檔案：每行一點，依序為點名、TWD67 E N、TWD97 E N（或經度、緯度），以空白、"
+           "Tab 或逗號分隔；# 之後為註解。檔案可拖放到本頁，從試算表複製的列可按 Ctrl+V 貼上。"));
     fileLabel->setBuddy(FitFileEdit);
     FitOpenButton = new QPushButton(QStringLiteral("開啟 (&O)…"), this);
     FitOpenButton->setObjectName(QStringLiteral("FitOpenButton"));
-    FitOpenButton->setToolTip(QStringLiteral("Choose the common-point file"));
+    FitOpenButton->setToolTip(tr("選擇共同點檔案"));
 
     auto* inputLabel = new QLabel(QStringLiteral("坐標 (&C):"), this);
     FitInputCombo = new QComboBox(this);
     FitInputCombo->setObjectName(QStringLiteral("FitInputCombo"));
-    FitInputCombo->addItem(QStringLiteral("TM2 E N (central meridian of the parameter bar)"));
-    FitInputCombo->addItem(QStringLiteral("longitude latitude (degrees)"));
-    FitInputCombo->setToolTip(QStringLiteral(
-        "What the file's coordinates are: TM2 on the parameter bar's central meridian, or "
-        "longitudes and latitudes"));
+    FitInputCombo->addItem(tr("TM2 E N（參數設定的中央經線）"));
+    FitInputCombo->addItem(tr("經度 緯度（度）"));
+    FitInputCombo->setToolTip(tr("檔案中的坐標：參數設定之中央經線的 TM2 坐標，或經緯度"));
     inputLabel->setBuddy(FitInputCombo);
 
     auto* modelLabel = new QLabel(QStringLiteral("模型 (&M):"), this);
     FitModelCombo = new QComboBox(this);
     FitModelCombo->setObjectName(QStringLiteral("FitModelCombo"));
     for (const Model model : kModels)
-        FitModelCombo->addItem(QString::fromLatin1(ModelCaption(model)),
-                               QString::fromLatin1(ModelName(model)));
-    FitModelCombo->setToolTip(QStringLiteral(
-        "shift3 and helmert7 replace the shift between the frames; plane4 and affine6 work on "
-        "the TM2 plane"));
+        FitModelCombo->addItem(tr(ModelCaption(model)), QString::fromLatin1(ModelName(model)));
+    FitModelCombo->setToolTip(
+        tr("shift3 與 helmert7 取代兩坐標框架間的轉換；plane4 與 affine6 在 TM2 平面上轉換"));
     modelLabel->setBuddy(FitModelCombo);
     // The long captions must not make the page, and so the window, wider than its first size.
     for (QComboBox* combo : {FitInputCombo, FitModelCombo}) {
@@ -336,7 +330,7 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
     }
     FitRunButton = new QPushButton(QStringLiteral("擬合 (&R)"), this);
     FitRunButton->setObjectName(QStringLiteral("FitRunButton"));
-    FitRunButton->setToolTip(QStringLiteral("Fit the model to the common points (Ctrl+Return)"));
+    FitRunButton->setToolTip(tr("以共同點擬合模型 (Ctrl+Return)"));
     FitRunButton->setDefault(true);
 
     FitSummaryLabel = new QLabel(this);
@@ -346,28 +340,25 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
 
     parameters_ = new QStandardItemModel(0, 5, this);
     parameters_->setHorizontalHeaderLabels(
-        {QStringLiteral("parameter"), QStringLiteral("value"), QStringLiteral("unit"),
-         QStringLiteral("standard error"), QStringLiteral("note")});
+        {tr("參數"), tr("數值"), tr("單位"), tr("標準誤差"), tr("備註")});
     FitParameterView = MakeView(this, "FitParameterView", parameters_);
-    FitParameterView->setAccessibleName(QStringLiteral("Fitted parameters"));
-    FitParameterView->setToolTip(QStringLiteral(
-        "The fitted parameters as the PARAMS file holds them, with their standard errors; "
-        "\"undetermined\": the points fix only its combination with the others"));
+    FitParameterView->setAccessibleName(tr("擬合參數"));
+    FitParameterView->setToolTip(
+        tr("擬合的參數，與 PARAMS "
+           "檔所存相同，附標準誤差；「無法決定」：這些點只決定它與其他參數的組合"));
 
     residuals_ = new QStandardItemModel(0, 9, this);
-    residuals_->setHorizontalHeaderLabels(
-        {QStringLiteral("#"), QStringLiteral("name"), QStringLiteral("dE"), QStringLiteral("dN"),
-         QStringLiteral("length"), QStringLiteral("LOO dE"), QStringLiteral("LOO dN"),
-         QStringLiteral("LOO length"), QStringLiteral("outlier")});
+    residuals_->setHorizontalHeaderLabels({QStringLiteral("#"), tr("點名"), QStringLiteral("dE"),
+                                           QStringLiteral("dN"), tr("長度"), tr("剔除 dE"),
+                                           tr("剔除 dN"), tr("剔除長度"), tr("離群")});
     sortedResiduals_ = new QSortFilterProxyModel(this);
     sortedResiduals_->setSourceModel(residuals_);
     sortedResiduals_->setSortRole(kSortRole);
     FitResidualView = MakeView(this, "FitResidualView", sortedResiduals_);
-    FitResidualView->setAccessibleName(QStringLiteral("Residuals"));
-    FitResidualView->setToolTip(QStringLiteral(
-        "Fitted minus given TWD97 TM2, metres; LOO: fitted without the point (-: the other "
-        "points do not determine the model). An outlier's LOO length exceeds 3 times the RMS. "
-        "Click a header to sort."));
+    FitResidualView->setAccessibleName(tr("殘差"));
+    FitResidualView->setToolTip(
+        tr("擬合值減已知的 TWD97 TM2 坐標，單位公尺；剔除：不用該點擬合所得的殘差（-：其餘的點"
+           "無法決定模型）。離群點的剔除長度超過 RMS 的 3 倍。按欄名可排序。"));
     FitResidualView->setSortingEnabled(true);
     FitResidualView->sortByColumn(0, Qt::AscendingOrder);
     connect(residuals_, &QStandardItemModel::itemChanged, this, &FitSheet::CheckChanged);
@@ -376,24 +367,19 @@ FitSheet::FitSheet(QWidget* parent) : QWidget(parent) {
 
     FitSaveButton = new QPushButton(QStringLiteral("儲存參數 (&S)…"), this);
     FitSaveButton->setObjectName(QStringLiteral("FitSaveButton"));
-    FitSaveButton->setToolTip(QStringLiteral(
-        "Save the parameters as a PARAMS file, for kestrome-convert --transform (the same file "
-        "kestrome-convert fit --output writes)"));
+    FitSaveButton->setToolTip(
+        tr("將參數存成 PARAMS 檔，供 kestrome-convert --transform 使用（與 kestrome-convert fit "
+           "--output 寫出的檔案相同）"));
     FitUseButton = new QPushButton(QStringLiteral("用於表格轉換 (&U)"), this);
     FitUseButton->setObjectName(QStringLiteral("FitUseButton"));
-    FitUseButton->setToolTip(QStringLiteral(
-        "Make this transformation the table page's (saved first when it is not saved yet)"));
+    FitUseButton->setToolTip(tr("將此轉換用於表格與圖層頁（尚未儲存時先儲存）"));
 
-    FitOpenDialog = MakeDialog(this, "FitOpenDialog", QStringLiteral("Open common points"),
-                               QFileDialog::AcceptOpen,
-                               {QStringLiteral("Common points (*.txt *.csv *.tsv *.dat)"),
-                                QStringLiteral("All files (*)")},
+    FitOpenDialog = MakeDialog(this, "FitOpenDialog", tr("開啟共同點檔案"), QFileDialog::AcceptOpen,
+                               {tr("共同點 (*.txt *.csv *.tsv *.dat)"), tr("所有檔案 (*)")},
                                QStringLiteral("fit"));
-    FitSaveDialog = MakeDialog(this, "FitSaveDialog", QStringLiteral("Save parameters"),
-                               QFileDialog::AcceptSave,
-                               {QStringLiteral("Transformation parameters (*.txt *.params)"),
-                                QStringLiteral("All files (*)")},
-                               QStringLiteral("params"));
+    FitSaveDialog =
+        MakeDialog(this, "FitSaveDialog", tr("儲存參數"), QFileDialog::AcceptSave,
+                   {tr("轉換參數 (*.txt *.params)"), tr("所有檔案 (*)")}, QStringLiteral("params"));
     FitSaveDialog->setDefaultSuffix(QStringLiteral("txt"));
 
     // Layout: input and model on top; parameters and residuals left, the plot right.
@@ -492,12 +478,12 @@ void FitSheet::TakeFile(const QString& fileName) {
 }
 
 void FitSheet::TakePastedRows(const QString& text) {
-    if (text.trimmed().isEmpty()) throw Error("The clipboard holds no rows to fit");
+    if (text.trimmed().isEmpty()) throw Error(tr("剪貼簿中沒有可擬合的列").toStdString());
     pasted_ = text;
     leftOut_.clear();
     FitFileEdit->clear();
     FitFileEdit->setPlaceholderText(
-        QStringLiteral("%1 pasted rows").arg(text.split(u'\n', Qt::SkipEmptyParts).size()));
+        tr("已貼上 %1 列").arg(text.split(u'\n', Qt::SkipEmptyParts).size()));
     ClearFit();
 }
 
@@ -522,7 +508,7 @@ void FitSheet::RunClick() {
         } else {
             const QString name = FitFileEdit->text();
             if (name.isEmpty())
-                throw Error("Choose a common-point file, drop one on the page or paste rows");
+                throw Error(tr("請選擇共同點檔案、將檔案拖放到本頁，或貼上資料列").toStdString());
             f.SourceName = name.toStdString();
             f.InputPath = f.SourceName;
             QFile file(name);
@@ -598,14 +584,13 @@ void FitSheet::ShowFit() {
             NumberItem(
                 QStringLiteral("± ") + QString::fromStdString(FloatToStrF(r.StandardErrors[j], 3)),
                 r.StandardErrors[j]),
-            TextItem(undetermined ? QStringLiteral("undetermined") : QString())};
+            TextItem(undetermined ? tr("無法決定") : QString())};
         if (undetermined) {
             for (QStandardItem* item : row) {
                 item->setBackground(undeterminedColour);
-                item->setToolTip(QStringLiteral(
-                    "The points do not determine this parameter, only its combination with the "
-                    "others: its standard error is a twentieth of its bounds or more. A model "
-                    "with fewer parameters suits these points better."));
+                item->setToolTip(
+                    tr("這些點無法決定此參數，只能決定它與其他參數的組合：其標準誤差達其界限的"
+                       "二十分之一以上。參數較少的模型較適合這些點。"));
             }
         }
         parameters_->appendRow(row);
@@ -639,7 +624,7 @@ void FitSheet::ShowFit() {
                                      loo(v.LooE),
                                      loo(v.LooN),
                                      loo(v.LooLength),
-                                     TextItem(outlier ? QStringLiteral("outlier")
+                                     TextItem(outlier ? tr("離群點")
                                               : kept  ? QString()
                                                       : tr("已排除"))};
         row[0]->setCheckable(true);
@@ -662,9 +647,8 @@ void FitSheet::ShowFit() {
     FitResidualView->resizeColumnsToContents();
     Plot->SetPoints(std::move(plotted));
 
-    summary_ = QStringLiteral(
-                   "%1 from %2 points: standard error of one coordinate %3 m (redundancy "
-                   "%4, condition number %5); RMS %6 m; %7 outlier(s)")
+    summary_ = tr("%1，%2 點：單一坐標標準誤差 %3 m（多餘觀測數 %4，條件數 %5）；RMS %6 m；"
+                  "離群點 %7 個")
                    .arg(QString::fromLatin1(ModelName(model)))
                    .arg(fit_->Points.size())
                    .arg(Fixed(r.Sigma0))
@@ -712,7 +696,7 @@ bool FitSheet::ConfirmDoubtfulFit(const QString& action) {
 }
 
 bool FitSheet::Save() {
-    if (!fit_) throw Error("Fit a transformation first");
+    if (!fit_) throw Error(tr("請先擬合轉換").toStdString());
     if (!fit_->Unusable.isEmpty()) throw Error(fit_->Unusable.toStdString());
     if (!ConfirmDoubtfulFit(tr("儲存"))) return false;
     // Beside the common points, named after them; pasted rows keep the dialog's last folder.
@@ -729,11 +713,14 @@ bool FitSheet::Save() {
     if (!fit_->InputPath.empty()) {
         if (const auto input = FileIdOf(fit_->InputPath);
             input && InputReplacedBy(path, std::span(&*input, 1)))
-            throw Error("The parameters would replace the common-point file " + fit_->InputPath);
+            throw Error(tr("參數檔會取代共同點檔案 %1")
+                            .arg(QString::fromStdString(fit_->InputPath))
+                            .toStdString());
     }
     const std::string text = FittedParametersText(fit_->Result, fit_->Points.size(),
                                                   fit_->SourceName, fit_->LeftOutNames);
-    if (!WriteParametersFile(path, text)) throw Error("Cannot create file " + path);
+    if (!WriteParametersFile(path, text))
+        throw Error(tr("無法建立檔案 %1").arg(chosen.first()).toStdString());
     fit_->SavedPath = chosen.first();
     return true;
 }
@@ -744,8 +731,8 @@ void FitSheet::SaveClick() {
 
 void FitSheet::UseClick() {
     Guarded(this, [&] {
-        if (!use_) throw Error("There is no table page to use the transformation");
-        if (!fit_) throw Error("Fit a transformation first");
+        if (!use_) throw Error(tr("沒有可使用此轉換的表格頁").toStdString());
+        if (!fit_) throw Error(tr("請先擬合轉換").toStdString());
         if (!ConfirmDoubtfulFit(tr("用於表格轉換"))) return;
         if (fit_->SavedPath.isEmpty() && !Save()) return;
         use_(fit_->SavedPath);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window's command line: --help and --version (and their short forms) print and exit 0
-# without opening the window, with or without a display, beside Qt's own window options.
+# without opening the window, with or without a display, beside Qt's own window options; --lang
+# takes zh_TW or en and refuses any other word.
 #   command_line_test.sh KESTROME VERSION
 # A window opened by mistake would wait for its user: `timeout` ends it, and the case fails.
 set -uo pipefail
@@ -18,6 +19,7 @@ cases=(
     "short help|offscreen|-h|--help"
     "help naming Qt's window options|offscreen|--help-all|-platform offscreen"
     "help without a display|none|--help|kestrome-convert"
+    "help naming the language option|none|--help|--lang <code>"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name display args expected <<<"$entry"
@@ -36,6 +38,12 @@ done
 # The version is the one line asked for.
 [ "$(QT_QPA_PLATFORM=offscreen timeout 60 "$kestrome" --version)" = "kestrome $version" ] ||
     fail "kestrome --version prints more than its version"
+
+# --lang knows zh_TW and en; another word ends the program before any window, saying so.
+out=$(QT_QPA_PLATFORM=offscreen timeout 60 "$kestrome" --lang fr 2>&1)
+status=$?
+[ "$status" -eq 2 ] || fail "kestrome --lang fr exits with $status: $out"
+grep -qF "zh_TW or en" <<<"$out" || fail "kestrome --lang fr does not name the languages: $out"
 
 [ "$failures" -eq 0 ] && echo "kestrome: --help and --version print and exit"
 exit $((failures > 0))

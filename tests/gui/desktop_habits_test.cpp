@@ -536,10 +536,10 @@ class DesktopHabitsTest : public QObject {
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<QString>("message");
         QTest::newRow("two files") << QStringList{"file:///tmp/a.txt", "file:///tmp/b.txt"}
-                                   << "Drop one point file at a time; 2 items were dropped.";
+                                   << QStringLiteral("一次只能拖放一個點位檔；拖放了 2 項.");
         QTest::newRow("a web address")
             << QStringList{"https://example.org/points.txt"}
-            << "Only a file on this computer can be loaded: https://example.org/points.txt.";
+            << QStringLiteral("只能載入本機上的檔案：https://example.org/points.txt.");
         QTest::newRow("a file that is not there") << QStringList{"file:///nonexistent/points.txt"}
                                                   << "Cannot open file /nonexistent/points.txt.";
         // Files that never end, or block until another program writes, are not read at all.
@@ -597,7 +597,7 @@ class DesktopHabitsTest : public QObject {
         grid->setFocus();
         QTRY_VERIFY(grid->hasFocus());
         if (fromMenu)
-            QVERIFY(ChooseFromContextMenu(grid->viewport(), QStringLiteral("Paste")));
+            QVERIFY(ChooseFromContextMenu(grid->viewport(), QStringLiteral("貼上")));
         else
             QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(GridRows(grid),
@@ -616,7 +616,7 @@ class DesktopHabitsTest : public QObject {
         grid->setFocus();
         FileAnswerer answers{QString()};
         QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(answers.Messages, QStringList{"The clipboard holds no text to load."});
+        QCOMPARE(answers.Messages, QStringList{QStringLiteral("剪貼簿中沒有可載入的文字.")});
         QCOMPARE(GridRows(grid), before);
     }
 
@@ -641,7 +641,7 @@ class DesktopHabitsTest : public QObject {
         const QString file = dir.filePath("results.txt");
         FileAnswerer answers(file);
         if (fromMenu) {
-            QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
+            QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("儲存結果…")));
         } else {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
@@ -699,7 +699,7 @@ class DesktopHabitsTest : public QObject {
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
             static_cast<QDialog*>(dialog)->accept();
         });
-        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("儲存結果…")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
         QCOMPARE(ReadFile(dir.filePath(saved)), bytes);
     }
@@ -716,7 +716,7 @@ class DesktopHabitsTest : public QObject {
             Control(window, "Memo2")->setFocus();
             QTest::keyClick(Control(window, "Memo2"), Qt::Key_S, Qt::ControlModifier);
             QCOMPARE(answers.Messages.size(), 1);
-            QVERIFY2(answers.Messages.first().startsWith("Cannot create file " + missing),
+            QVERIFY2(answers.Messages.first().startsWith(QStringLiteral("無法建立檔案 ") + missing),
                      qPrintable(answers.Messages.first()));
         }
         QVERIFY(!QFile::exists(missing));
@@ -776,10 +776,10 @@ class DesktopHabitsTest : public QObject {
                 static_cast<QDialog*>(dialog)->accept();
             }
         });
-        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
-        QCOMPARE(questions, kept ? QStringList{"The results were computed before the grid was "
-                                               "loaded again; they are not the results of the rows "
-                                               "now in the grid.\n\nSave the list anyway?"}
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("儲存結果…")));
+        QCOMPARE(questions, kept ? QStringList{QStringLiteral(
+                                       "這些結果是在表格重新載入之前算出的，不是表格中現有各列的"
+                                       "結果。\n\n仍要儲存這份清單嗎？")}
                                  : QStringList());
         QCOMPARE(QFile::exists(file), !kept);
     }
@@ -793,20 +793,15 @@ class DesktopHabitsTest : public QObject {
         QTest::addColumn<QByteArray>("saved");
         QTest::newRow("failing row in the middle, saved")
             << "121 23\nabc 23\n122 24\n121 22\n"
-            << true
-            << "The result list stops at row 2, where the computation failed; rows 2 to 4 have "
-               "no line."
+            << true << QStringLiteral("結果清單停在第 2 列，該列計算失敗；第 2 至 4 列沒有結果。")
             << QByteArray("249171.11 2544488.53\r\n");
         QTest::newRow("failing last row, not saved")
             << "121 23\n122 24\n121 x\n"
-            << false
-            << "The result list stops at row 3, where the computation failed; row 3 has no line."
+            << false << QStringLiteral("結果清單停在第 3 列，該列計算失敗；第 3 列沒有結果。")
             << QByteArray("(no file)");
         QTest::newRow("failing first row, saved")
             << "abc 23\n121 23\n"
-            << true
-            << "The result list stops at row 1, where the computation failed; rows 1 to 2 have "
-               "no line."
+            << true << QStringLiteral("結果清單停在第 1 列，該列計算失敗；第 1 至 2 列沒有結果。")
             << QByteArray("");
     }
     void saveAsksWhenTheListStopsShort() {
@@ -844,8 +839,8 @@ class DesktopHabitsTest : public QObject {
             }
         });
         auto* box = Control<kestrome::ResultBox>(window, "Memo2");
-        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Save results…")));
-        QCOMPARE(questions, QStringList{question + "\n\nSave the list anyway?"});
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("儲存結果…")));
+        QCOMPARE(questions, QStringList{question + QStringLiteral("\n\n仍要儲存這份清單嗎？")});
         QCOMPARE(fileDialogs, save ? 1 : 0);
         QCOMPARE(ReadFile(file), saved);
 
@@ -874,7 +869,7 @@ class DesktopHabitsTest : public QObject {
         auto* box = Control<kestrome::ResultBox>(window, "Memo5");
         QVERIFY(!box->IsEmpty());
         QApplication::clipboard()->clear();
-        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("Copy all")));
+        QVERIFY(ChooseFromContextMenu(box->viewport(), QStringLiteral("全部複製")));
         QCOMPARE(QApplication::clipboard()->text(), box->Text());
     }
 };

@@ -240,7 +240,7 @@ class FitSheetTest : public QObject {
     void undeterminedParametersAreMarked_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QStringList>("notes");
-        const QString u = QStringLiteral("undetermined");
+        const QString u = QStringLiteral("無法決定");
         QTest::newRow("helmert7") << "helmert7" << QStringList{u, u, u, u, u, u, u};
         QTest::newRow("shift3") << "shift3" << QStringList{"", "", ""};
     }
@@ -251,8 +251,8 @@ class FitSheetTest : public QObject {
         page.Choose(Fixture("taiwan9.txt"), model);
         page.Run();
         QTableView* view = page.View("FitParameterView");
-        QCOMPARE(Column(view, ColumnNamed(view, "note")), notes);
-        const QStringList errors = Column(view, ColumnNamed(view, "standard error"));
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("備註"))), notes);
+        const QStringList errors = Column(view, ColumnNamed(view, QStringLiteral("標準誤差")));
         QCOMPARE(errors.size(), notes.size());
         if (model == "helmert7") QCOMPARE(errors.first(), QStringLiteral("± 1.05E3"));
     }
@@ -264,18 +264,21 @@ class FitSheetTest : public QObject {
         page.Run();
         QTableView* view = page.View("FitResidualView");
         QStringList want(9, QString());
-        want[4] = QStringLiteral("outlier");
-        QCOMPARE(Column(view, ColumnNamed(view, "outlier")), want);
-        QCOMPARE(Column(view, ColumnNamed(view, "name"))[4], QStringLiteral("M05"));
+        want[4] = QStringLiteral("離群點");
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("離群"))), want);
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("點名")))[4], QStringLiteral("M05"));
         auto* plot = Control<kestrome::FitPlot>(page.window, "FitPlot");
         plot->resize(400, 300);
         QVERIFY(Shows(plot, kestrome::FitPlot::OutlierColour()));
-        QVERIFY(Control<QLabel>(page.window, "FitSummaryLabel")->text().contains("1 outlier"));
+        QVERIFY(Control<QLabel>(page.window, "FitSummaryLabel")
+                    ->text()
+                    .contains(QStringLiteral("離群點 1 個")));
 
         // Without the outlier: no mark, nothing in the outlier colour.
         page.Choose(Fixture("taiwan9.txt"), "plane4");
         page.Run();
-        QCOMPARE(Column(view, ColumnNamed(view, "outlier")), QStringList(9, QString()));
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("離群"))),
+                 QStringList(9, QString()));
         QVERIFY(!Shows(plot, kestrome::FitPlot::OutlierColour()));
     }
 
@@ -283,8 +286,8 @@ class FitSheetTest : public QObject {
     void residualsSortByNumber_data() {
         QTest::addColumn<QString>("caption");
         QTest::newRow("dE") << "dE";
-        QTest::newRow("LOO length") << "LOO length";
-        QTest::newRow("name") << "name";
+        QTest::newRow("leave-one-out length") << QStringLiteral("剔除長度");
+        QTest::newRow("name") << QStringLiteral("點名");
     }
     void residualsSortByNumber() {
         QFETCH(QString, caption);
@@ -298,14 +301,15 @@ class FitSheetTest : public QObject {
             view->sortByColumn(column, order);
             const QStringList texts = Column(view, column);
             for (int r = 1; r < texts.size(); ++r) {
-                const bool inOrder = caption == "name"
+                const bool inOrder = caption == QStringLiteral("點名")
                                          ? texts[r - 1] < texts[r]
                                          : texts[r - 1].toDouble() < texts[r].toDouble();
                 QVERIFY2(inOrder == (order == Qt::AscendingOrder), qPrintable(texts.join(' ')));
             }
         }
-        view->sortByColumn(ColumnNamed(view, "LOO length"), Qt::DescendingOrder);
-        QCOMPARE(Column(view, ColumnNamed(view, "name")).first(), QStringLiteral("M05"));
+        view->sortByColumn(ColumnNamed(view, QStringLiteral("剔除長度")), Qt::DescendingOrder);
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("點名"))).first(),
+                 QStringLiteral("M05"));
     }
 
     // Rows copied from a spreadsheet, pasted with Ctrl+V outside the file name box, are fitted
@@ -321,10 +325,10 @@ class FitSheetTest : public QObject {
         QTest::keyClick(residuals, Qt::Key_V, Qt::ControlModifier);
         QLineEdit* file = Edit(page.window, "FitFileEdit");
         QCOMPARE(file->text(), QString());
-        QCOMPARE(file->placeholderText(), QStringLiteral("10 pasted rows"));
+        QCOMPARE(file->placeholderText(), QStringLiteral("已貼上 10 列"));
         page.Choose(QString(), "affine6");
         page.Run();
-        QCOMPARE(Column(residuals, ColumnNamed(residuals, "name")).size(), 9);
+        QCOMPARE(Column(residuals, ColumnNamed(residuals, QStringLiteral("點名"))).size(), 9);
 
         const QString saved = dir_.filePath("pasted.txt");
         {
@@ -421,8 +425,8 @@ class FitSheetTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("no file") << ""
                                  << "shift3"
-                                 << "Choose a common-point file, drop one on the page or paste "
-                                    "rows.";
+                                 << QStringLiteral(
+                                        "請選擇共同點檔案、將檔案拖放到本頁，或貼上資料列.");
         QTest::newRow("missing") << "/nonexistent/common.txt"
                                  << "shift3"
                                  << "Cannot open file /nonexistent/common.txt.";
@@ -453,8 +457,7 @@ class FitSheetTest : public QObject {
         FileAnswerer answer(common);
         Click(page.window, "FitSaveButton");
         QCOMPARE(answer.Messages.size(), 2);  // "replace it?", then the refusal
-        QCOMPARE(answer.Messages.last(),
-                 "The parameters would replace the common-point file " + common + ".");
+        QCOMPARE(answer.Messages.last(), QStringLiteral("參數檔會取代共同點檔案 ") + common + ".");
         QCOMPARE(ReadFile(common), bytes);
     }
 
@@ -531,7 +534,7 @@ class FitSheetTest : public QObject {
         LeaveOut(view, leftOut);
         page.Run();
 
-        const QStringList names = Column(view, ColumnNamed(view, "name"));
+        const QStringList names = Column(view, ColumnNamed(view, QStringLiteral("點名")));
         QCOMPARE(names.size(), 9);
         const Converted cli =
             ConvertOutput({QStringLiteral("fit"), common, QStringLiteral("--model"), model,
@@ -544,7 +547,8 @@ class FitSheetTest : public QObject {
             const bool out = leftOut.contains(names[r]);
             QCOMPARE(rows->data(rows->index(r, 0), Qt::CheckStateRole).toInt(),
                      int(out ? Qt::Unchecked : Qt::Checked));
-            QCOMPARE(Column(view, ColumnNamed(view, "outlier"))[r] == QStringLiteral("已排除"),
+            QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("離群")))[r] ==
+                         QStringLiteral("已排除"),
                      out);
             if (!out) continue;
             // The command line's line for it: name, dE, dN, length.
@@ -553,13 +557,15 @@ class FitSheetTest : public QObject {
             QCOMPARE(line.split(u' ', Qt::SkipEmptyParts),
                      (QStringList{names[r], Column(view, ColumnNamed(view, "dE"))[r],
                                   Column(view, ColumnNamed(view, "dN"))[r],
-                                  Column(view, ColumnNamed(view, "length"))[r]}));
-            QCOMPARE(Column(view, ColumnNamed(view, "LOO length"))[r], QStringLiteral("-"));
+                                  Column(view, ColumnNamed(view, QStringLiteral("長度")))[r]}));
+            QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("剔除長度")))[r],
+                     QStringLiteral("-"));
         }
         auto* summary = Control<QLabel>(page.window, "FitSummaryLabel");
-        QVERIFY2(summary->text().startsWith(model + " from " + QString::number(9 - leftOut.size()) +
-                                            " points"),
-                 qPrintable(summary->text()));
+        QVERIFY2(
+            summary->text().startsWith(model + QStringLiteral("，") +
+                                       QString::number(9 - leftOut.size()) + QStringLiteral(" 點")),
+            qPrintable(summary->text()));
         QVERIFY2(summary->text().contains(leftOut.join(QStringLiteral(", "))),
                  qPrintable(summary->text()));
 
@@ -578,8 +584,10 @@ class FitSheetTest : public QObject {
             editable->setData(editable->index(r, 0), Qt::Checked, Qt::CheckStateRole);
         QVERIFY(summary->text().contains(QStringLiteral("按「擬合」")));
         page.Run();
-        QVERIFY2(summary->text().startsWith(model + " from 9 points"), qPrintable(summary->text()));
-        QCOMPARE(Column(view, ColumnNamed(view, "outlier")).filter(QStringLiteral("已排除")),
+        QVERIFY2(summary->text().startsWith(model + QStringLiteral("，9 點")),
+                 qPrintable(summary->text()));
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("離群")))
+                     .filter(QStringLiteral("已排除")),
                  QStringList());
     }
 
@@ -597,12 +605,14 @@ class FitSheetTest : public QObject {
             QVERIFY(boxes.texts.first().startsWith("plane4 needs at least 3 common points"));
         }
         page.Run();
-        QCOMPARE(Column(view, ColumnNamed(view, "outlier")).filter(QStringLiteral("已排除")),
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("離群")))
+                     .filter(QStringLiteral("已排除")),
                  QStringList());
         LeaveOut(view, {"M05"});
         qobject_cast<kestrome::FitSheet*>(page.Sheet)->TakeFile(Fixture("outlier.tsv"));
         page.Run();
-        QCOMPARE(Column(view, ColumnNamed(view, "outlier")).filter(QStringLiteral("已排除")),
+        QCOMPARE(Column(view, ColumnNamed(view, QStringLiteral("離群")))
+                     .filter(QStringLiteral("已排除")),
                  QStringList());
     }
 
@@ -688,10 +698,10 @@ class FitSheetTest : public QObject {
             QCOMPARE(boxes.texts, QStringList());
         }
         QTableView* parameters = page.View("FitParameterView");
-        QCOMPARE(Column(parameters, ColumnNamed(parameters, "note")),
-                 QStringList(7, QStringLiteral("undetermined")));
+        QCOMPARE(Column(parameters, ColumnNamed(parameters, QStringLiteral("備註"))),
+                 QStringList(7, QStringLiteral("無法決定")));
         QTableView* residuals = page.View("FitResidualView");
-        QCOMPARE(Column(residuals, ColumnNamed(residuals, "name")).size(), 12);
+        QCOMPARE(Column(residuals, ColumnNamed(residuals, QStringLiteral("點名"))).size(), 12);
         const QString summary = Control<QLabel>(page.window, "FitSummaryLabel")->text();
         QVERIFY2(summary.contains(QStringLiteral("範圍太小")) &&
                      summary.contains(QStringLiteral("旋轉與平移")) &&
@@ -732,8 +742,8 @@ class FitSheetTest : public QObject {
         QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("M05"));
         QAccessibleInterface* plot =
             QAccessible::queryAccessibleInterface(Control(page.window, "FitPlot"));
-        QCOMPARE(plot->text(QAccessible::Name), QStringLiteral("Residual plot"));
-        QVERIFY2(plot->text(QAccessible::Description).contains("Outlier: M05."),
+        QCOMPARE(plot->text(QAccessible::Name), QStringLiteral("殘差圖"));
+        QVERIFY2(plot->text(QAccessible::Description).contains(QStringLiteral("離群點：M05。")),
                  qPrintable(plot->text(QAccessible::Description)));
     }
 

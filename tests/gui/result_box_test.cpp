@@ -277,7 +277,8 @@ class ResultBoxTest : public QObject {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 box.mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(box.viewport(), &event);
-        QCOMPARE(seen, (QStringList{"Copy", "Select All", "Added"}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("複製(C)"), QStringLiteral("全選(A)"), "Added"}));
 
         // After an edit the editor's menu gets the same hook.
         QTest::keyClicks(&box, QStringLiteral("0"));

@@ -113,6 +113,8 @@ class WindowTest : public QObject {
                              << "FitUseButton";
         QTest::newRow("about") << "TabSheet9"
                                << "Label80";
+        QTest::newRow("about, language") << "TabSheet9"
+                                         << "LanguageNote";
     }
     void pagesStayUsableAtTheLaidOutSize() {
         QFETCH(QString, page);
