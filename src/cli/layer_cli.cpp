@@ -189,7 +189,7 @@ int RunLayerJob(const Options& options) {
         const double plane[6] = {p.TE, p.TN, p.A, p.B, p.C, p.D};
         std::copy(plane, plane + 6, request.Plane);
         request.PlaneMeridian = t.PlaneMeridian;
-        request.MainIslandOnly = given->MainIslandOnly;
+        request.MainIslandOnly = t.PlaneMainIslandOnly;
         request.GivenName = given->Name.c_str();
     }
     request.Overwrite = options.Layers.Overwrite;

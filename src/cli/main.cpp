@@ -66,9 +66,9 @@ struct Input {
 };
 
 int Run(cli::Options options) {
-    cli::PreparedConversion prepared;
+    Transformer transformer;
     try {
-        prepared = cli::PrepareConversion(options);
+        transformer = cli::PrepareConversion(options);
     } catch (const cli::UsageError& e) {
         return UsageFailure(e.what());
     }
@@ -107,17 +107,13 @@ int Run(cli::Options options) {
         }
     }
 
-    const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
-                                 options.Precision, prepared.Value};
     PointFormat format;
-    format.Batch = settings;
+    format.Batch = BatchSettings{transformer, options.Precision};
     format.LatitudeFirst = options.Table.LatitudeFirst;
     format.Angles = options.Table.Angles;
     format.AutoZone = options.Table.AutoZone;
     format.TargetZoneChosen = options.TargetMeridianChosen;
-    format.PlaneWarnsOffMainIsland = options.Plane4;
-    const auto lines =
-        std::make_shared<const LineConverter>(format, options.Stages, prepared.Replacement.get());
+    const auto lines = std::make_shared<const LineConverter>(format, options.Stages);
     const cli::TableFileReader tables(options, format);
     const bool tableMode = !options.Table.Columns.empty();
     // Every table is checked before anything is written: a file that lacks a named column leaves

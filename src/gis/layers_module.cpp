@@ -36,9 +36,9 @@ extern "C" __attribute__((visibility("default"))) int kestrome_run_layers_v4(
         const double* p = request->Plane;
         t.Plane = {p[0], p[1], p[2], p[3], p[4], p[5]};
         t.PlaneMeridian = request->PlaneMeridian;
+        t.PlaneMainIslandOnly = request->MainIslandOnly != 0;
         job.Given = t;
         job.GivenName = request->GivenName;
-        job.MainIslandOnly = request->MainIslandOnly != 0;
     }
     job.Overwrite = request->Overwrite != 0;
     job.KeepFailed = request->KeepFailed != 0;

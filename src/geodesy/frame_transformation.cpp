@@ -1,4 +1,4 @@
-#include "adjust/frame_transformation.h"
+#include "geodesy/frame_transformation.h"
 
 #include "geodesy/cartesian.h"
 #include "geodesy/tm2.h"
