@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "adjust/frame_transformation.h"
 #include "geodesy/cartesian.h"
+#include "geodesy/frame_transformation.h"
 #include "geodesy/tm2.h"
 #include "text/number_text.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "adjust/frame_transformation.h"
+#include "geodesy/frame_transformation.h"
 #include "geodesy/plane_formula.h"
 
 namespace kestrome {

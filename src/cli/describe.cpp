@@ -1,11 +1,9 @@
 #include "cli/describe.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "adjust/transformation.h"
+#include "jobs/options.h"
 #include "cli/transform_setup.h"
 #include "geodesy/crs_description.h"
 #include "geodesy/errors.h"
@@ -35,40 +33,6 @@ DescriptionForm ParseForm(const std::string& text) {
     if (text == "proj4js") return DescriptionForm::Proj4js;
     if (text == "wkt2") return DescriptionForm::Wkt2;
     throw UsageError("--as: '" + text + "' is none of proj, proj4js, wkt2");
-}
-
-Transformation ReadParams(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ReadTransformationText(text.str(), name);  // already read once by PrepareConversion
-}
-
-DescribedLink LinkOf(const Options& o) {
-    DescribedLink link;
-    link.DX = o.DX;
-    link.DY = o.DY;
-    link.DZ = o.DZ;
-    if (o.Plane4) {
-        link.Type = DescribedLink::Kind::Plane;
-        link.Plane = PublishedPlane4;
-    } else if (!o.TransformFile.empty()) {
-        const Transformation t = ReadParams(o.TransformFile);
-        if (IsPlaneModel(t.Kind)) {
-            link.Type = DescribedLink::Kind::Plane;
-            link.Plane = t.Plane;
-        } else if (t.Kind == Model::Helmert7) {
-            link.Type = DescribedLink::Kind::Frame;
-            link.TX = t.Frame.TX;
-            link.TY = t.Frame.TY;
-            link.TZ = t.Frame.TZ;
-            link.RX = t.Frame.RX;
-            link.RY = t.Frame.RY;
-            link.RZ = t.Frame.RZ;
-            link.Scale = t.Frame.Scale;
-        }
-    }
-    return link;
 }
 
 }  // namespace
@@ -105,14 +69,11 @@ int RunDescribe(const std::vector<std::string>& args) {
             o.Table.LatitudeFirst || o.Table.Angles != plain.Table.Angles)
             throw UsageError("FROM TO, -i, -t, -m, -s, --method, --transform and --as only");
         if (!form) throw UsageError("--as proj, proj4js or wkt2 is needed");
-        PrepareConversion(o);  // the same checks as a conversion, and a shift3 file's shift
+        // The conversion the command would run, with the same checks.
+        const Transformer transformer = PrepareConversion(o);
         for (const std::string& warning : o.Warnings)
             std::fprintf(stderr, "kestrome-convert describe: warning: %s\n", warning.c_str());
-        const DescribedSystem from{o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2,
-                                   o.CentralMeridian};
-        const DescribedSystem to{o.To, o.To != Datum::Wgs84 && o.GridOutput,
-                                 o.TargetCentralMeridian};
-        const std::string text = DescribeConversion(from, to, LinkOf(o), *form);
+        const std::string text = DescribeConversion(transformer.Value(), *form);
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 2;
     } catch (const UsageError& e) {

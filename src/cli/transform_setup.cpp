@@ -14,27 +14,6 @@
 
 namespace kestrome::cli {
 
-PlaneConversion::PlaneConversion(const PlaneTransformation& plane, Datum source,
-                                 OutputPrecision precision, bool mainIslandOnly,
-                                 double centralMeridian)
-    : plane_(plane),
-      source_(source),
-      precision_(precision),
-      mainIslandOnly_(mainIslandOnly),
-      centralMeridian_(centralMeridian) {}
-
-GeographicPoint PlaneConversion::Convert(Extended first, Extended second, std::string& out,
-                                         std::string& warning) const {
-    const bool forward = source_ == Datum::Grs67;
-    const PlaneResult result = ConvertOnPlane(plane_, forward, first, second, centralMeridian_);
-    const GridPoint& p = result.Grid;
-    if (mainIslandOnly_) warning = PlaneMainIslandWarning(forward, first, second, centralMeridian_);
-    out += FloatToStrF(NarrowToDouble(p.Easting), precision_.First, '.');
-    out += ' ';
-    out += FloatToStrF(NarrowToDouble(p.Northing), precision_.Second, '.');
-    return result.Place;
-}
-
 namespace {
 
 Transformation ReadTransformationFile(const std::string& name) {
@@ -56,11 +35,10 @@ Transformation ReadTransformationFile(const std::string& name) {
 // within one datum).
 Conversion ConversionOf(const Options& o) {
     Conversion c;
-    c.Source = {o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2, o.CentralMeridian};
-    c.Target = {o.To, o.To != Datum::Wgs84 && o.GridOutput, o.TargetCentralMeridian};
+    c.Source.CentralMeridian = o.CentralMeridian;
+    c.Target.CentralMeridian = o.TargetCentralMeridian;
     c.Transformation.Shift = {o.DX, o.DY, o.DZ};
-    if (o.From == o.To) c.Transformation.Kind = TransformationKind::None;
-    return c;
+    return ConversionBetween(o.From, o.Input == InputFormat::Tm2, o.To, o.GridOutput, c);
 }
 
 }  // namespace
@@ -70,7 +48,7 @@ std::optional<GivenTransformation> TransformationGiven(const Options& o) {
     DatumTransformation& value = given.Value;
     if (o.Plane4) {
         given.Name = "--method plane4";
-        given.MainIslandOnly = true;
+        value.PlaneMainIslandOnly = true;
         value.Kind = TransformationKind::Plane;
         value.Plane = PublishedPlane4;
         value.PlaneMeridian = 121.0;
@@ -99,26 +77,20 @@ std::optional<GivenTransformation> TransformationGiven(const Options& o) {
     return given;
 }
 
-PreparedConversion PrepareConversion(Options& o) {
-    PreparedConversion prepared;
-    prepared.Chain = FindChain(o.From, o.To);
-    prepared.Value = ConversionOf(o);
-    const OutputPrecision precision =
-        BatchPrecision(BatchSettings{prepared.Chain, InputFormat::Tm2, true, o.Precision, {}});
+Transformer PrepareConversion(Options& o) {
+    Conversion conversion = ConversionOf(o);
     const std::optional<GivenTransformation> given = TransformationGiven(o);
-    if (!given) return prepared;
+    if (!given) return Transformer(conversion);
     const DatumTransformation& t = given->Value;
     if (t.Kind == TransformationKind::Plane) {
         try {
-            CheckPlaneUse(prepared.Value, t.PlaneMeridian, !o.Table.ZoneColumn.empty(), o.Stages,
+            CheckPlaneUse(conversion, t.PlaneMeridian, !o.Table.ZoneColumn.empty(), o.Stages,
                           given->Name);
         } catch (const UsageConflict& e) {
             throw UsageError(e.what());
         }
-        prepared.Replacement = std::make_unique<PlaneConversion>(
-            t.Plane, o.From, precision, given->MainIslandOnly, t.PlaneMeridian);
-        prepared.Value.Transformation = t;
-        return prepared;
+        conversion.Transformation = t;
+        return Transformer(conversion);
     }
     if (o.From != Datum::Grs67 && o.To != Datum::Grs67)
         throw UsageError(given->Name +
@@ -129,13 +101,12 @@ PreparedConversion PrepareConversion(Options& o) {
         o.DX = t.Shift.DX;
         o.DY = t.Shift.DY;
         o.DZ = t.Shift.DZ;
-        prepared.Value.Transformation.Shift = t.Shift;
+        conversion.Transformation.Shift = t.Shift;
     } else {
-        prepared.Value.Transformation.Kind = TransformationKind::Frame;
-        prepared.Value.Transformation.Frame = t.Frame;
-        prepared.Chain = FrameTransformationChain(o.From, o.To);
+        conversion.Transformation.Kind = TransformationKind::Frame;
+        conversion.Transformation.Frame = t.Frame;
     }
-    return prepared;
+    return Transformer(conversion);
 }
 
 std::string TransformHelpText() {

@@ -53,7 +53,8 @@ struct DatumTransformation {
     ShiftParameters Shift;
     FrameTransformation Frame;
     PlaneTransformation Plane{};
-    double PlaneMeridian = 121.0;  // the grid the plane transformation holds on
+    double PlaneMeridian = 121.0;      // the grid the plane transformation holds on
+    bool PlaneMainIslandOnly = false;  // the published formula: a point off the island is warned
 };
 
 struct Conversion {

@@ -332,6 +332,32 @@ std::string DescribeConversion(const DescribedSystem& from, const DescribedSyste
     return Wkt2Definition(from, link) + Wkt2Definition(to, link);
 }
 
+std::string DescribeConversion(const Conversion& conversion, DescriptionForm form) {
+    const auto system = [](const Crs& crs) {
+        return DescribedSystem{crs.Reference, crs.Grid, crs.CentralMeridian};
+    };
+    const DatumTransformation& t = conversion.Transformation;
+    DescribedLink link;
+    link.DX = t.Shift.DX;
+    link.DY = t.Shift.DY;
+    link.DZ = t.Shift.DZ;
+    if (t.Kind == TransformationKind::Plane) {
+        link.Type = DescribedLink::Kind::Plane;
+        link.Plane = t.Plane;
+    } else if (t.Kind == TransformationKind::Frame) {
+        const FrameTransformation& f = t.Frame;
+        link.Type = DescribedLink::Kind::Frame;
+        link.TX = f.TX;
+        link.TY = f.TY;
+        link.TZ = f.TZ;
+        link.RX = f.RX;
+        link.RY = f.RY;
+        link.RZ = f.RZ;
+        link.Scale = f.Scale;
+    }
+    return DescribeConversion(system(conversion.Source), system(conversion.Target), link, form);
+}
+
 std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
                       const DescribedLink& link) {
     const EllipsoidText e = Ellipsoid(Datum::Grs67);

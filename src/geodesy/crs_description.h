@@ -47,6 +47,8 @@ class NotDescribable : public std::runtime_error {
 // definitions, or two WKT2 CRSs, one line each, with GRS67 and TWD97 bound to WGS84.
 std::string DescribeConversion(const DescribedSystem& from, const DescribedSystem& to,
                                const DescribedLink& link, DescriptionForm form);
+// The same for a conversion value: its two systems, and its transformation as the link.
+std::string DescribeConversion(const Conversion& conversion, DescriptionForm form);
 
 // The GRS67 system with the link to WGS84 as TOWGS84 (a frame transformation in the
 // position-vector convention that TOWGS84 uses), as OGC WKT1; `name` for a grid. A plane

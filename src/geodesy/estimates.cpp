@@ -213,11 +213,9 @@ bool EstimateChainSteps(const ConversionChain& chain, const Conversion& conversi
     return EstimateGrid(chain, gridMeridian, sourceMeridian, grid, out);
 }
 
-// What the caller checks before the steps: the chain is one of FindChain's (not one built
-// around a fitted transformation) and the height is within the region.
-bool EstimableInputs(const ConversionChain& chain, Extended height) {
-    return &chain == FindChain(chain.Source, chain.Target) &&
-           Within(static_cast<double>(height), -kMaxHeight, kMaxHeight);
+// What the caller checks before the steps: the height is within the region.
+bool EstimableHeight(Extended height) {
+    return Within(static_cast<double>(height), -kMaxHeight, kMaxHeight);
 }
 
 void Take(const BasicChainEstimate<double>& e, ChainEstimate& out) {
@@ -239,7 +237,7 @@ bool EstimateChain(const ConversionChain& chain, const Conversion& conversion, I
                    Extended first, Extended second, Extended height, double gridMeridian, bool grid,
                    ChainEstimate& out) {
     BasicChainEstimate<double> e;
-    if (!EstimableInputs(chain, height) ||
+    if (!EstimableHeight(height) ||
         !EstimateChainSteps(chain, conversion, input, static_cast<double>(first),
                             static_cast<double>(second), static_cast<double>(height), gridMeridian,
                             grid, e))
@@ -259,7 +257,7 @@ bool EstimateChains(const ConversionChain& chain, const Conversion& conversion, 
         return r;
     };
     for (int i = 0; i < kEstimateLanes; ++i)
-        if (!EstimableInputs(chain, height[i])) return false;
+        if (!EstimableHeight(height[i])) return false;
     if (!EstimateChainSteps(chain, conversion, input, lanes(first), lanes(second), lanes(height),
                             gridMeridian, grid, e))
         return false;

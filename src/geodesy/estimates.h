@@ -53,7 +53,9 @@ struct ChainEstimate {
 bool EstimateTm2DeltaLongitude(Datum datum, Extended easting, Extended northing,
                                double& deltaLongitude);
 
-// For one of the six chains (a chain of another kind is never estimated): the target longitude and
+// For one of FindChain's chains with the conversion's shift (Transformer::UsesEstimates decides
+// which conversions these stand in for; a chain around a fitted frame transformation is never
+// estimated, since it is not what these compute): the target longitude and
 // latitude, and with `grid` its TM2 about `gridMeridian` (GridStageAbout). False, with nothing
 // estimated, outside the region the bounds are known for (given and computed latitudes 5 to 45
 // degrees, longitudes 100 to 140 degrees and within 8 of the meridians, TM2 eastings within

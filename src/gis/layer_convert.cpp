@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "adjust/frame_transformation.h"
 #include "geodesy/crs_description.h"
 #include "geodesy/errors.h"
+#include "geodesy/transformer.h"
 #include "gis/crs.h"
 #include "gis/gdal_setup.h"
 #include "gis/layer_formats.h"
@@ -305,12 +305,12 @@ constexpr size_t kFeaturesPerTransaction = 100000;
 // them in input order.
 class LayerPipeline {
   public:
-    LayerPipeline(const LayerJob& job, const BatchSettings& settings, OGRLayer& in, OGRLayer& out,
+    LayerPipeline(const LayerJob& job, const Transformer& transformer, OGRLayer& in, OGRLayer& out,
                   GDALDataset& outData, std::vector<int> fieldMap, bool preserveFid,
                   size_t& transactionFeatures)
         : job_(job),
           driver_(outData.GetDriver() ? outData.GetDriver()->GetDescription() : ""),
-          settings_(settings),
+          transformer_(transformer),
           in_(in),
           out_(out),
           outData_(outData),
@@ -393,8 +393,8 @@ class LayerPipeline {
         CPLPushErrorHandler(CPLQuietErrorHandler);
         std::unique_ptr<VertexTransformation>& transformation = transformations_[job];
         if (!transformation)
-            transformation = std::make_unique<VertexTransformation>(settings_, out_.GetSpatialRef(),
-                                                                    job_.MainIslandOnly);
+            transformation =
+                std::make_unique<VertexTransformation>(transformer_, out_.GetSpatialRef());
         ConvertFeatures(batch, *transformation);
         CPLPopErrorHandler();
     }
@@ -516,7 +516,7 @@ class LayerPipeline {
 
     const LayerJob& job_;
     const std::string driver_;  // of the output
-    const BatchSettings& settings_;
+    const Transformer& transformer_;
     OGRLayer& in_;
     OGRLayer& out_;
     GDALDataset& outData_;
@@ -746,13 +746,8 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         // its TOWGS84); the conversion has none.
         const bool withinDatum = plan.Source.Frame == plan.Target.Frame;
         if (withinDatum) conversion.Transformation.Kind = TransformationKind::None;
-        const bool frame = plan.Transformation.Kind == TransformationKind::Frame && !withinDatum;
-        const BatchSettings settings{
-            frame ? FrameTransformationChain(plan.Source.Frame, plan.Target.Frame)
-                  : FindChain(plan.Source.Frame, plan.Target.Frame),
-            plan.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat, plan.Target.Grid, 0,
-            conversion};
-        LayerPipeline pipeline(job, settings, *plan.Layer, *layer, *out, std::move(fieldMap),
+        const Transformer transformer(conversion);
+        LayerPipeline pipeline(job, transformer, *plan.Layer, *layer, *out, std::move(fieldMap),
                                preserveFid, transactionFeatures);
         const std::string error = pipeline.Run(result);
         if (!error.empty()) throw LayerFailure(error);

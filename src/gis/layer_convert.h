@@ -16,16 +16,15 @@ struct LayerJob {
     bool FromAuto = false;  // each layer's CRS decides the source
     Datum From = Datum::Grs67;
     Datum To = Datum::Twd97;
-    std::optional<InputFormat> SourceFormat;  // as given; otherwise the layer's CRS or TM2
-    std::optional<double> CentralMeridian;    // as given; otherwise the layer's CRS or 121
+    std::optional<InputFormat> SourceFormat;      // as given; otherwise the layer's CRS or TM2
+    std::optional<double> CentralMeridian;        // as given; otherwise the layer's CRS or 121
     std::optional<double> TargetCentralMeridian;  // as given; otherwise the source's
     bool GridOutput = true;
     double DX = -752, DY = -358, DZ = -179;  // the shift of -s, or the default
     bool ShiftGiven = false;                 // -s: a layer's own TOWGS84 must agree with it
     // --method plane4 or --transform, in place of the shift: checked against each layer.
     std::optional<DatumTransformation> Given;
-    std::string GivenName;        // "--method plane4", "PARAMS (helmert7)"
-    bool MainIslandOnly = false;  // the published formula: warn west of 119.9 degrees east
+    std::string GivenName;  // "--method plane4", "PARAMS (helmert7)"
     bool Overwrite = false;
     bool KeepFailed = false;
     unsigned Jobs = 1;

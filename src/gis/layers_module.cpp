@@ -37,9 +37,9 @@ extern "C" KESTROME_LAYERS_EXPORT int kestrome_run_layers_v4(const KestromeLayer
         const double* p = request->Plane;
         t.Plane = {p[0], p[1], p[2], p[3], p[4], p[5]};
         t.PlaneMeridian = request->PlaneMeridian;
+        t.PlaneMainIslandOnly = request->MainIslandOnly != 0;
         job.Given = t;
         job.GivenName = request->GivenName;
-        job.MainIslandOnly = request->MainIslandOnly != 0;
     }
     job.Overwrite = request->Overwrite != 0;
     job.KeepFailed = request->KeepFailed != 0;

@@ -6,22 +6,17 @@
 #include <string>
 #include <utility>
 
-#include "text/batch_line.h"
+#include "geodesy/transformer.h"
 
 namespace kestrome::gis {
 
-// The 64-bit float that kestrome-convert's plain mode writes as text for `value` with -p 17.
-double PlainModeDouble(Extended value);
-
-// Converts (x, y) with the settings of a batch line, z as the height; z itself is left as it
-// is. A plane transformation (Parameters.Transformation) takes the place of the chain, as in
-// plain mode; with `mainIslandOnly` (the published formula) a point west of the main island is
-// warned about. One object per thread. After the first point that faults, every later call
-// fails too, until Reset: a geometry is converted whole or not at all.
+// Converts (x, y) through the conversion's numbers (Transformer::Transform: the values plain
+// mode writes with -p 17), z as the height; z itself is left as it is. One object per thread.
+// After the first point that faults, every later call fails too, until Reset: a geometry is
+// converted whole or not at all.
 class VertexTransformation : public OGRCoordinateTransformation {
   public:
-    VertexTransformation(const BatchSettings& settings, OGRSpatialReference* target,
-                         bool mainIslandOnly = false);
+    VertexTransformation(const Transformer& transformer, OGRSpatialReference* target);
 
     void Reset() { fault_.clear(); }
     const std::string& Fault() const { return fault_; }  // empty while every point converted
@@ -35,9 +30,8 @@ class VertexTransformation : public OGRCoordinateTransformation {
     OGRCoordinateTransformation* GetInverse() const override { return nullptr; }
 
   private:
-    BatchSettings settings_;
+    Transformer transformer_;
     OGRSpatialReference* target_;
-    bool mainIslandOnly_;
     std::string fault_, warning_;
 };
 

@@ -23,7 +23,6 @@ namespace kestrome::jobs {
 namespace {
 
 using cli::PrepareConversion;
-using cli::PreparedConversion;
 
 constexpr const char* kCancelledMessage = "cancelled: the output was not written";
 
@@ -66,9 +65,9 @@ int RunFileJob(Options options, JobContext& context) {
                                       {options.Layers.KeepFailed, "--keep-failed"},
                                       {!options.Layers.Format.empty(), "--format"}})
         if (given) return UsageFailure(std::string(name) + " is for GIS layers, not point files");
-    PreparedConversion prepared;
+    Transformer transformer;
     try {
-        prepared = PrepareConversion(options);
+        transformer = PrepareConversion(options);
     } catch (const UsageError& e) {
         return UsageFailure(e.what());
     }
@@ -107,17 +106,13 @@ int RunFileJob(Options options, JobContext& context) {
         }
     }
 
-    const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
-                                 options.Precision, prepared.Value};
     PointFormat format;
-    format.Batch = settings;
+    format.Batch = BatchSettings{transformer, options.Precision};
     format.LatitudeFirst = options.Table.LatitudeFirst;
     format.Angles = options.Table.Angles;
     format.AutoZone = options.Table.AutoZone;
     format.TargetZoneChosen = options.TargetMeridianChosen;
-    format.PlaneWarnsOffMainIsland = options.Plane4;
-    const auto lines =
-        std::make_shared<const LineConverter>(format, options.Stages, prepared.Replacement.get());
+    const auto lines = std::make_shared<const LineConverter>(format, options.Stages);
     const TableFileReader tables(options, format);
     const bool tableMode = !options.Table.Columns.empty();
     // Every table is checked before anything is written: a file that lacks a named column leaves

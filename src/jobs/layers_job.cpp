@@ -135,7 +135,7 @@ int RunLayersJob(const Options& options, JobContext& context) {
         const double plane[6] = {p.TE, p.TN, p.A, p.B, p.C, p.D};
         std::copy(plane, plane + 6, request.Plane);
         request.PlaneMeridian = t.PlaneMeridian;
-        request.MainIslandOnly = given->MainIslandOnly;
+        request.MainIslandOnly = t.PlaneMainIslandOnly;
         request.GivenName = given->Name.c_str();
     }
     request.Overwrite = options.Layers.Overwrite;

@@ -135,16 +135,13 @@ class BusyCursor {
 }  // namespace
 
 BatchSettings BatchPage::Settings() const {
-    BatchSettings settings;
-    settings.Chain = Chain;
-    if (InputGroup)
-        settings.Input =
-            kestrome::ItemIndex(InputGroup) == 1 ? InputFormat::LonLat : InputFormat::Tm2;
+    const bool gridInput = !InputGroup || kestrome::ItemIndex(InputGroup) != 1;
     // A WGS84 target has longitude and latitude only.
-    settings.GridOutput = OutputGroup && kestrome::ItemIndex(OutputGroup) != 1;
+    const bool gridOutput = OutputGroup && kestrome::ItemIndex(OutputGroup) != 1;
     // The parameter bar's values as they are now, for every row of this computation.
-    settings.Parameters = kestrome::ParameterBarConversion(Chain->Source, Chain->Target);
-    return settings;
+    return BatchSettings{kestrome::Transformer(kestrome::ConversionBetween(
+        Chain->Source, gridInput, Chain->Target, gridOutput,
+        kestrome::ParameterBarConversion(Chain->Source, Chain->Target)))};
 }
 
 namespace {

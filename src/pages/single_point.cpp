@@ -14,6 +14,7 @@
 #include "app/form_builders.h"
 #include "app/locale_separator.h"
 #include "geodesy/chains.h"
+#include "geodesy/transformer.h"
 
 using namespace kestrome;
 
@@ -50,9 +51,14 @@ struct PairRow {
 };
 
 // Each conversion runs with the parameter bar's values as they are at the click.
-CartesianTriple RunCartesianStage(const ConversionChain& chain, const Conversion& c,
-                                  const Inputs& in, InputFormat format, const CartesianRow& out) {
-    const CartesianTriple triple = chain.CartesianStage(c, in.first, in.second, in.height, format);
+Transformer PageTransformer(const ConversionChain& chain, InputFormat format) {
+    return Transformer(ConversionBetween(chain.Source, format == InputFormat::Tm2, chain.Target,
+                                         true, ParameterBarConversion(chain.Source, chain.Target)));
+}
+
+CartesianTriple RunCartesianStage(const Transformer& transformer, const Inputs& in,
+                                  const CartesianRow& out) {
+    const CartesianTriple triple = transformer.CartesianStage(in.first, in.second, in.height);
     Write(out.x, triple.X);
     Write(out.y, triple.Y);
     Write(out.z, triple.Z);
@@ -62,12 +68,12 @@ CartesianTriple RunCartesianStage(const ConversionChain& chain, const Conversion
 // Pages from WGS84: Cartesian row, then geographic row, then grid row, each as it comes.
 void ConvertFromWgs84(const ConversionChain& chain, const Inputs& in, const CartesianRow& cart,
                       const PairRow& geographic, const PairRow& grid) {
-    const Conversion c = ParameterBarConversion(chain.Source, chain.Target);
-    const CartesianTriple triple = RunCartesianStage(chain, c, in, InputFormat::LonLat, cart);
-    const GeographicPoint target = chain.GeographicStage(c, triple);
+    const Transformer transformer = PageTransformer(chain, InputFormat::LonLat);
+    const CartesianTriple triple = RunCartesianStage(transformer, in, cart);
+    const GeographicPoint target = transformer.GeographicStage(triple);
     Write(geographic.first, target.Longitude);
     Write(geographic.second, target.Latitude);
-    const GridPoint tm2 = chain.GridStage(c, target);
+    const GridPoint tm2 = transformer.GridStage(target);
     Write(grid.first, tm2.Easting);
     Write(grid.second, tm2.Northing);
 }
@@ -75,9 +81,9 @@ void ConvertFromWgs84(const ConversionChain& chain, const Inputs& in, const Cart
 // Pages to WGS84: Cartesian row, then geographic row.
 void ConvertToWgs84(const ConversionChain& chain, const Inputs& in, InputFormat format,
                     const CartesianRow& cart, const PairRow& geographic) {
-    const Conversion c = ParameterBarConversion(chain.Source, chain.Target);
-    const CartesianTriple triple = RunCartesianStage(chain, c, in, format, cart);
-    const GeographicPoint target = chain.GeographicStage(c, triple);
+    const Transformer transformer = PageTransformer(chain, format);
+    const CartesianTriple triple = RunCartesianStage(transformer, in, cart);
+    const GeographicPoint target = transformer.GeographicStage(triple);
     Write(geographic.first, target.Longitude);
     Write(geographic.second, target.Latitude);
 }
@@ -86,10 +92,10 @@ void ConvertToWgs84(const ConversionChain& chain, const Inputs& in, InputFormat 
 // and geographic rows are written. Their easting and northing are delivered as 64-bit floats.
 void ConvertBetweenGrids(const ConversionChain& chain, const Inputs& in, InputFormat format,
                          const CartesianRow& cart, const PairRow& grid, const PairRow& geographic) {
-    const Conversion c = ParameterBarConversion(chain.Source, chain.Target);
-    const CartesianTriple triple = RunCartesianStage(chain, c, in, format, cart);
-    const GeographicPoint target = chain.GeographicStage(c, triple);
-    const GridPoint tm2 = chain.GridStage(c, target);
+    const Transformer transformer = PageTransformer(chain, format);
+    const CartesianTriple triple = RunCartesianStage(transformer, in, cart);
+    const GeographicPoint target = transformer.GeographicStage(triple);
+    const GridPoint tm2 = transformer.GridStage(target);
     const Extended easting = NarrowToDouble(tm2.Easting);
     const Extended northing = NarrowToDouble(tm2.Northing);
     Write(grid.first, easting);

@@ -57,12 +57,10 @@ std::string NotTwoValues(std::string_view line, const std::string_view* items, s
 
 }  // namespace
 
-LineConverter::LineConverter(const PointFormat& format, bool stages,
-                             const PointConversion* replacement)
+LineConverter::LineConverter(const PointFormat& format, bool stages)
     : settings_(format.Batch),
       codec_(format),
       stages_(stages),
-      replacement_(replacement),
       notesAutoZones_(format.AutoZone && codec_.ReadsLongitudeLatitude() && codec_.WritesGrid()) {}
 
 void LineConverter::Convert(std::string_view line, std::string& out, FileChecks& checks,
@@ -78,19 +76,13 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
         throw Error("decimal commas, as in " + QuotedText(comma) +
                     ": the decimal point is '.', and a comma separates values");
     const std::string_view height = count > 2 ? items[2] : std::string_view();
-    if (replacement_ || stages_) {
+    if (stages_) {
         const Extended first = StrToFloat(items[0], '.');
         const Extended second = StrToFloat(items[1], '.');
-        const bool readsGrid =
-            settings_.Input == InputFormat::Tm2 && settings_.Chain->Source != Datum::Wgs84;
+        const bool readsGrid = settings_.Transform.Input() == InputFormat::Tm2;
         const PointCheck input = readsGrid ? Tm2InputCheck(first, second) : PointCheck::None;
-        GeographicPoint target;
-        if (replacement_) {
-            std::string ignored;
-            target = replacement_->Convert(first, second, out, warning ? *warning : ignored);
-        } else {
-            target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
-        }
+        const GeographicPoint target =
+            WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
         checks.Note(LineCheck(CheckPoint(input, static_cast<double>(target.Longitude),
                                          static_cast<double>(target.Latitude), ZoneFit::Fits),
                               items, count),
@@ -102,6 +94,7 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
     out += point.First;
     out += ' ';
     out += point.Second;
+    if (warning) *warning = point.Warning;
     checks.Note(LineCheck(point.Check, items, count), lineNumber);
     if (notesAutoZones_) checks.NoteAutoZone(point.CentralMeridian, lineNumber);
 }
@@ -121,13 +114,11 @@ PointCheck LineConverter::LineCheck(PointCheck check, const std::string_view ite
     return check;
 }
 
-bool LineConverter::ConvertsInGroups() const {
-    return !replacement_ && !stages_ && codec_.ConvertsInGroups();
-}
+bool LineConverter::ConvertsInGroups() const { return !stages_ && codec_.ConvertsInGroups(); }
 
 bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], std::string& out,
                                  FileChecks& checks, size_t firstLineNumber) const {
-    if (replacement_ || stages_) return false;
+    if (stages_) return false;
     std::string_view items[kEstimateLanes][3];
     std::string quoted;
     std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];
@@ -180,7 +171,7 @@ void LineConverter::CheckHeader(std::string_view input, std::vector<LineError>& 
             } catch (const Error&) {
             }
             for (const std::string_view name : items) {
-                const std::string warning = HeaderDatumWarning(name, settings_.Chain->Source);
+                const std::string warning = HeaderDatumWarning(name, settings_.Transform.Source());
                 if (warning.empty()) continue;
                 auto at = errors.begin();
                 while (at != errors.end() && at->Line <= line) ++at;
@@ -200,14 +191,13 @@ void LineConverter::CheckHeader(std::string_view input, std::vector<LineError>& 
 // is given. The line is built whole before it is appended, so a fault leaves nothing behind.
 GeographicPoint LineConverter::WriteStages(Extended first, Extended second, Extended height,
                                            std::string& out) const {
-    const ConversionChain& chain = *settings_.Chain;
+    const Transformer& transformer = settings_.Transform;
+    const ConversionChain& chain = *transformer.Chain();
     const int precision = settings_.Precision > 0 ? settings_.Precision : 15;
     Extended values[7];
     int count = 0;
-    const Conversion& c = settings_.Parameters;
     CartesianTriple reported;
-    const GeographicPoint target =
-        chain.TargetGeographic(c, first, second, height, settings_.Input, &reported);
+    const GeographicPoint target = transformer.TargetGeographic(first, second, height, &reported);
     if (chain.HasCartesian()) {
         values[count++] = reported.X;
         values[count++] = reported.Y;
@@ -216,14 +206,14 @@ GeographicPoint LineConverter::WriteStages(Extended first, Extended second, Exte
     values[count++] = target.Longitude;
     values[count++] = target.Latitude;
     // Within one datum the grid stage runs only for a TM2 target.
-    if (chain.HasCartesian() ? chain.HasGrid() : BatchRunsGridStage(settings_)) {
+    if (chain.HasCartesian() ? chain.HasGrid() : transformer.RunsGridStage()) {
         GridPoint grid;
         try {
-            grid = chain.GridStage(c, target);
+            grid = transformer.GridStage(target);
         } catch (const RangeError&) {
             // As PointCodec names it: by the longitude given, where that lies beyond too.
-            if (settings_.Input == InputFormat::LonLat || chain.Source == Datum::Wgs84)
-                CheckGridLongitude(first, c.Target.CentralMeridian);
+            if (transformer.Input() == InputFormat::LonLat)
+                CheckGridLongitude(first, transformer.Value().Target.CentralMeridian);
             throw;
         }
         values[count++] = grid.Easting;

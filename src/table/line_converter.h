@@ -10,16 +10,6 @@
 
 namespace kestrome {
 
-// A conversion that replaces the datum chain for every point (a plane transformation of TM2
-// coordinates): it appends the two result numbers, may leave a warning about the point, and
-// returns the result's longitude and latitude.
-class PointConversion {
-  public:
-    virtual ~PointConversion() = default;
-    virtual GeographicPoint Convert(Extended first, Extended second, std::string& out,
-                                    std::string& warning) const = 0;
-};
-
 // One line that could not be converted, or a warning about a line that was; lines counted
 // from 1 within their file.
 using LineError = RowError;
@@ -27,8 +17,7 @@ using LineError = RowError;
 // Converts one input line (without its line end) to one output line.
 class LineConverter : public ChunkWork {
   public:
-    LineConverter(const PointFormat& format, bool stages,
-                  const PointConversion* replacement = nullptr);
+    LineConverter(const PointFormat& format, bool stages);
 
     // Appends the converted text of `line` to `out` (nothing for a blank line, or one of only
     // commas and quotes). A line with text but not two values, values with decimal commas, a
@@ -55,7 +44,6 @@ class LineConverter : public ChunkWork {
     BatchSettings settings_;
     PointCodec codec_;
     bool stages_;
-    const PointConversion* replacement_;
     bool notesAutoZones_;  // -m auto writes TM2: each line's zone is counted for the warning
 };
 

@@ -46,15 +46,13 @@ Extended ReadNumber(std::string_view text) {
 
 PointCodec::PointCodec(PointFormat format)
     : format_(std::move(format)),
-      readsAngles_(format_.Batch.Chain->Source == Datum::Wgs84 ||
-                   format_.Batch.Input == InputFormat::LonLat),
+      readsAngles_(format_.Batch.Transform.Input() == InputFormat::LonLat),
       writesGrid_(BatchWritesGrid(format_.Batch)),
       gridInUse_(!readsAngles_ || writesGrid_),
       judgesTargetZone_(readsAngles_ && writesGrid_ && !format_.TargetZoneChosen) {
     for (BatchSettings& zone : zones_) {
         zone = format_.Batch;
-        zone.Parameters.Source.CentralMeridian = zone.Parameters.Target.CentralMeridian =
-            &zone == zones_ ? 119.0 : 121.0;
+        zone.Transform = format_.Batch.Transform.About(&zone == zones_ ? 119.0 : 121.0);
     }
 }
 
@@ -71,25 +69,15 @@ const BatchSettings& PointCodec::ZoneBatch(std::string_view zone) const {
     throw Error("zone " + QuotedText(zone) + " is neither 119 nor 121");
 }
 
-// The digits of plain mode's plane lines: the result narrowed to 64 bits, then written.
+// A plane transformation's point: its 64-bit values written (Transformer::Point).
 void PointCodec::WritePlanePoint(const BatchSettings& batch, Extended a, Extended b,
                                  PointCheck input, ConvertedPoint& point) const {
-    const DatumTransformation& t = batch.Parameters.Transformation;
-    const double meridian = batch.Parameters.Source.CentralMeridian;
-    if (meridian != t.PlaneMeridian)
-        throw Error("the plane transformation holds on central meridian " +
-                    FloatToStrF(t.PlaneMeridian, 15) + ", not on this row's zone " +
-                    FloatToStrF(meridian, 15));
-    const bool forward = batch.Chain->Source == Datum::Grs67;
-    const PlaneResult p = ConvertOnPlane(t.Plane, forward, a, b, meridian);
-    if (format_.PlaneWarnsOffMainIsland)
-        point.Warning = PlaneMainIslandWarning(forward, a, b, meridian);
+    TransformedPoint p = batch.Transform.Point(a, b, 0);
+    point.Warning = std::move(p.Warning);
     const OutputPrecision precision = BatchPrecision(batch);
-    WriteCoordinate(NarrowToDouble(p.Grid.Easting), precision.First, AngleAxis::Longitude,
-                    point.First);
-    WriteCoordinate(NarrowToDouble(p.Grid.Northing), precision.Second, AngleAxis::Latitude,
-                    point.Second);
-    point.CentralMeridian = meridian;
+    WriteCoordinate(p.First, precision.First, AngleAxis::Longitude, point.First);
+    WriteCoordinate(p.Second, precision.Second, AngleAxis::Latitude, point.Second);
+    point.CentralMeridian = batch.Transform.Value().Source.CentralMeridian;
     point.OutsideZone = false;
     point.Check = CheckPoint(input, static_cast<double>(p.Place.Longitude),
                              static_cast<double>(p.Place.Latitude), ZoneFit::Fits);
@@ -127,12 +115,12 @@ bool PointCodec::Read(const BatchSettings& batch, std::string_view first, std::s
     p.B = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
     p.Input = readsAngles_ ? PointCheck::None : Tm2InputCheck(p.A, p.B);
     point.Warning.clear();
-    if (batch.Parameters.Transformation.Kind == TransformationKind::Plane) {
+    if (batch.Transform.IsPlane()) {
         WritePlanePoint(batch, p.A, p.B, p.Input, point);
         return false;
     }
     p.H = height.empty() ? 0 : ReadNumber(height);
-    p.Meridian = batch.Parameters.Target.CentralMeridian;
+    p.Meridian = batch.Transform.Value().Target.CentralMeridian;
     if (format_.AutoZone && readsAngles_) p.Meridian = AutoCentralMeridian(p.A, p.B);
     return true;
 }
@@ -158,7 +146,7 @@ ZoneFit PointCodec::FitOfPoint(const ReadPoint& p, bool outsideZone, double long
                                double latitude) const {
     if (!readsAngles_)
         return FitOfZone(ZoneAreaAt(longitude, latitude), outsideZone,
-                         p.Batch->Parameters.Source.CentralMeridian);
+                         p.Batch->Transform.Value().Source.CentralMeridian);
     if (!judgesTargetZone_) return ZoneFit::Fits;
     return FitOfZone(ZoneAreaAt(static_cast<double>(p.A), static_cast<double>(p.B)), outsideZone,
                      p.Meridian);
@@ -178,12 +166,12 @@ void PointCodec::WriteEstimated(const ReadPoint& p, const EstimatedTexts& estima
     (swapOut ? point.First : point.Second)
         .assign(estimated.Second, estimated.SecondEnd - estimated.Second);
     point.CentralMeridian = gridInUse_ ? p.Meridian : 0;
-    const Conversion& conversion = p.Batch->Parameters;
-    point.OutsideZone =
-        readsAngles_
-            ? judgesTargetZone_ && OutsideZone(estimated.Longitude, p.Meridian)
-            : Tm2OutsideZone(p.Batch->Chain->Source, p.A, p.B, conversion.Source.CentralMeridian,
-                             estimated.SourceDeltaLongitude);
+    const Transformer& transformer = p.Batch->Transform;
+    point.OutsideZone = readsAngles_
+                            ? judgesTargetZone_ && OutsideZone(estimated.Longitude, p.Meridian)
+                            : Tm2OutsideZone(transformer.Source(), p.A, p.B,
+                                             transformer.Value().Source.CentralMeridian,
+                                             estimated.SourceDeltaLongitude);
     point.Check =
         CheckPoint(p.Input, estimated.Longitude, estimated.Latitude,
                    FitOfPoint(p, point.OutsideZone, estimated.Longitude, estimated.Latitude));
@@ -191,14 +179,13 @@ void PointCodec::WriteEstimated(const ReadPoint& p, const EstimatedTexts& estima
 
 void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const {
     const BatchSettings& batch = *p.Batch;
-    const ConversionChain& chain = *batch.Chain;
-    const Conversion& conversion = batch.Parameters;
-    const GeographicPoint target = chain.TargetGeographic(conversion, p.A, p.B, p.H, batch.Input);
+    const Transformer& transformer = batch.Transform;
+    const GeographicPoint target = transformer.TargetGeographic(p.A, p.B, p.H);
     Extended outA = target.Longitude, outB = target.Latitude;
-    if (BatchRunsGridStage(batch)) {
+    if (transformer.RunsGridStage()) {
         GridPoint grid;
         try {
-            grid = GridStageAbout(chain, conversion, target, p.Meridian);
+            grid = transformer.GridStage(target, p.Meridian);
         } catch (const RangeError&) {
             // Named by the longitude as given where that lies beyond too: the datum change
             // turns 300 into -59.99, which the user never wrote.
@@ -217,9 +204,10 @@ void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const
     WriteCoordinate(outB, precision.Second, AngleAxis::Latitude,
                     swapOut ? point.First : point.Second);
     point.CentralMeridian = gridInUse_ ? p.Meridian : 0;
-    point.OutsideZone =
-        readsAngles_ ? judgesTargetZone_ && OutsideZone(target.Longitude, p.Meridian)
-                     : Tm2OutsideZone(chain.Source, p.A, p.B, conversion.Source.CentralMeridian);
+    point.OutsideZone = readsAngles_
+                            ? judgesTargetZone_ && OutsideZone(target.Longitude, p.Meridian)
+                            : Tm2OutsideZone(transformer.Source(), p.A, p.B,
+                                             transformer.Value().Source.CentralMeridian);
     const double longitude = static_cast<double>(target.Longitude);
     const double latitude = static_cast<double>(target.Latitude);
     point.Check = CheckPoint(p.Input, longitude, latitude,
@@ -240,8 +228,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
 }
 
 bool PointCodec::ConvertsInGroups() const {
-    return WritesEstimates() &&
-           format_.Batch.Parameters.Transformation.Kind != TransformationKind::Plane;
+    return WritesEstimates() && !format_.Batch.Transform.IsPlane();
 }
 
 bool PointCodec::ConvertGroup(const std::string_view first[kEstimateLanes],
@@ -278,18 +265,18 @@ bool PointCodec::WritesNorthFirst() const {
 }
 
 std::string PointCodec::FirstName() const {
-    const std::string datum = DatumLabel(format_.Batch.Chain->Target);
+    const std::string datum = DatumLabel(format_.Batch.Transform.Target());
     const bool north = WritesNorthFirst();
     if (writesGrid_) return datum + (north ? "_N" : "_E");
     return datum + (north ? "_Lat" : "_Lon");
 }
 
 std::string PointCodec::ZoneName() const {
-    return std::string(DatumLabel(format_.Batch.Chain->Target)) + "_Zone";
+    return std::string(DatumLabel(format_.Batch.Transform.Target())) + "_Zone";
 }
 
 std::string PointCodec::SecondName() const {
-    const std::string datum = DatumLabel(format_.Batch.Chain->Target);
+    const std::string datum = DatumLabel(format_.Batch.Transform.Target());
     const bool north = WritesNorthFirst();
     if (writesGrid_) return datum + (north ? "_E" : "_N");
     return datum + (north ? "_Lon" : "_Lat");

@@ -23,7 +23,6 @@ struct PointFormat {
     bool TargetZoneChosen = false;
     std::string DegreeSign = "\xC2\xB0";
     int Decimals = -1;  // fixed decimals for TM2 and degrees; -1: the batch pages' precision
-    bool PlaneWarnsOffMainIsland = false;  // the published plane formula: warn west of 119.9E
 };
 
 // A number written with one decimal comma, such as "302468,112" or "-0,5": not read, and the

@@ -249,7 +249,8 @@ void TableRows::CheckHeader(std::string_view record, size_t line, Scratch& s,
             s.Utf8[0].clear();
             if (s.ToUtf8->Convert(name, s.Utf8[0])) name = s.Utf8[0];
         }
-        const std::string warning = HeaderDatumWarning(name, codec_.Format().Batch.Chain->Source);
+        const std::string warning =
+            HeaderDatumWarning(name, codec_.Format().Batch.Transform.Source());
         if (!warning.empty()) return rows.Errors.push_back({line, "warning: " + warning, true});
     }
 }

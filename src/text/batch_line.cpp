@@ -8,35 +8,17 @@
 
 namespace kestrome {
 
-bool BatchWritesGrid(const BatchSettings& settings) {
-    return settings.GridOutput && settings.Chain->HasGrid();
-}
-
-bool BatchRunsGridStage(const BatchSettings& settings) {
-    const ConversionChain& chain = *settings.Chain;
-    const bool betweenGrs67AndTwd97 = chain.Source != Datum::Wgs84 &&
-                                      chain.Target != Datum::Wgs84 && chain.Source != chain.Target;
-    return chain.HasGrid() && (BatchWritesGrid(settings) || betweenGrs67AndTwd97);
-}
-
 OutputPrecision BatchPrecision(const BatchSettings& settings) {
     if (settings.Precision > 0) return {settings.Precision, settings.Precision};
     if (!BatchWritesGrid(settings)) return {9, 8};  // longitude, latitude
-    if (settings.Chain->Source == Datum::Wgs84) return {8, 9};
+    if (settings.Transform.Source() == Datum::Wgs84) return {8, 9};
     return {9, 10};  // TM2 between GRS67 and TWD97
 }
 
 BatchValues BatchValuesFor(const BatchSettings& settings, Extended first, Extended second,
                            Extended height) {
-    const ConversionChain& chain = *settings.Chain;
-    const Conversion& c = settings.Parameters;
-    const GeographicPoint target = chain.TargetGeographic(c, first, second, height, settings.Input);
-    const bool writesGrid = BatchWritesGrid(settings);
-    if (BatchRunsGridStage(settings)) {
-        const GridPoint grid = chain.GridStage(c, target);
-        if (writesGrid) return {grid.Easting, grid.Northing};
-    }
-    return {target.Longitude, target.Latitude};
+    const TransformedPoint p = settings.Transform.Point(first, second, height);
+    return {p.First, p.Second};
 }
 
 namespace {
@@ -71,9 +53,8 @@ bool EstimateBatchTexts(const BatchSettings& settings, Extended first, Extended 
                         EstimatedTexts& out) {
     if (settings.Precision > kMaxEstimatedPrecision) return false;
     ChainEstimate e;
-    return EstimateChain(*settings.Chain, settings.Parameters, settings.Input, first, second,
-                         height, EstimatedGridMeridian(settings, gridMeridian),
-                         BatchWritesGrid(settings), e) &&
+    return settings.Transform.Estimate(first, second, height,
+                                       EstimatedGridMeridian(settings, gridMeridian), e) &&
            SettleTexts(settings, e, decimalSeparator, out);
 }
 
@@ -84,9 +65,8 @@ bool EstimateBatchTextGroup(const BatchSettings& settings, const Extended first[
                             bool settled[kEstimateLanes]) {
     if (settings.Precision > kMaxEstimatedPrecision) return false;
     ChainEstimate e[kEstimateLanes];
-    if (!EstimateChains(*settings.Chain, settings.Parameters, settings.Input, first, second, height,
-                        EstimatedGridMeridian(settings, gridMeridian), BatchWritesGrid(settings),
-                        e))
+    if (!settings.Transform.EstimateGroup(first, second, height,
+                                          EstimatedGridMeridian(settings, gridMeridian), e))
         return false;
     for (int i = 0; i < kEstimateLanes; ++i)
         settled[i] = SettleTexts(settings, e[i], decimalSeparator, out[i]);
@@ -97,7 +77,7 @@ char* BatchResultChars(char* out, const BatchSettings& settings, Extended first,
                        Extended height, char decimalSeparator) {
     EstimatedTexts estimated;
     if (EstimateBatchTexts(settings, first, second, height,
-                           settings.Parameters.Target.CentralMeridian, decimalSeparator,
+                           settings.Transform.Value().Target.CentralMeridian, decimalSeparator,
                            estimated)) {
         out = std::copy(estimated.First, estimated.FirstEnd, out);
         *out++ = ' ';

@@ -4,18 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "geodesy/chains.h"
 #include "geodesy/lanes.h"
+#include "geodesy/transformer.h"
 #include "text/number_text.h"
 
 namespace kestrome {
 
+// The conversion (which also says what a source row holds and whether TM2 is written) and the
+// digits its lines are written with.
 struct BatchSettings {
-    const ConversionChain* Chain = nullptr;
-    InputFormat Input = InputFormat::Tm2;  // what a GRS67 or TWD97 source row holds
-    bool GridOutput = true;   // TM2 (true) or longitude/latitude for a GRS67/TWD97 target
-    int Precision = 0;        // significant digits of both numbers; 0: those of the pages
-    Conversion Parameters{};  // the central meridians and the shift the chain runs with
+    Transformer Transform;
+    int Precision = 0;  // significant digits of both numbers; 0: those of the pages
 };
 
 // Significant digits of the two numbers of a result line.
@@ -26,10 +25,13 @@ struct OutputPrecision {
 OutputPrecision BatchPrecision(const BatchSettings& settings);
 
 // Whether a result line shows TM2 easting and northing (otherwise longitude and latitude).
-bool BatchWritesGrid(const BatchSettings& settings);
-// Whether a result line runs the chain's grid stage: when it shows TM2, and between GRS67 and
-// TWD97 always (whose pages run the whole chain, so that a grid fault is reported alike).
-bool BatchRunsGridStage(const BatchSettings& settings);
+inline bool BatchWritesGrid(const BatchSettings& settings) {
+    return settings.Transform.WritesGrid();
+}
+// Whether a result line runs the chain's grid stage (Transformer::RunsGridStage).
+inline bool BatchRunsGridStage(const BatchSettings& settings) {
+    return settings.Transform.RunsGridStage();
+}
 
 // The line (without line end) for one row's two texts: empty when either text is empty;
 // otherwise both are read with StrToFloat (ConversionError), the chain runs with the given

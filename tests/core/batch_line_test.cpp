@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "batch_settings_for.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
 
@@ -29,7 +30,7 @@ class BatchLineTest : public ::testing::TestWithParam<LineCase> {
 
 TEST_P(BatchLineTest, WritesThePagesText) {
     const LineCase& c = GetParam();
-    BatchSettings settings{c.Chain, c.Input, c.GridOutput};
+    BatchSettings settings = BatchSettingsFor(c.Chain, c.Input, c.GridOutput);
     EXPECT_EQ(BatchResultLine(settings, c.First, c.Second, '.'), c.Expected);
 }
 
@@ -71,14 +72,14 @@ INSTANTIATE_TEST_SUITE_P(Pages, BatchLineTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BatchLine, EmptyTextGivesEmptyLineWithoutReadingTheOther) {
-    BatchSettings settings{&Grs67ToTwd97Chain, InputFormat::Tm2, true};
+    BatchSettings settings = BatchSettingsFor(&Grs67ToTwd97Chain, InputFormat::Tm2, true);
     EXPECT_EQ(BatchResultLine(settings, "", "abc", '.'), "");
     EXPECT_EQ(BatchResultLine(settings, "abc", "", '.'), "");
     EXPECT_EQ(BatchResultLine(settings, "", "", '.'), "");
 }
 
 TEST(BatchLine, TextThatIsNotANumberRaisesTheConversionErrorOfTheFirstBadText) {
-    BatchSettings settings{&Grs67ToWgs84Chain, InputFormat::Tm2, true};
+    BatchSettings settings = BatchSettingsFor(&Grs67ToWgs84Chain, InputFormat::Tm2, true);
     struct {
         const char* First;
         const char* Second;
@@ -101,7 +102,7 @@ TEST(BatchLine, TextThatIsNotANumberRaisesTheConversionErrorOfTheFirstBadText) {
 }
 
 TEST(BatchLine, DecimalSeparatorAppliesToReadingAndWriting) {
-    BatchSettings settings{&Wgs84ToGrs67Chain, InputFormat::Tm2, false};
+    BatchSettings settings = BatchSettingsFor(&Wgs84ToGrs67Chain, InputFormat::Tm2, false);
     EXPECT_EQ(BatchResultLine(settings, "121,0", "23", ','), "120,991914 23,001775");
     EXPECT_THROW(BatchResultLine(settings, "121.0", "23", ','), ConversionError);
 }
@@ -119,12 +120,12 @@ TEST(BatchLine, PrecisionPerValue) {
         {&Grs67ToWgs84Chain, true, {9, 8}},  {&Twd97ToWgs84Chain, true, {9, 8}},
     };
     for (const auto& c : cases) {
-        OutputPrecision p = BatchPrecision(BatchSettings{c.Chain, InputFormat::Tm2, c.Grid});
+        OutputPrecision p = BatchPrecision(BatchSettingsFor(c.Chain, InputFormat::Tm2, c.Grid));
         EXPECT_EQ(p.First, c.Expected.First) << c.Chain->Name << " grid " << c.Grid;
         EXPECT_EQ(p.Second, c.Expected.Second) << c.Chain->Name << " grid " << c.Grid;
     }
     OutputPrecision p =
-        BatchPrecision(BatchSettings{&Grs67ToTwd97Chain, InputFormat::Tm2, true, 4});
+        BatchPrecision(BatchSettingsFor(&Grs67ToTwd97Chain, InputFormat::Tm2, true, 4));
     EXPECT_EQ(p.First, 4);
     EXPECT_EQ(p.Second, 4);
 }
@@ -132,7 +133,7 @@ TEST(BatchLine, PrecisionPerValue) {
 TEST(BatchLine, PrecisionOverrideAppliesToBothNumbers) {
     // 249171.1059 and 2544488.5270 with six digits: the northing no longer fits in fixed
     // notation.
-    BatchSettings settings{&Wgs84ToGrs67Chain, InputFormat::Tm2, true, 6};
+    BatchSettings settings = BatchSettingsFor(&Wgs84ToGrs67Chain, InputFormat::Tm2, true, 6);
     EXPECT_EQ(BatchResultLine(settings, "121", "23", '.'), "249171 2.54449E6");
     settings.Precision = 10;
     EXPECT_EQ(BatchResultLine(settings, "121", "23", '.'), "249171.1059 2544488.527");
@@ -140,7 +141,7 @@ TEST(BatchLine, PrecisionOverrideAppliesToBothNumbers) {
 
 TEST(BatchLine, HeightChangesTheResult) {
     ConversionParameters = ConversionParametersRecord{};
-    BatchSettings settings{&Grs67ToTwd97Chain, InputFormat::Tm2, true, 15};
+    BatchSettings settings = BatchSettingsFor(&Grs67ToTwd97Chain, InputFormat::Tm2, true, 15);
     std::string atZero = BatchResultLine(settings, "249158.6432479", "2544489.3730125", '.');
     std::string atHundred =
         BatchResultLine(settings, "249158.6432479", "2544489.3730125", '.', 100);
@@ -177,7 +178,7 @@ TEST(BatchLine, GridStageRunsWhenTheLineOrThePageNeedsIt) {
     for (const auto& c : cases) {
         ConversionChain chain{"Fake",        c.Source,       c.Target,
                               FakeCartesian, FakeGeographic, FaultingGrid};
-        BatchSettings settings{&chain, InputFormat::Tm2, c.Grid};
+        BatchSettings settings = BatchSettingsFor(&chain, InputFormat::Tm2, c.Grid);
         gridCalls = 0;
         if (c.RunsGridStage) {
             EXPECT_THROW(BatchResultLine(settings, "1", "2", '.'), FloatingPointError);
@@ -188,20 +189,20 @@ TEST(BatchLine, GridStageRunsWhenTheLineOrThePageNeedsIt) {
     }
     ConversionChain toWgs84{"Fake",        Datum::Grs67,   Datum::Wgs84,
                             FakeCartesian, FakeGeographic, nullptr};
-    EXPECT_EQ(BatchResultLine(BatchSettings{&toWgs84, InputFormat::Tm2, true}, "1", "2", '.'),
+    EXPECT_EQ(BatchResultLine(BatchSettingsFor(&toWgs84, InputFormat::Tm2, true), "1", "2", '.'),
               "2 3");
 }
 
 TEST(BatchLine, ShiftParametersAreReadAtEveryLine) {
-    BatchSettings settings{&Wgs84ToGrs67Chain, InputFormat::Tm2, true};
+    BatchSettings settings = BatchSettingsFor(&Wgs84ToGrs67Chain, InputFormat::Tm2, true);
     ConversionParameters = ConversionParametersRecord{};
-    settings.Parameters = ParameterBarConversion(Datum::Wgs84, Datum::Grs67);
+    settings.Transform = Transformer(ParameterBarConversion(Datum::Wgs84, Datum::Grs67));
     std::string before = BatchResultLine(settings, "121", "23", '.');
     ConversionParameters.DX = 0;
-    settings.Parameters = ParameterBarConversion(Datum::Wgs84, Datum::Grs67);
+    settings.Transform = Transformer(ParameterBarConversion(Datum::Wgs84, Datum::Grs67));
     std::string after = BatchResultLine(settings, "121", "23", '.');
     ConversionParameters = ConversionParametersRecord{};
-    settings.Parameters = ParameterBarConversion(Datum::Wgs84, Datum::Grs67);
+    settings.Transform = Transformer(ParameterBarConversion(Datum::Wgs84, Datum::Grs67));
     EXPECT_NE(before, after);
     EXPECT_EQ(BatchResultLine(settings, "121", "23", '.'), before);
 }

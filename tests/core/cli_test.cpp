@@ -22,6 +22,7 @@
 
 #include "adjust/fit.h"
 #include "adjust/transformation.h"
+#include "batch_settings_for.h"
 #include "convert_program.h"
 #include "geodesy/chains.h"
 #include "geodesy/ellipsoid.h"
@@ -2279,7 +2280,7 @@ TEST_F(CliTest, WorkersKeepInputOrderAndThePagesText) {
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     const char* ends[] = {"\n", "\r\n", "\r"};
     std::string input, expected, expectedErr;
-    const BatchSettings settings{&Wgs84ToTwd97Chain, InputFormat::Tm2, true};
+    const BatchSettings settings = BatchSettingsFor(&Wgs84ToTwd97Chain, InputFormat::Tm2, true);
     // Points beyond 119.5°E, those in Penghu, and those far out at sea: one warning each at the
     // end.
     FileChecks checks;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_settings_for.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/estimates.h"
 #include "geodesy/tm2.h"
@@ -95,7 +96,7 @@ bool MoveNextToAnEdge(const BatchSettings& settings, bool readsAngles, bool move
     moved += step;
     const Extended slope = (output() - before) / step;
     moved -= step;
-    const double bound = settings.GridOutput ? kEstimateMetreBound : kEstimateDegreeBound;
+    const double bound = BatchWritesGrid(settings) ? kEstimateMetreBound : kEstimateDegreeBound;
     const Extended target = NearestEdge(before, moveSecond ? precision.Second : precision.First) +
                             bound * 4 * (2 * unit(random) - 1);
     moved += (target - before) / slope;
@@ -110,7 +111,7 @@ TEST(EstimatedLines, ReadAsTheChainsOwnNextToEveryRoundingEdge) {
     ParametersGuard guard;
     std::mt19937_64 random(5);
     for (const Settings& s : kSettings) {
-        const BatchSettings settings{s.chain, s.input, s.gridOutput};
+        const BatchSettings settings = BatchSettingsFor(s.chain, s.input, s.gridOutput);
         int nearEdges = 0;
         for (int i = 0; i < 3000; ++i) {
             Point p = RandomPoint(ReadsAngles(s), random);
@@ -133,7 +134,7 @@ TEST(EstimatedLines, GroupsReadAsTheChainsOwnNextToRoundingEdges) {
     std::mt19937_64 random(6);
     for (const Settings& s : kSettings) {
         PointFormat format;
-        format.Batch = {s.chain, s.input, s.gridOutput};
+        format.Batch = BatchSettingsFor(s.chain, s.input, s.gridOutput);
         const PointCodec codec(format);
         for (int i = 0; i < 1000; ++i) {
             std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];
@@ -169,7 +170,7 @@ TEST(EstimatedLines, GroupsReadAsTheChainsOwnNextToRoundingEdges) {
 TEST(EstimatedLines, LinesConvertedInGroupsReadAsEachAlone) {
     ParametersGuard guard;
     PointFormat format;
-    format.Batch = {&Grs67ToTwd97Chain, InputFormat::Tm2, true};
+    format.Batch = BatchSettingsFor(&Grs67ToTwd97Chain, InputFormat::Tm2, true);
     const LineConverter converter(format, false);
     const std::vector<std::string> lines = {
         "E N",                     // a header: fails, and its group goes alone
@@ -253,13 +254,15 @@ TEST(EstimatedLines, AutoZoneLinesInGroupsReadAsEachAlone) {
         {"120.5 26.0", 119},            // the sea inside Matsu's box
     };
     PointFormat format;
-    format.Batch = {&Wgs84ToTwd97Chain, InputFormat::LonLat, true};
+    format.Batch = BatchSettingsFor(&Wgs84ToTwd97Chain, InputFormat::LonLat, true);
     format.AutoZone = true;
     const LineConverter converter(format, false);
     auto onZone = [&](double zone) {
         PointFormat fixed;
         fixed.Batch = format.Batch;
-        fixed.Batch.Parameters.Target.CentralMeridian = zone;
+        Conversion about = fixed.Batch.Transform.Value();
+        about.Target.CentralMeridian = zone;
+        fixed.Batch.Transform = Transformer(about);
         return LineConverter(fixed, false);
     };
     const LineConverter on119 = onZone(119), on121 = onZone(121);
@@ -295,7 +298,7 @@ TEST(EstimatedLines, AutoZoneLinesInGroupsReadAsEachAlone) {
 TEST(EstimatedLines, TableRowsConvertedInGroupsReadAsEachAlone) {
     ParametersGuard guard;
     PointFormat format;
-    format.Batch = {&Grs67ToTwd97Chain, InputFormat::Tm2, true};
+    format.Batch = BatchSettingsFor(&Grs67ToTwd97Chain, InputFormat::Tm2, true);
     const PointCodec codec(format);
     const std::vector<std::string> records = {
         "ID,E,N,H",                        // the header
@@ -370,11 +373,13 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
     ParametersGuard guard;
     const ZoneCase c = GetParam();
     PointFormat format;
-    format.Batch = {c.chain, c.input, true};
-    format.Batch.Parameters.Target.CentralMeridian = c.targetMeridian;
+    format.Batch = BatchSettingsFor(c.chain, c.input, true);
+    Conversion about = format.Batch.Transform.Value();
+    about.Target.CentralMeridian = c.targetMeridian;
+    format.Batch.Transform = Transformer(about);
     format.AutoZone = true;
     const PointCodec codec(format);
-    const Conversion& v = format.Batch.Parameters;
+    const Conversion& v = format.Batch.Transform.Value();
     const bool readsAngles = c.input == InputFormat::LonLat;
     // The input whose judged longitude lies on the edge, by secant steps on the first value.
     double first = readsAngles ? c.edge : 250000 + (c.edge - 121) * 102000;
@@ -417,9 +422,9 @@ TEST_P(EstimatedZones, TheZoneCountFollowsTheChainsLongitude) {
 TEST(EstimatedAreas, ThePlaceInAGroupFollowsTheChainsResult) {
     ParametersGuard guard;
     PointFormat format;
-    format.Batch = {&Twd97ToGrs67Chain, InputFormat::Tm2, true};
+    format.Batch = BatchSettingsFor(&Twd97ToGrs67Chain, InputFormat::Tm2, true);
     const PointCodec codec(format);
-    const Conversion& v = format.Batch.Parameters;
+    const Conversion& v = format.Batch.Transform.Value();
     const double edge = 119.80;
     const double northing = 2600000;
     auto longitudeOf = [&](double easting) {

@@ -181,16 +181,5 @@ TEST(EstimatesTest, ClaimTaiwansPoints) {
     }
 }
 
-// A chain built around other stages (a fitted transformation) keeps its own values.
-TEST(EstimatesTest, LeaveOtherChainsToThemselves) {
-    ConversionChain other = Grs67ToTwd97Chain;
-    other.Name = "Fitted";
-    ChainEstimate e;
-    const Conversion v;
-    EXPECT_TRUE(
-        EstimateChain(Grs67ToTwd97Chain, v, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
-    EXPECT_FALSE(EstimateChain(other, v, InputFormat::Tm2, 250000, 2650000, 0, 121, true, e));
-}
-
 }  // namespace
 }  // namespace kestrome

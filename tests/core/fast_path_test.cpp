@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "batch_settings_for.h"
 #include "geodesy/chains.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/reference_chains.h"
@@ -70,8 +71,8 @@ bool Same(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 ::testing::AssertionResult SameLine(const ConversionChain& chain, const Outcome& reference,
                                     Extended first, Extended second, Extended height,
                                     InputFormat format, bool gridOutput) {
-    const BatchSettings settings{&chain, format, gridOutput, 0,
-                                 ParameterBarConversion(chain.Source, chain.Target)};
+    const BatchSettings settings = BatchSettingsFor(
+        &chain, format, gridOutput, 0, ParameterBarConversion(chain.Source, chain.Target));
     const bool writesGrid = BatchWritesGrid(settings);
     const bool wholeChain = chain.HasGrid() && (writesGrid || chain.Source != Datum::Wgs84);
     std::string expected = "fault: " + reference.failure;

@@ -13,8 +13,8 @@
 
 #include "adjust/common_points.h"
 #include "adjust/fit.h"
-#include "adjust/frame_transformation.h"
 #include "geodesy/ellipsoid.h"
+#include "geodesy/frame_transformation.h"
 #include "geodesy/plane_formula.h"
 #include "geodesy/tm2.h"
 

@@ -1,7 +1,8 @@
-#include "adjust/frame_transformation.h"
+#include "geodesy/frame_transformation.h"
 
 #include "geodesy/cartesian.h"
 #include "geodesy/tm2.h"
+#include "geodesy/transformer.h"
 
 namespace kestrome {
 
@@ -37,15 +38,13 @@ CartesianTriple ApplyFrameInverse(const FrameTransformation& t, const CartesianT
 
 GridPoint FrameGrs67ToTwd97Grid(const FrameTransformation& t, const GeographicPoint& grs67,
                                 double centralMeridian) {
-    const CartesianTriple wgs84 =
-        ApplyFrame(t, Grs67GeodeticToCartesian(grs67.Longitude, grs67.Latitude, 0));
-    const CartesianTriple twd97 = Wgs84CartesianToTwd97(wgs84);
     Conversion c;
-    c.Source = {Datum::Grs67, true, centralMeridian};
+    c.Source = {Datum::Grs67, false, centralMeridian};
     c.Target = {Datum::Twd97, true, centralMeridian};
     c.Transformation.Kind = TransformationKind::Frame;
     c.Transformation.Frame = t;
-    return Grs67ToTwd97Chain.GridStage(c, Grs67ToTwd97Chain.GeographicStage(c, twd97));
+    const Transformer transformer(c);
+    return transformer.GridStage(transformer.TargetGeographic(grs67.Longitude, grs67.Latitude, 0));
 }
 
 CartesianTriple Twd97GeographicToWgs84Frame(const GeographicPoint& twd97) {

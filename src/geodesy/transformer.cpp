@@ -1,0 +1,153 @@
+#include "geodesy/transformer.h"
+
+#include <charconv>
+
+#include "geodesy/errors.h"
+#include "geodesy/frame_transformation.h"
+#include "geodesy/plane_formula.h"
+#include "geodesy/plane_rules.h"
+#include "text/number_text.h"
+
+namespace kestrome {
+
+Conversion ConversionBetween(Datum source, bool sourceGrid, Datum target, bool targetGrid,
+                             Conversion base) {
+    base.Source.Reference = source;
+    base.Source.Grid = source != Datum::Wgs84 && sourceGrid;
+    base.Target.Reference = target;
+    base.Target.Grid = target != Datum::Wgs84 && targetGrid;
+    if (source == target) base.Transformation.Kind = TransformationKind::None;
+    return base;
+}
+
+Transformer::Transformer(const Conversion& conversion) : value_(conversion) {
+    const Datum source = Source(), target = Target();
+    input_ = source != Datum::Wgs84 && value_.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat;
+    const TransformationKind kind = value_.Transformation.Kind;
+    // A fitted frame transformation replaces the shift's stages; within one datum there is none.
+    const bool frame = kind == TransformationKind::Frame && source != target;
+    chain_ = frame ? FrameTransformationChain(source, target) : FindChain(source, target);
+    // The estimates are bounded for the shift's and the within-datum chains only.
+    usesEstimates_ =
+        chain_ && (kind == TransformationKind::Shift || kind == TransformationKind::None);
+}
+
+Transformer::Transformer(const Conversion& conversion, const ConversionChain& chain)
+    : Transformer(conversion) {
+    usesEstimates_ = usesEstimates_ && &chain == chain_;
+    chain_ = &chain;
+}
+
+bool Transformer::WritesGrid() const { return value_.Target.Grid && chain_->HasGrid(); }
+
+bool Transformer::RunsGridStage() const {
+    const bool betweenGrs67AndTwd97 =
+        Source() != Datum::Wgs84 && Target() != Datum::Wgs84 && Source() != Target();
+    return chain_->HasGrid() && (WritesGrid() || betweenGrs67AndTwd97);
+}
+
+Transformer Transformer::About(double centralMeridian) const {
+    Transformer t = *this;
+    t.value_.Source.CentralMeridian = t.value_.Target.CentralMeridian = centralMeridian;
+    return t;
+}
+
+CartesianTriple Transformer::CartesianStage(Extended first, Extended second,
+                                            Extended height) const {
+    return chain_->CartesianStage(value_, first, second, height, input_);
+}
+
+GeographicPoint Transformer::GeographicStage(const CartesianTriple& reported) const {
+    return chain_->GeographicStage(value_, reported);
+}
+
+GeographicPoint Transformer::TargetGeographic(Extended first, Extended second, Extended height,
+                                              CartesianTriple* reported) const {
+    return chain_->TargetGeographic(value_, first, second, height, input_, reported);
+}
+
+GridPoint Transformer::GridStage(const GeographicPoint& target, double centralMeridian) const {
+    if (centralMeridian == value_.Target.CentralMeridian) return chain_->GridStage(value_, target);
+    Conversion about = value_;
+    about.Target.CentralMeridian = centralMeridian;
+    return chain_->GridStage(about, target);
+}
+
+TransformedPoint Transformer::Point(Extended first, Extended second, Extended height,
+                                    double gridMeridian) const {
+    TransformedPoint out;
+    if (IsPlane()) {
+        // The plane's values are the 64-bit ones its lines have always been written from.
+        const DatumTransformation& t = value_.Transformation;
+        const double meridian = value_.Source.CentralMeridian;
+        if (meridian != t.PlaneMeridian)
+            throw Error("the plane transformation holds on central meridian " +
+                        FloatToStrF(t.PlaneMeridian, 15) + ", not on this row's zone " +
+                        FloatToStrF(meridian, 15));
+        const bool forward = Source() == Datum::Grs67;
+        const PlaneResult p = ConvertOnPlane(t.Plane, forward, first, second, meridian);
+        if (t.PlaneMainIslandOnly)
+            out.Warning = PlaneMainIslandWarning(forward, first, second, meridian);
+        out.First = NarrowToDouble(p.Grid.Easting);
+        out.Second = NarrowToDouble(p.Grid.Northing);
+        out.Place = p.Place;
+        return out;
+    }
+    out.Place = TargetGeographic(first, second, height);
+    out.First = out.Place.Longitude;
+    out.Second = out.Place.Latitude;
+    if (RunsGridStage()) {
+        const GridPoint grid = GridStage(out.Place, gridMeridian);
+        if (WritesGrid()) {
+            out.First = grid.Easting;
+            out.Second = grid.Northing;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The 64-bit float that 17 significant digits of `value` read back as.
+double SeventeenDigitDouble(Extended value) {
+    char text[kMaxFloatTextLength];
+    char* end = FloatToChars(text, value, 17, '.');
+    double result = 0;
+    std::from_chars(text, end, result);
+    return result;
+}
+
+}  // namespace
+
+size_t Transformer::Transform(size_t count, double* x, double* y, const double* z,
+                              std::string& fault, std::string& warning) const {
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            TransformedPoint p = Point(x[i], y[i], z ? static_cast<Extended>(z[i]) : 0);
+            // A plane transformation's values are 64-bit already.
+            x[i] = IsPlane() ? static_cast<double>(p.First) : SeventeenDigitDouble(p.First);
+            y[i] = IsPlane() ? static_cast<double>(p.Second) : SeventeenDigitDouble(p.Second);
+            if (warning.empty() && !p.Warning.empty()) warning = std::move(p.Warning);
+        } catch (const Error& e) {
+            fault = e.what();
+            return i;
+        }
+    }
+    return count;
+}
+
+bool Transformer::Estimate(Extended first, Extended second, Extended height, double gridMeridian,
+                           ChainEstimate& out) const {
+    return usesEstimates_ && EstimateChain(*chain_, value_, input_, first, second, height,
+                                           gridMeridian, WritesGrid(), out);
+}
+
+bool Transformer::EstimateGroup(const Extended first[kEstimateLanes],
+                                const Extended second[kEstimateLanes],
+                                const Extended height[kEstimateLanes], double gridMeridian,
+                                ChainEstimate out[kEstimateLanes]) const {
+    return usesEstimates_ && EstimateChains(*chain_, value_, input_, first, second, height,
+                                            gridMeridian, WritesGrid(), out);
+}
+
+}  // namespace kestrome
