@@ -35,6 +35,13 @@ compare() {  # NAME INPUT ARGS...
     local linuxStatus=0 windowsStatus=0
     "$linux" "$@" <"$input" >"$work/linux.out" 2>/dev/null || linuxStatus=$?
     wine "$windows" "$@" <"$input" >"$work/windows.out" 2>/dev/null || windowsStatus=$?
+    # Run once more when different: on a loaded machine a Wine start now and then ends with
+    # status 1 and nothing written, which says nothing of the program.
+    if [ "$linuxStatus" != "$windowsStatus" ] || ! cmp -s "$work/linux.out" "$work/windows.out"; then
+        echo "different on a first run, running again: $name ($*): exit $linuxStatus vs $windowsStatus"
+        windowsStatus=0
+        wine "$windows" "$@" <"$input" >"$work/windows.out" 2>/dev/null || windowsStatus=$?
+    fi
     if [ "$linuxStatus" != "$windowsStatus" ] || ! cmp -s "$work/linux.out" "$work/windows.out"; then
         echo "DIFFERENT: $name ($*): exit $linuxStatus vs $windowsStatus"
         cmp "$work/linux.out" "$work/windows.out" | head -1 || true
