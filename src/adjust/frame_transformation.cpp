@@ -41,8 +41,8 @@ GridPoint FrameGrs67ToTwd97Grid(const FrameTransformation& t, const GeographicPo
         ApplyFrame(t, Grs67GeodeticToCartesian(grs67.Longitude, grs67.Latitude, 0));
     const CartesianTriple twd97 = Wgs84CartesianToTwd97(wgs84);
     Conversion c;
-    c.Source = {Datum::Grs67, true, centralMeridian};
-    c.Target = {Datum::Twd97, true, centralMeridian};
+    c.Source = {Datum::Grs67, Form::Tm2, centralMeridian};
+    c.Target = {Datum::Twd97, Form::Tm2, centralMeridian};
     c.Transformation.Kind = TransformationKind::Frame;
     c.Transformation.Frame = t;
     return Grs67ToTwd97Chain.GridStage(c, Grs67ToTwd97Chain.GeographicStage(c, twd97));

@@ -105,9 +105,10 @@ int RunDescribe(const std::vector<std::string>& args) {
         PrepareConversion(o);  // the same checks as a conversion, and a shift3 file's shift
         for (const std::string& warning : o.Warnings)
             std::fprintf(stderr, "kestrome-convert describe: warning: %s\n", warning.c_str());
-        const DescribedSystem from{o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2,
+        const DescribedSystem from{o.From, o.From != Datum::Wgs84 ? o.Input : Form::LonLat,
                                    o.CentralMeridian};
-        const DescribedSystem to{o.To, o.To != Datum::Wgs84 && o.GridOutput,
+        const DescribedSystem to{o.To,
+                                 o.To != Datum::Wgs84 && o.GridOutput ? Form::Tm2 : Form::LonLat,
                                  o.TargetCentralMeridian};
         const std::string text = DescribeConversion(from, to, LinkOf(o), *form);
         std::fputs(text.c_str(), stdout);

@@ -298,8 +298,8 @@ Options ReadOptions(const std::vector<std::string>& args) {
     if (systems.TargetMeridian && systems.AutoZone)
         throw UsageError("--target-meridian and -m auto both choose the target's zone; give one");
     if (o.From == o.To && !o.Layers.FromAuto)
-        CheckSameDatum(o.From, {o.From, o.Input == InputFormat::Tm2, o.CentralMeridian},
-                       {o.To, o.GridOutput, o.TargetCentralMeridian});
+        CheckSameDatum(o.From, {o.From, o.Input, o.CentralMeridian},
+                       {o.To, o.GridOutput ? Form::Tm2 : Form::LonLat, o.TargetCentralMeridian});
     if (!o.TransformFile.empty() && (o.Plane4 || o.ShiftGiven))
         throw UsageError("--transform brings its own parameters; leave out --method plane4 and -s");
     if (o.Plane4 && o.ShiftGiven)

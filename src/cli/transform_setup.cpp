@@ -56,8 +56,9 @@ Transformation ReadTransformationFile(const std::string& name) {
 // within one datum).
 Conversion ConversionOf(const Options& o) {
     Conversion c;
-    c.Source = {o.From, o.From != Datum::Wgs84 && o.Input == InputFormat::Tm2, o.CentralMeridian};
-    c.Target = {o.To, o.To != Datum::Wgs84 && o.GridOutput, o.TargetCentralMeridian};
+    c.Source = {o.From, o.From != Datum::Wgs84 ? o.Input : Form::LonLat, o.CentralMeridian};
+    c.Target = {o.To, o.To != Datum::Wgs84 && o.GridOutput ? Form::Tm2 : Form::LonLat,
+                o.TargetCentralMeridian};
     c.Transformation.Shift = {o.DX, o.DY, o.DZ};
     if (o.From == o.To) c.Transformation.Kind = TransformationKind::None;
     return c;

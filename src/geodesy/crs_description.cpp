@@ -156,22 +156,24 @@ std::string ProjPipeline(const DescribedSystem& from, const DescribedSystem& to,
                " +s11=" + ShortestNumber(1 + p.A) + " +s12=" + ShortestNumber(p.B) +
                " +s21=" + ShortestNumber(p.C) + " +s22=" + ShortestNumber(1 + p.D) + "\n";
     }
-    s += from.Grid
+    s += from.Form == Form::Tm2
              ? "  +step +inv +proj=tmerc " + Tm2Parameters(from.CentralMeridian) + " " + ef + "\n"
              : std::string("  +step +proj=unitconvert +xy_in=deg +xy_out=rad\n");
     // Within one datum the engine leaves the Cartesian frame out: the grid and the ellipsoid.
     if (from.Frame == to.Frame)
-        return s + (to.Grid ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " +
-                                  et + "\n"
-                            : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n"));
+        return s +
+               (to.Form == Form::Tm2
+                    ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " + et + "\n"
+                    : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n"));
     s += "  +step +proj=cart " + ef + "\n";
     s += FrameSteps(from.Frame, to.Frame, link);
     s += "  +step +inv +proj=cart " + et + "\n";
     char step[64];
     std::snprintf(step, sizeof step, "%.6g", OnePassLatitudeStep(to.Frame));
     s += std::string("  +step +proj=affine +s23=") + step + "\n";
-    s += to.Grid ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " + et + "\n"
-                 : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n");
+    s += to.Form == Form::Tm2
+             ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " + et + "\n"
+             : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n");
     return s;
 }
 
@@ -203,7 +205,7 @@ std::string LinkSuffix(const DescribedLink& link) {
 
 std::string SystemName(const DescribedSystem& s, const DescribedLink& link) {
     std::string name = std::string("KESTROME:") + DatumLabel(s.Frame);
-    if (s.Grid) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
+    if (s.Form == Form::Tm2) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
     if (s.Frame == Datum::Grs67) name += LinkSuffix(link);
     return name;
 }
@@ -213,11 +215,11 @@ std::string Proj4jsDefinition(const DescribedSystem& s, const DescribedLink& lin
     if (s.Frame == Datum::Wgs84) {
         definition = "+proj=longlat +datum=WGS84 +no_defs";
     } else {
-        definition = s.Grid ? "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " "
-                            : std::string("+proj=longlat ");
+        definition = s.Form == Form::Tm2 ? "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " "
+                                         : std::string("+proj=longlat ");
         definition += std::string(Ellipsoid(s.Frame).Proj) + " " +
-                      ToWgs84Parameter(ToWgs84(s.Frame, link)) + (s.Grid ? " +units=m" : "") +
-                      " +no_defs";
+                      ToWgs84Parameter(ToWgs84(s.Frame, link)) +
+                      (s.Form == Form::Tm2 ? " +units=m" : "") + " +no_defs";
     }
     return "proj4.defs(\"" + SystemName(s, link) + "\", \"" + definition + "\");\n";
 }
@@ -254,7 +256,7 @@ std::string Wkt2Crs(const DescribedSystem& s) {
                                    e.Datum + "\",ELLIPSOID[\"" + e.Name + "\"," + WktNumber(e.A) +
                                    "," + WktNumber(e.InverseFlattening) + "," + kMetre +
                                    "]],PRIMEM[\"Greenwich\",0," + kDegree + "]";
-    if (!s.Grid)
+    if (s.Form != Form::Tm2)
         return geographic + ",CS[ellipsoidal,2],AXIS[\"geodetic longitude (Lon)\",east,ORDER[1]," +
                kDegree + "],AXIS[\"geodetic latitude (Lat)\",north,ORDER[2]," + kDegree + "]]";
     const std::string meridian = WktNumber(s.CentralMeridian);
@@ -345,7 +347,8 @@ std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
                                    "\",SPHEROID[\"" + e.Name + "\"," + ShortestNumber(e.A) + "," +
                                    ShortestNumber(e.InverseFlattening) + "]" + towgs84 +
                                    "],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
-    if (!system.Grid) return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
+    if (system.Form != Form::Tm2)
+        return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
     return "PROJCS[\"" + name + "\"," + geographic +
            "],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
            "PARAMETER[\"central_meridian\"," +
