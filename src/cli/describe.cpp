@@ -15,7 +15,7 @@ namespace kestrome::cli {
 namespace {
 
 const char* const kUsage =
-    "usage: kestrome-convert describe FROM TO [-i tm2|lonlat] [-t tm2|lonlat] [-m DEG]\n"
+    "usage: kestrome-convert describe FROM TO [-i FORM] [-t FORM] [-m DEG|ZONE]\n"
     "         [--target-meridian DEG] [-s DX,DY,DZ|NAME | --method plane4 | --transform PARAMS]\n"
     "         --as proj|proj4js|wkt2\n"
     "Writes the conversion that kestrome-convert FROM TO would run with these options:\n"
@@ -105,11 +105,15 @@ int RunDescribe(const std::vector<std::string>& args) {
         PrepareConversion(o);  // the same checks as a conversion, and a shift3 file's shift
         for (const std::string& warning : o.Warnings)
             std::fprintf(stderr, "kestrome-convert describe: warning: %s\n", warning.c_str());
-        const DescribedSystem from{o.From, o.From != Datum::Wgs84 ? o.Input : Form::LonLat,
-                                   o.CentralMeridian};
-        const DescribedSystem to{o.To,
-                                 o.To != Datum::Wgs84 && o.GridOutput ? Form::Tm2 : Form::LonLat,
-                                 o.TargetCentralMeridian};
+        DescribedSystem from{o.From, o.From != Datum::Wgs84 ? o.Input : Form::LonLat,
+                             o.CentralMeridian};
+        DescribedSystem to{o.To, o.To != Datum::Wgs84 && o.GridOutput ? Form::Tm2 : Form::LonLat,
+                           o.TargetCentralMeridian};
+        // UTM and X, Y, Z: the CentralMeridian of a UTM system is its zone.
+        if (IsOuterForm(o.Input)) from.Form = o.Input;
+        if (IsOuterForm(o.Target)) to.Form = o.Target;
+        if (from.Form == Form::Utm) from.CentralMeridian = o.UtmZone;
+        if (to.Form == Form::Utm) to.CentralMeridian = o.Input == Form::Utm ? 0 : o.UtmZone;
         const std::string text = DescribeConversion(from, to, LinkOf(o), *form);
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 2;

@@ -24,6 +24,7 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
 #include "platform/files.h"
+#include "table/form_conversion.h"
 #include "text/atomic_output.h"
 
 namespace {
@@ -107,8 +108,21 @@ int Run(cli::Options options) {
         }
     }
 
-    const BatchSettings settings{prepared.Chain, options.Input, options.GridOutput,
-                                 options.Precision, prepared.Value};
+    BatchSettings settings{prepared.Chain, options.Input, options.GridOutput, options.Precision,
+                           prepared.Value};
+    // UTM or X, Y, Z on a side: every line through FormConversion.
+    if (IsOuterForm(options.Input) || IsOuterForm(options.Target)) {
+        const ConversionChain& chain = prepared.Chain ? *prepared.Chain : Wgs84WithinDatumChain;
+        Conversion c = prepared.Value;
+        c.Source.Form = options.Input;
+        c.Target.Form = options.Target;
+        if (c.Source.Form == Form::Utm) c.Source.CentralMeridian = options.UtmZone;
+        // A UTM source's -m is its own zone: the target's comes from each point's longitude.
+        if (c.Target.Form == Form::Utm)
+            c.Target.CentralMeridian = options.Input == Form::Utm ? 0 : options.UtmZone;
+        prepared.Replacement = std::make_unique<FormConversion>(chain, c, options.Precision);
+        settings = BatchSettings{&chain, Form::LonLat, false, options.Precision, prepared.Value};
+    }
     PointFormat format;
     format.Batch = settings;
     format.LatitudeFirst = options.Table.LatitudeFirst;
@@ -263,7 +277,11 @@ int main(int argc, char** argv) {
     }
     for (const std::string& warning : options.Warnings)
         std::fprintf(stderr, "kestrome-convert: warning: %s\n", warning.c_str());
-    if (cli::IsLayerJob(options)) return cli::RunLayerJob(options);
+    if (cli::IsLayerJob(options)) {
+        if (IsOuterForm(options.Input) || IsOuterForm(options.Target))
+            return UsageFailure("utm and xyz are for point files; GIS layers take tm2 and lonlat");
+        return cli::RunLayerJob(options);
+    }
     if (options.Layers.FromAuto) return UsageFailure("FROM auto is for GIS layer files only");
     for (const auto& [given, name] : {std::pair{options.Layers.Overwrite, "--overwrite"},
                                       {options.Layers.KeepFailed, "--keep-failed"},

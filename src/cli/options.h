@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/table_options.h"
 #include "cli/layer_cli.h"
+#include "cli/table_options.h"
 #include "geodesy/chains.h"
 
 namespace kestrome::cli {
@@ -17,6 +17,8 @@ struct Options {
     Datum To = Datum::Wgs84;
     InputFormat Input = InputFormat::Tm2;
     bool GridOutput = true;
+    Form Target = Form::Tm2;  // what to write: GridOutput's two, or UTM or X, Y, Z
+    int UtmZone = 0;          // of a UTM source or target (-m); 0: each point's by its longitude
     double CentralMeridian = 121.0;        // the source grid's, and the target's by default
     double TargetCentralMeridian = 121.0;  // the target grid's: --target-meridian or TO's code
     bool TargetMeridianChosen = false;     // --target-meridian given
@@ -31,7 +33,7 @@ struct Options {
     std::string Output;              // empty: standard output
     std::vector<std::string> Files;  // empty: standard input; "-" also names it
     TableOptions Table;
-    LayerOptions Layers;             // for GIS layer files
+    LayerOptions Layers;  // for GIS layer files
     // Options given that change nothing or lose digits: said on standard error before the run,
     // which goes on as without them.
     std::vector<std::string> Warnings;

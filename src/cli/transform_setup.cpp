@@ -104,6 +104,8 @@ PreparedConversion PrepareConversion(Options& o) {
     PreparedConversion prepared;
     prepared.Chain = FindChain(o.From, o.To);
     prepared.Value = ConversionOf(o);
+    // Within WGS84 (UTM or X, Y, Z on a side) no chain runs: FormConversion converts alone.
+    if (!prepared.Chain) return prepared;
     const OutputPrecision precision =
         BatchPrecision(BatchSettings{prepared.Chain, InputFormat::Tm2, true, o.Precision, {}});
     const std::optional<GivenTransformation> given = TransformationGiven(o);

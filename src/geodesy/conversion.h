@@ -9,11 +9,15 @@
 
 namespace kestrome {
 
-// How a coordinate system writes a point: TM2 easting/northing, or longitude/latitude in
-// degrees. Also the input form the command line and the pages read.
-enum class Form { Tm2, LonLat };
+// How a coordinate system writes a point: TM2 easting/northing, longitude/latitude in degrees,
+// UTM easting/northing (WGS84 only) or geocentric X, Y, Z. Also the input form the command line
+// and the pages read; the chains themselves read and write TM2 and longitude/latitude, and
+// FormConversion (table/form_conversion.h) takes UTM and X, Y, Z to and from longitude/latitude.
+enum class Form { Tm2, LonLat, Utm, Xyz };
 using InputFormat = Form;
 inline bool IsFiniteInput(Form) { return true; }
+// Whether a form is one the chains do not read or write themselves.
+constexpr bool IsOuterForm(Form form) { return form == Form::Utm || form == Form::Xyz; }
 enum class Datum { Wgs84, Grs67, Twd97 };
 // The name users know a datum by, in headers, help and descriptions: GRS67 is TWD67's ellipsoid.
 inline const char* DatumLabel(Datum d) {

@@ -87,7 +87,9 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
         GeographicPoint target;
         if (replacement_) {
             std::string ignored;
-            target = replacement_->Convert(first, second, out, warning ? *warning : ignored);
+            target =
+                replacement_->Convert(first, second, height.empty() ? 0 : StrToFloat(height, '.'),
+                                      out, warning ? *warning : ignored);
         } else {
             target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
         }

@@ -18,6 +18,11 @@ class PointConversion {
     virtual ~PointConversion() = default;
     virtual GeographicPoint Convert(Extended first, Extended second, std::string& out,
                                     std::string& warning) const = 0;
+    // With the line's third value (0 without one), for a conversion that reads it.
+    virtual GeographicPoint Convert(Extended first, Extended second, Extended /*height*/,
+                                    std::string& out, std::string& warning) const {
+        return Convert(first, second, out, warning);
+    }
 };
 
 // One line that could not be converted, or a warning about a line that was; lines counted
