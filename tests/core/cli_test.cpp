@@ -941,9 +941,7 @@ const UsageCase kUsageCases[] = {
     {"ZoneColumnAlone",
      {"twd97", "grs67", "--zone-column", "Zone"},
      "--zone-column needs --columns (table mode)"},
-    {"FailedAlone",
-     {"twd97", "grs67", "--failed", "drop"},
-     "--failed needs --columns (table mode)"},
+    {"FailedAlone", {"twd97", "grs67", "--failed", "drop"}, "--failed needs --columns (table mode)"},
     {"FailedUnknown",
      {"twd97", "grs67", "--columns", "2,3", "--failed", "skip"},
      "--failed: 'skip' is not keep, blank or drop"},
@@ -1360,75 +1358,40 @@ const std::string kZoneColumnErrors =
 const TableCase kTableCases[] = {
     // Big5 with a Chinese header named in UTF-8 on the command line; written back in Big5
     // with CR LF, the quoted note, the blank line and the empty fields kept.
-    {"Big5Header",
-     {"twd97", "grs67", "--columns", "X,Y,H"},
-     "big5_header.csv",
-     "big5_header.grs67.out",
-     "",
-     0},
+    {"Big5Header", {"twd97", "grs67", "--columns", "X,Y,H"}, "big5_header.csv",
+     "big5_header.grs67.out", "", 0},
     {"Big5AppendAsUtf8",
      {"twd97", "grs67", "--columns", "x,y,h", "--append", "--output-encoding", "utf-8"},
-     "big5_header.csv",
-     "big5_header.append_utf8.out",
-     "",
-     0},
+     "big5_header.csv", "big5_header.append_utf8.out", "", 0},
     // Tabs, point numbers and notes; a padded field keeps its blanks; EPSG names.
-    {"TabIdsNotes",
-     {"EPSG:3826", "EPSG:3828", "--columns", "2,3,4"},
-     "ids_notes.tsv",
-     "ids_notes.3828.out",
-     "",
-     0},
+    {"TabIdsNotes", {"EPSG:3826", "EPSG:3828", "--columns", "2,3,4"}, "ids_notes.tsv",
+     "ids_notes.3828.out", "", 0},
     // Quoted fields holding commas, a line end and doubled quotes; a quoted value stays quoted.
-    {"QuotedFields",
-     {"twd97", "wgs84", "--columns", "E,N"},
-     "quoted.csv",
-     "quoted.wgs84.out",
-     "",
-     0},
-    {"QuotedAppend",
-     {"twd97", "wgs84", "--columns", "E,N", "--append"},
-     "quoted.csv",
-     "quoted.append.out",
-     "",
-     0},
+    {"QuotedFields", {"twd97", "wgs84", "--columns", "E,N"}, "quoted.csv", "quoted.wgs84.out",
+     "", 0},
+    {"QuotedAppend", {"twd97", "wgs84", "--columns", "E,N", "--append"}, "quoted.csv",
+     "quoted.append.out", "", 0},
     // Degrees-minutes-seconds in, latitude first, semicolons; and DMS out (quoted for the ").
-    {"DmsIn",
-     {"EPSG:4326", "EPSG:3826", "--lat-first", "--columns", "Lat,Lon"},
-     "gps_dms.csv",
-     "gps_dms.3826.out",
-     "",
-     0},
+    {"DmsIn", {"EPSG:4326", "EPSG:3826", "--lat-first", "--columns", "Lat,Lon"}, "gps_dms.csv",
+     "gps_dms.3826.out", "", 0},
     {"DmsOut",
      {"EPSG:4326", "twd97", "-t", "lonlat", "--angle", "dms", "--lat-first", "--columns", "2,3"},
-     "gps_dms.csv",
-     "gps_dms.dms.out",
-     "",
-     0},
+     "gps_dms.csv", "gps_dms.dms.out", "", 0},
     // Failed rows in the middle are written as they were; the rows after them still convert.
-    {"FailedRows",
-     {"twd97", "grs67", "--columns", "2,3"},
-     "failed_row.csv",
+    {"FailedRows", {"twd97", "grs67", "--columns", "2,3"}, "failed_row.csv",
      "failed_row.grs67.out",
      "FILE:3: '30x2511.4' is not a valid floating point value\n"
      "FILE:5: the row has 2 fields; column 3 is missing\n",
      1},
     // Kinmen, Matsu and Penghu on the 121 zone: one warning, exit 0, also for the points within
     // 1.5 degrees of 121; -m auto picks 119 there and says so.
-    {"ZoneWarning",
-     {"wgs84", "twd97", "--columns", "Lon,Lat"},
-     "islands.csv",
-     "islands.121.out",
+    {"ZoneWarning", {"wgs84", "twd97", "--columns", "Lon,Lat"}, "islands.csv", "islands.121.out",
      "FILE: warning: 3 points lie in Penghu, Kinmen or Matsu but were converted on another zone "
      "(first on line 3); Penghu, Kinmen and Matsu use -m 119 (or -m auto for "
      "longitude/latitude input)\n",
      0},
-    {"AutoZone",
-     {"wgs84", "twd97", "--columns", "Lon,Lat", "-m", "auto", "--append"},
-     "islands.csv",
-     "islands.auto.out",
-     "",
-     0},
+    {"AutoZone", {"wgs84", "twd97", "--columns", "Lon,Lat", "-m", "auto", "--append"},
+     "islands.csv", "islands.auto.out", "", 0},
     // UTF-16 with its byte order mark, written back as UTF-16.
     {"Utf16", {"twd97", "grs67", "--columns", "E,N"}, "utf16.txt", "utf16.grs67.out", "", 0},
     // Taiwan (121) and Penghu (119) in one file: each row on the zone its column names; a
@@ -1465,20 +1428,13 @@ const TableCase kTableCases[] = {
      "empty.out",
      "kestrome-convert: --zone-column: '4' is also the coordinate column 'N' of file FILE\n",
      2},
-    {"MissingName",
-     {"twd97", "grs67", "--columns", "E,North"},
-     "quoted.csv",
-     "empty.out",
+    {"MissingName", {"twd97", "grs67", "--columns", "E,North"}, "quoted.csv", "empty.out",
      "kestrome-convert: file FILE has no header field named 'North'; its fields are 'ID', "
      "'Note', 'E', 'N'\n",
      2},
     // A name and a number for the same column are found the same only in the file.
-    {"NameAndNumberSameColumn",
-     {"twd97", "grs67", "--columns", "E,3"},
-     "quoted.csv",
-     "empty.out",
-     "kestrome-convert: --columns: 'E' and '3' are the same column of file FILE\n",
-     2},
+    {"NameAndNumberSameColumn", {"twd97", "grs67", "--columns", "E,3"}, "quoted.csv", "empty.out",
+     "kestrome-convert: --columns: 'E' and '3' are the same column of file FILE\n", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(TableMode, CliTableTest, ::testing::ValuesIn(kTableCases),
@@ -1583,50 +1539,37 @@ const std::string kKinmenGroupOn121 =
 
 const MistakeCase kMistakeCases[] = {
     // Northing first: not the zone advice for Penghu, Kinmen and Matsu.
-    {"SwappedPlain",
-     {"grs67", "twd97"},
+    {"SwappedPlain", {"grs67", "twd97"},
      "249158.6432479 2544489.3730125\n2544489.3730125 249158.6432479\n2600000 250000\n",
-     "-: warning: 2" + kSwappedWarnings,
-     0},
-    {"SwappedTable",
-     {"twd97", "grs67", "--columns", "2,3"},
+     "-: warning: 2" + kSwappedWarnings, 0},
+    {"SwappedTable", {"twd97", "grs67", "--columns", "2,3"},
      "ID,E,N\nA,2771426.870,302468.112\nB,302468.112,2771426.870\n",
-     "-: warning: 1" + kSwappedWarning,
-     0},
-    {"SwappedPlane4",
-     {"grs67", "twd97", "--method", "plane4"},
+     "-: warning: 1" + kSwappedWarning, 0},
+    {"SwappedPlane4", {"grs67", "twd97", "--method", "plane4"},
      "249158.6432479 2544489.3730125\n2544489.3730125 249158.6432479\n",
-     "-: warning: 1" + kSwappedWarning,
-     0},
+     "-: warning: 1" + kSwappedWarning, 0},
     // Longitude and latitude read as TM2.
-    {"DegreesPlain",
-     {"twd97", "grs67"},
-     "121.5 25.03\n250000 2600000\n120.9 23.5\n",
+    {"DegreesPlain", {"twd97", "grs67"}, "121.5 25.03\n250000 2600000\n120.9 23.5\n",
      "-: warning: 2 points read as TM2 have both values between -180 and 180 (first on line 1): "
      "they look like longitude and latitude; for those give -i lonlat\n",
      0},
-    {"DegreesTable",
-     {"EPSG:3826", "EPSG:3828", "--columns", "Lon,Lat"},
+    {"DegreesTable", {"EPSG:3826", "EPSG:3828", "--columns", "Lon,Lat"},
      "Name,Lon,Lat\nTaipei 101,121.5645,25.0340\n",
      "-: warning: 1 point read as TM2 has both values between -180 and 180 (first on line 2): "
      "they look like longitude and latitude; for those give -i lonlat\n",
      0},
     // Results far from Taiwan and its islands: not the zone advice either.
-    {"FarAwayPlain",
-     {"wgs84", "twd97"},
-     "121.5 25.03\n135.5 34.7\n139.7 35.7\n",
+    {"FarAwayPlain", {"wgs84", "twd97"}, "121.5 25.03\n135.5 34.7\n139.7 35.7\n",
      "-: warning: 2 points lie more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
      "line 2); check FROM, TO, -i and -m\n",
      0},
-    {"FarAwayLonLatTable",
-     {"twd97", "wgs84", "-i", "lonlat", "--columns", "2,3"},
+    {"FarAwayLonLatTable", {"twd97", "wgs84", "-i", "lonlat", "--columns", "2,3"},
      "ID,Lon,Lat\nHong Kong,114.17,22.32\nTaipei,121.5,25.03\n",
      "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
      "line 2); check FROM, TO, -i and -m\n",
      0},
     // Each kind once, in a file that also has a failed line: the exit status is that line's.
-    {"EveryKindAndAFailure",
-     {"twd97", "wgs84"},
+    {"EveryKindAndAFailure", {"twd97", "wgs84"},
      "2544489.37 249158.64\n121.5 25.03\n250000 2600000\n1250000 2600000\n25x 2600000\n",
      "-:5: '25x' is not a valid floating point value\n"
      "-: warning: 1 point has an easting above 1000000 m and a northing below it (first on line "
@@ -1638,140 +1581,89 @@ const MistakeCase kMistakeCases[] = {
      1},
     // A point number before easting and northing is read as E, N and a height of 2771 km:
     // the advice names the columns, in plain lines alone and grouped, and with --stages.
-    {"PointNumberFirst",
-     {"twd97", "wgs84"},
+    {"PointNumberFirst", {"twd97", "wgs84"},
      "1 302461.112 2771421.870\n2 302468.112 2771426.870\n3,302468.112,2771426.870\n"
      "4 302468.112 2771426.870\n5 302468.112 2771426.870 12.5\n302468.112 2771426.870\n",
      "-: warning: 5 lines start with a whole number and then two values that look like TM2 "
      "easting and northing (first on line 1): read as easting, northing and height; if the "
      "first is a point number, give --columns 2,3\n",
      0},
-    {"PointNumberFirstStages",
-     {"twd97", "wgs84", "--stages"},
-     "17 302461.112 2771421.870\n",
+    {"PointNumberFirstStages", {"twd97", "wgs84", "--stages"}, "17 302461.112 2771421.870\n",
      "-: warning: 1 line starts with a whole number and then two values that look like TM2 "
      "easting and northing (first on line 1): read as easting, northing and height; if the "
      "first is a point number, give --columns 2,3\n",
      0},
     // A whole number before a northing and a height is no point number: only far away.
-    {"WholeNumberBeforeNorthingAndHeight",
-     {"twd97", "wgs84"},
-     "1 302461.112 12.5\n",
+    {"WholeNumberBeforeNorthingAndHeight", {"twd97", "wgs84"}, "1 302461.112 12.5\n",
      "-: warning: 1 point lies more than 50 km from Taiwan, Penghu, Kinmen and Matsu (first on "
      "line 1); check FROM, TO, -i and -m\n",
      0},
     // A change of zone: the zone judged is the source's, about the meridian it was given in; the
     // target's is the one asked for.
-    {"ZoneChangeFromTaiwan",
-     {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
-     "250000 2544283.14\n302468.112 2771426.870\n",
-     "",
-     0},
-    {"ZoneChangeByEpsgCodes",
-     {"EPSG:3826", "EPSG:3825", "--columns", "2,3"},
-     "ID,E,N\nA,250000,2544283.14\n",
-     "",
-     0},
-    {"ZoneAndDatumChange",
-     {"twd67", "twd97", "-m", "121", "--target-meridian", "119"},
-     "249158.64 2544489.37\n",
-     "",
-     0},
-    {"ZoneChangeFromKinmenOn121",
-     {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
-     "-21819.492 2705276.25\n",
-     kKinmenGroupOn121,
-     0},
+    {"ZoneChangeFromTaiwan", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
+     "250000 2544283.14\n302468.112 2771426.870\n", "", 0},
+    {"ZoneChangeByEpsgCodes", {"EPSG:3826", "EPSG:3825", "--columns", "2,3"},
+     "ID,E,N\nA,250000,2544283.14\n", "", 0},
+    {"ZoneAndDatumChange", {"twd67", "twd97", "-m", "121", "--target-meridian", "119"},
+     "249158.64 2544489.37\n", "", 0},
+    {"ZoneChangeFromKinmenOn121", {"twd97", "twd97", "-m", "121", "--target-meridian", "119"},
+     "-21819.492 2705276.25\n", kKinmenGroupOn121, 0},
     // The island groups decide the zone advice, however close a point lies to the meridian in
     // use: Magong lies 1.43 degrees from 121, Dongyin 1.51 from 119.
-    {"MagongOn121",
-     {"wgs84", "twd97"},
-     "121.5645 25.034\n119.5664 23.5654\n",
+    {"MagongOn121", {"wgs84", "twd97"}, "121.5645 25.034\n119.5664 23.5654\n",
      "-: warning: 1 point lies in Penghu, Kinmen or Matsu but was converted on another zone "
      "(first on line 2); Penghu, Kinmen and Matsu use -m 119 (or -m auto for longitude/latitude "
      "input)\n",
      0},
-    {"MagongTm2On121",
-     {"twd97", "grs67"},
-     "302468.112 2771426.870\n104500 2607500\n",
+    {"MagongTm2On121", {"twd97", "grs67"}, "302468.112 2771426.870\n104500 2607500\n",
      "-: warning: 1 point lies in Penghu, Kinmen or Matsu but was converted on another zone "
      "(first on line 2); Penghu, Kinmen and Matsu use -m 119 (or -m auto for longitude/latitude "
      "input)\n",
      0},
     {"DongyinOn119", {"wgs84", "twd97", "-m", "119"}, "120.51 26.37\n119.95 26.16\n", "", 0},
-    {"TaiwanOn119",
-     {"wgs84", "twd97", "-m", "119"},
-     "119.5664 23.5654\n121.5645 25.034\n",
+    {"TaiwanOn119", {"wgs84", "twd97", "-m", "119"}, "119.5664 23.5654\n121.5645 25.034\n",
      "-: warning: 1 point lies in Taiwan but was converted on another zone (first on line 2); "
      "Taiwan uses -m 121 (or -m auto for longitude/latitude input)\n",
      0},
-    {"TaiwanTm2On119",
-     {"twd97", "wgs84", "-m", "119"},
-     "403000 2650000\n430000 2650000\n",
+    {"TaiwanTm2On119", {"twd97", "wgs84", "-m", "119"}, "403000 2650000\n430000 2650000\n",
      "-: warning: 2 points lie in Taiwan but were converted on another zone (first on line 1); "
      "Taiwan uses -m 121 (or -m auto for longitude/latitude input)\n",
      0},
     // A target zone chosen on purpose is not judged: no advice to use the zone in use.
-    {"TaiwanOnTargetMeridian119",
-     {"wgs84", "twd97", "--target-meridian", "119"},
-     "121.5645 25.034\n",
-     "",
-     0},
-    {"TaiwanOnTargetMeridian119FromTwd67",
-     {"twd67", "twd97", "-i", "lonlat", "--target-meridian", "119"},
-     "121.5645 25.034\n",
-     "",
-     0},
+    {"TaiwanOnTargetMeridian119", {"wgs84", "twd97", "--target-meridian", "119"},
+     "121.5645 25.034\n", "", 0},
+    {"TaiwanOnTargetMeridian119FromTwd67", {"twd67", "twd97", "-i", "lonlat",
+      "--target-meridian", "119"}, "121.5645 25.034\n", "", 0},
     // Plain lines cannot say their zone: -m auto warns when a file has points on both.
-    {"AutoZoneOnBothZones",
-     {"wgs84", "twd97", "-m", "auto"},
+    {"AutoZoneOnBothZones", {"wgs84", "twd97", "-m", "auto"},
      "121.5645 25.034\n119.5664 23.5654\n120.49 26.37\n",
      "-: warning: -m auto projected 2 points on zone 119 and 1 on zone 121, and plain lines "
      "cannot say which is which; give --columns 1,2 --append to add each point's zone\n",
      0},
     {"AutoZoneOnOneZone", {"wgs84", "twd97", "-m", "auto"}, "121.5645 25.034\n121 23\n", "", 0},
-    {"AutoZoneToLonLat",
-     {"wgs84", "twd97", "-m", "auto", "-t", "lonlat"},
-     "121.5645 25.034\n119.5664 23.5654\n",
-     "",
-     0},
-    {"AutoZoneTableAppended",
-     {"wgs84", "twd97", "-m", "auto", "--columns", "1,2", "--append"},
-     "121.5645 25.034\n119.5664 23.5654\n",
-     "",
-     0},
+    {"AutoZoneToLonLat", {"wgs84", "twd97", "-m", "auto", "-t", "lonlat"},
+     "121.5645 25.034\n119.5664 23.5654\n", "", 0},
+    {"AutoZoneTableAppended", {"wgs84", "twd97", "-m", "auto", "--columns", "1,2", "--append"},
+     "121.5645 25.034\n119.5664 23.5654\n", "", 0},
     // The islands and the ends of the main island are in the area.
-    {"IslandsAreInside",
-     {"wgs84", "twd97", "-m", "auto"},
-     "119.95 26.16\n120.5 26.37\n119.45 24.99\n118.32 24.43\n119.58 23.57\n",
-     "",
-     0},
-    {"EndsOfTaiwanAreInside",
-     {"wgs84", "twd97", "-t", "lonlat"},
-     "121.56 21.95\n120.84 21.76\n122.08 25.63\n121.58 25.29\n",
-     "",
-     0},
+    {"IslandsAreInside", {"wgs84", "twd97", "-m", "auto"},
+     "119.95 26.16\n120.5 26.37\n119.45 24.99\n118.32 24.43\n119.58 23.57\n", "", 0},
+    {"EndsOfTaiwanAreInside", {"wgs84", "twd97", "-t", "lonlat"},
+     "121.56 21.95\n120.84 21.76\n122.08 25.63\n121.58 25.29\n", "", 0},
     // A header naming the other datum.
-    {"HeaderNamesTwd97",
-     {"twd67", "twd97", "--columns", "X97,Y97"},
+    {"HeaderNamesTwd97", {"twd67", "twd97", "--columns", "X97,Y97"},
      "ID,X97,Y97\nA,249158.64,2544489.37\n",
      "-:1: warning: column 'X97' names TWD97, but FROM reads the values as TWD67; if they are "
      "TWD97, give FROM twd97\n",
      0},
-    {"HeaderNamesTwd67",
-     {"EPSG:3826", "wgs84", "--columns", "2,3"},
+    {"HeaderNamesTwd67", {"EPSG:3826", "wgs84", "--columns", "2,3"},
      "ID,TWD67_E,TWD67_N\nA,249987.54,2544283.99\n",
      "-:1: warning: column 'TWD67_E' names TWD67, but FROM reads the values as TWD97; if they are "
      "TWD67, give FROM twd67\n",
      0},
-    {"HeaderWithBothDatums",
-     {"twd67", "twd97", "--columns", "X67,Y67", "--append"},
-     "ID,X67,Y67,X97,Y97\nA,249158.64,2544489.37,,\n",
-     "",
-     0},
-    {"HeaderPlain",
-     {"twd67", "twd97"},
-     "E97 N97\n249158.64 2544489.37\n",
+    {"HeaderWithBothDatums", {"twd67", "twd97", "--columns", "X67,Y67", "--append"},
+     "ID,X67,Y67,X97,Y97\nA,249158.64,2544489.37,,\n", "", 0},
+    {"HeaderPlain", {"twd67", "twd97"}, "E97 N97\n249158.64 2544489.37\n",
      "-:1: 'E97' is not a valid floating point value\n"
      "-:1: warning: column 'E97' names TWD97, but FROM reads the values as TWD67; if they are "
      "TWD97, give FROM twd97\n",
@@ -1934,9 +1826,10 @@ const ConvertCase kBig5Cases[] = {
      1},
     {"Big5LineInAUtf8File",
      {"twd97", "wgs84", "--columns", "2,3"},
-     "ID,E,N,note\nA,250000,2544283.14," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note + "\n",
-     "ID,WGS84_Lon,WGS84_Lat,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note +
+     "ID,E,N,note\nA,250000,2544283.14," + kUtf8Note + "\nB,250000,2544283.14," + kBig5Note +
          "\n",
+     "ID,WGS84_Lon,WGS84_Lat,note\nA,121,23," + kUtf8Note + "\nB,250000,2544283.14," +
+         kBig5Note + "\n",
      "-:3: the line holds bytes that are not valid UTF-8 but are valid Big5; if the file is "
      "Big5, convert it again with --encoding big5\n",
      1},
@@ -2161,7 +2054,8 @@ const PipeCase kTablePipeCases[] = {
      0},
     {"LongQuotedFieldOverLines",
      {"twd97", "wgs84", "--columns", "2,3"},
-     ManyTableRows(10) + "A,250000,2544283.14,\"" + kLongField + "\n" + kLongField + "\"\nB,1x,2\n",
+     ManyTableRows(10) + "A,250000,2544283.14,\"" + kLongField + "\n" + kLongField +
+         "\"\nB,1x,2\n",
      "-:14: '1x' is not a valid floating point value\n",
      1},
 };
@@ -2245,8 +2139,7 @@ TEST_F(CliTest, TableRowsMatchPlainLines) {
         std::snprintf(n, sizeof n, "%.3f", 2420000 + (next() % 3500000) / 10.0);
         std::snprintf(h, sizeof h, "%.1f", (next() % 5000) / 10.0);
         const bool multiLine = next() % 7 == 0;
-        const std::string note =
-            multiLine ? "\"line one,\r\n\"\"two\"\"\"" : "note " + std::to_string(i);
+        const std::string note = multiLine ? "\"line one,\r\n\"\"two\"\"\"" : "note " + std::to_string(i);
         table += "P" + std::to_string(i) + "," + e + "," + n + "," + h + "," + note + "\r\n";
         plain += std::string(e) + " " + n + " " + h + "\n";
         rowLines.push_back(line);
@@ -2269,8 +2162,8 @@ TEST_F(CliTest, TableRowsMatchPlainLines) {
         const size_t id = table.find(',', from);
         const size_t eEnd = table.find(',', id + 1);
         const size_t nEnd = table.find(',', eEnd + 1);
-        expected += table.substr(from, id + 1 - from) + numbers.substr(0, numbers.find(' ')) + "," +
-                    numbers.substr(numbers.find(' ') + 1);
+        expected += table.substr(from, id + 1 - from) + numbers.substr(0, numbers.find(' ')) +
+                    "," + numbers.substr(numbers.find(' ') + 1);
         const size_t rowEnd = table.find("P" + std::to_string(i + 1) + ",", nEnd);
         const size_t end = rowEnd == std::string::npos ? table.size() : rowEnd;
         expected += table.substr(nEnd, end - nEnd);
@@ -2295,8 +2188,7 @@ TEST_F(CliTest, TableFilesOneAfterAnother) {
     WriteFile(second, "P\t250000\t2544283.14\r\nQ\tx\t1\r\n");
     const Result r = Run({"twd97", "wgs84", "--columns", "2,3", first, second, first});
     EXPECT_EQ(r.Out,
-              "ID,WGS84_Lon,WGS84_Lat\nA,121,23\nP\t121\t23\r\nQ\tx\t1\r\nID,WGS84_Lon,WGS84_"
-              "Lat\nA,121,23");
+              "ID,WGS84_Lon,WGS84_Lat\nA,121,23\nP\t121\t23\r\nQ\tx\t1\r\nID,WGS84_Lon,WGS84_Lat\nA,121,23");
     EXPECT_EQ(r.Err, second + ":2: 'x' is not a valid floating point value\n");
     EXPECT_EQ(r.Status, 1);
 }
@@ -2332,19 +2224,12 @@ TEST_F(CliTest, TableUtf16BrokenRow) {
          {}},
         {"HighSurrogateAtTheEnd",
          "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1,2") + std::string("\x3D\xD8", 2),
-         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + std::string("\x3D\xD8", 2),
-         notValid,
-         {}},
-        {"OddLastByte",
-         "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1,2") + "\x0A",
-         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + "\x0A",
-         notValid,
-         {}},
+         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + std::string("\x3D\xD8", 2), notValid, {}},
+        {"OddLastByte", "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1,2") + "\x0A",
+         "\xFF\xFE" + utf16("P,121,23\nQ,1,2") + "\x0A", notValid, {}},
         {"ReplacementCharacterIsText",
          "\xFF\xFE" + utf16("P,250000,2544283.14,") + "\xFD\xFF" + utf16("\n"),
-         "\xFF\xFE" + utf16("P,121,23,") + "\xFD\xFF" + utf16("\n"),
-         "",
-         {}},
+         "\xFF\xFE" + utf16("P,121,23,") + "\xFD\xFF" + utf16("\n"), "", {}},
         {"AsUtf8",
          "\xFF\xFE" + utf16("P,250000,2544283.14\nQ,1") + std::string("\x00\xD8", 2) +
              utf16(",2\n"),
@@ -2369,9 +2254,7 @@ TEST_F(CliTest, PlainModeAngles) {
     EXPECT_EQ(Run({"wgs84", "twd97"}, "121\xC2\xB0 23:0:0.0N\n").Out, "250000.01 2544283.14\n");
     EXPECT_EQ(Run({"wgs84", "twd97", "--lat-first"}, "23 121\n").Out, "2544283.14 250000.01\n");
     EXPECT_EQ(Run({"twd97", "wgs84", "--angle", "dm"}, "250000 2544283.14\n").Out,
-              "120\xC2\xB0"
-              "59.999995'E 22\xC2\xB0"
-              "59.999999'N\n");
+              "120\xC2\xB0" "59.999995'E 22\xC2\xB0" "59.999999'N\n");
     const Result kinmen = Run({"wgs84", "twd97", "-m", "auto"}, "118.32 24.43\n");
     EXPECT_EQ(kinmen.Out, Run({"wgs84", "twd97", "-m", "119"}, "118.32 24.43\n").Out);
     EXPECT_EQ(kinmen.Err, "");
@@ -2806,15 +2689,13 @@ TEST_F(CliTest, TransformParametersAndResultsStayWithinBounds) {
     Result r = Run({"grs67", "twd97", "--transform", params}, "250000 2600000\n");
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(
-        r.Err.substr(0, r.Err.find('\n')),
-        "kestrome-convert: " + params + ":5: 'a' 10000000000 is out of range (-0.001 to 0.001)");
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')),
+              "kestrome-convert: " + params + ":5: 'a' 10000000000 is out of range (-0.001 to 0.001)");
 
     WriteFile(params, "model plane4\ncentral-meridian 121\nte 807.8\ntn -248.6\na 0\nb 0\n");
     for (const std::string& to : {"twd97", "grs67"}) {
         const std::string from = to == "twd97" ? "grs67" : "twd97";
-        r = Run({from, to, "--transform", params},
-                "250000 2600000\n1e300 2600000\n250000 -1e300\n");
+        r = Run({from, to, "--transform", params}, "250000 2600000\n1e300 2600000\n250000 -1e300\n");
         EXPECT_EQ(r.Status, 1) << to;
         EXPECT_EQ(r.Out.substr(r.Out.find('\n')), "\n\n\n") << to << r.Out;
         EXPECT_NE(r.Err.find("-:2: "), std::string::npos) << r.Err;
