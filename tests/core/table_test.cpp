@@ -13,8 +13,8 @@
 #include "table/encoding.h"
 #include "table/epsg.h"
 #include "table/fields.h"
-#include "table/point_checks.h"
 #include "table/table_rows.h"
+#include "table/point_checks.h"
 #include "table/zones.h"
 
 namespace kestrome {
@@ -192,13 +192,14 @@ TEST(FieldsTest, BlocksAreCutAfterTheLastWholeRecord) {
         {"1,2\n3,4\n5,6", 8},
         {"1,2\n3,4\n", 8},
         {"1,2\r\n3,4\r\n", 10},
-        {"1,2\r\n3,4\r", 5},             // the last CR may be half of CR LF
-        {"1,2", 0},                      // no line end yet
-        {"\"a\nb\",1\n\"c\nd", 8},       // the open quote's line end is text
+        {"1,2\r\n3,4\r", 5},            // the last CR may be half of CR LF
+        {"1,2", 0},                        // no line end yet
+        {"\"a\nb\",1\n\"c\nd", 8},     // the open quote's line end is text
         {"\"a\nb\",1\r\n\"c\",2\r", 9},  // quoted, with the CR at the end
         {"\"open\n", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(LastRecordCut(c.Text, ','), c.Cut) << c.Text;
+    for (const Case& c : cases)
+        EXPECT_EQ(LastRecordCut(c.Text, ','), c.Cut) << c.Text;
 }
 
 TEST(TableDetectionTest, DelimiterAndColumnNames) {
@@ -413,21 +414,14 @@ TEST(PointCheckTest, InputMistakesAndTheArea) {
         bool Outside;
     };
     const Place places[] = {
-        {"Taipei", 121.56, 25.03, false},
-        {"Eluanbi", 120.85, 21.90, false},
-        {"Orchid Island", 121.55, 22.04, false},
-        {"Pengjia", 122.08, 25.63, false},
-        {"Makung", 119.58, 23.57, false},
-        {"Kinmen", 118.32, 24.43, false},
-        {"Wuqiu", 119.45, 24.99, false},
-        {"Dongyin", 120.50, 26.37, false},
+        {"Taipei", 121.56, 25.03, false},       {"Eluanbi", 120.85, 21.90, false},
+        {"Orchid Island", 121.55, 22.04, false}, {"Pengjia", 122.08, 25.63, false},
+        {"Makung", 119.58, 23.57, false},       {"Kinmen", 118.32, 24.43, false},
+        {"Wuqiu", 119.45, 24.99, false},        {"Dongyin", 120.50, 26.37, false},
         {"45 km off Hualien", 122.06, 23.97, false},
-        {"Hong Kong", 114.17, 22.32, true},
-        {"Naha", 127.68, 26.21, true},
-        {"Shanghai", 121.47, 31.23, true},
-        {"Pratas", 116.72, 20.70, true},
-        {"Manila", 120.98, 14.60, true},
-        {"60 km south of Eluanbi", 120.85, 21.34, true},
+        {"Hong Kong", 114.17, 22.32, true},     {"Naha", 127.68, 26.21, true},
+        {"Shanghai", 121.47, 31.23, true},      {"Pratas", 116.72, 20.70, true},
+        {"Manila", 120.98, 14.60, true},        {"60 km south of Eluanbi", 120.85, 21.34, true},
         {"70 km east of Hualien", 122.3, 23.97, true},
         {"Not a number", NAN, 23, true},
     };
@@ -446,11 +440,11 @@ TEST(PointCheckTest, InputMistakesAndTheArea) {
         bool Warned;
     };
     const Header headers[] = {
-        {"X97", Datum::Grs67, true},      {"y97", Datum::Grs67, true},
-        {"TWD97_E", Datum::Grs67, true},  {"\xE7\xB8\xB1X97", Datum::Grs67, true},
-        {"X67", Datum::Grs67, false},     {"X970", Datum::Grs67, false},
-        {"TWD67", Datum::Twd97, true},    {"GRS67 N", Datum::Twd97, true},
-        {"E97", Datum::Twd97, false},     {"X97", Datum::Wgs84, false},
+        {"X97", Datum::Grs67, true},     {"y97", Datum::Grs67, true},
+        {"TWD97_E", Datum::Grs67, true}, {"\xE7\xB8\xB1X97", Datum::Grs67, true},
+        {"X67", Datum::Grs67, false},    {"X970", Datum::Grs67, false},
+        {"TWD67", Datum::Twd97, true},   {"GRS67 N", Datum::Twd97, true},
+        {"E97", Datum::Twd97, false},    {"X97", Datum::Wgs84, false},
         {"Easting", Datum::Grs67, false},
     };
     for (const Header& h : headers)
