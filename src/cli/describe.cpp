@@ -16,7 +16,7 @@ using jobs::ParseOptions;
 using jobs::UsageErrorText;
 
 const char* const kUsage =
-    "usage: kestrome-convert describe FROM TO [-i tm2|lonlat] [-t tm2|lonlat] [-m DEG]\n"
+    "usage: kestrome-convert describe FROM TO [-i FORM] [-t FORM] [-m DEG|ZONE]\n"
     "         [--target-meridian DEG] [-s DX,DY,DZ|NAME | --method plane4 | --transform PARAMS]\n"
     "         --as proj|proj4js|wkt2\n"
     "Writes the conversion that kestrome-convert FROM TO would run with these options:\n"
@@ -73,7 +73,14 @@ int RunDescribe(const std::vector<std::string>& args) {
         const Transformer transformer = PrepareConversion(o);
         for (const std::string& warning : o.Warnings)
             std::fprintf(stderr, "kestrome-convert describe: warning: %s\n", warning.c_str());
-        const std::string text = DescribeConversion(transformer.Value(), *form);
+        // UTM and X, Y, Z: the CentralMeridian of a UTM system is its zone.
+        Conversion described = transformer.Value();
+        if (IsOuterForm(o.Input)) described.Source.Form = o.Input;
+        if (IsOuterForm(o.Target)) described.Target.Form = o.Target;
+        if (o.Input == Form::Utm) described.Source.CentralMeridian = o.UtmZone;
+        if (o.Target == Form::Utm)
+            described.Target.CentralMeridian = o.Input == Form::Utm ? 0 : o.UtmZone;
+        const std::string text = DescribeConversion(described, *form);
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 2;
     } catch (const UsageError& e) {

@@ -9,8 +9,15 @@
 
 namespace kestrome {
 
-enum class InputFormat { Tm2, LonLat };
-inline bool IsFiniteInput(InputFormat) { return true; }
+// How a coordinate system writes a point: TM2 easting/northing, longitude/latitude in degrees,
+// UTM easting/northing (WGS84 only) or geocentric X, Y, Z. Also the input form the command line
+// and the pages read; the chains themselves read and write TM2 and longitude/latitude, and
+// FormConversion (table/form_conversion.h) takes UTM and X, Y, Z to and from longitude/latitude.
+enum class Form { Tm2, LonLat, Utm, Xyz };
+using InputFormat = Form;
+inline bool IsFiniteInput(Form) { return true; }
+// Whether a form is one the chains do not read or write themselves.
+constexpr bool IsOuterForm(Form form) { return form == Form::Utm || form == Form::Xyz; }
 enum class Datum { Wgs84, Grs67, Twd97 };
 // The name users know a datum by, in headers, help and descriptions: GRS67 is TWD67's ellipsoid.
 inline const char* DatumLabel(Datum d) {
@@ -20,8 +27,8 @@ inline const char* DatumLabel(Datum d) {
 // A datum with TM2 about a central meridian, or with longitude and latitude.
 struct Crs {
     Datum Reference = Datum::Twd97;
-    bool Grid = true;                // TM2 (otherwise longitude/latitude)
-    double CentralMeridian = 121.0;  // degrees; the TM2 grid's, also when Grid is false
+    kestrome::Form Form = kestrome::Form::Tm2;
+    double CentralMeridian = 121.0;  // degrees; the TM2 grid's, also for longitude/latitude
 };
 
 // The three-parameter shift between the GRS67 and WGS84 frames: WGS84 X = GRS67 X + DX.

@@ -144,6 +144,29 @@ std::string FrameSteps(Datum from, Datum to, const DescribedLink& link) {
     return s;
 }
 
+// The step from a system's form to longitude/latitude in radians (`inverse`), or back.
+std::string FormStep(const DescribedSystem& s, const std::string& ellipsoid, bool inverse) {
+    const std::string step = inverse ? "  +step +inv " : "  +step ";
+    switch (s.Form) {
+        case Form::Tm2:
+            return step + "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " " + ellipsoid +
+                   "\n";
+        case Form::Utm:
+            if (s.CentralMeridian == 0)
+                throw NotDescribable(
+                    "a UTM target whose zone each point's longitude gives has "
+                    "no one definition: give -m 50 or 51");
+            return step + "+proj=utm +zone=" + ShortestNumber(s.CentralMeridian) + " " + ellipsoid +
+                   "\n";
+        case Form::Xyz:
+            return step + "+proj=cart " + ellipsoid + "\n";
+        case Form::LonLat:
+            break;
+    }
+    return inverse ? "  +step +proj=unitconvert +xy_in=deg +xy_out=rad\n"
+                   : "  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n";
+}
+
 std::string ProjPipeline(const DescribedSystem& from, const DescribedSystem& to,
                          const DescribedLink& link) {
     const std::string ef = Ellipsoid(from.Frame).Proj, et = Ellipsoid(to.Frame).Proj;
@@ -156,23 +179,18 @@ std::string ProjPipeline(const DescribedSystem& from, const DescribedSystem& to,
                " +s11=" + ShortestNumber(1 + p.A) + " +s12=" + ShortestNumber(p.B) +
                " +s21=" + ShortestNumber(p.C) + " +s22=" + ShortestNumber(1 + p.D) + "\n";
     }
-    s += from.Grid
-             ? "  +step +inv +proj=tmerc " + Tm2Parameters(from.CentralMeridian) + " " + ef + "\n"
-             : std::string("  +step +proj=unitconvert +xy_in=deg +xy_out=rad\n");
+    s += FormStep(from, ef, true);
     // Within one datum the engine leaves the Cartesian frame out: the grid and the ellipsoid.
-    if (from.Frame == to.Frame)
-        return s + (to.Grid ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " +
-                                  et + "\n"
-                            : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n"));
+    if (from.Frame == to.Frame) return s + FormStep(to, et, false);
     s += "  +step +proj=cart " + ef + "\n";
     s += FrameSteps(from.Frame, to.Frame, link);
+    // X, Y, Z are the chain's own triple in the target's frame.
+    if (to.Form == Form::Xyz) return s;
     s += "  +step +inv +proj=cart " + et + "\n";
     char step[64];
     std::snprintf(step, sizeof step, "%.6g", OnePassLatitudeStep(to.Frame));
     s += std::string("  +step +proj=affine +s23=") + step + "\n";
-    s += to.Grid ? "  +step +proj=tmerc " + Tm2Parameters(to.CentralMeridian) + " " + et + "\n"
-                 : std::string("  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n");
-    return s;
+    return s + FormStep(to, et, false);
 }
 
 // +towgs84 in the position-vector convention of PROJ strings: the rotations change sign.
@@ -203,21 +221,33 @@ std::string LinkSuffix(const DescribedLink& link) {
 
 std::string SystemName(const DescribedSystem& s, const DescribedLink& link) {
     std::string name = std::string("KESTROME:") + DatumLabel(s.Frame);
-    if (s.Grid) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
+    if (s.Form == Form::Tm2) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
+    if (s.Form == Form::Utm) name += "-UTM-" + ShortestNumber(s.CentralMeridian);
+    if (s.Form == Form::Xyz) name += "-XYZ";
     if (s.Frame == Datum::Grs67) name += LinkSuffix(link);
     return name;
 }
 
 std::string Proj4jsDefinition(const DescribedSystem& s, const DescribedLink& link) {
     std::string definition;
-    if (s.Frame == Datum::Wgs84) {
+    if (s.Form == Form::Utm) {
+        if (s.CentralMeridian == 0) FormStep(s, "", false);  // refused as for a pipeline
+        definition = "+proj=utm +zone=" + ShortestNumber(s.CentralMeridian) +
+                     " +datum=WGS84 +units=m +no_defs";
+    } else if (s.Form == Form::Xyz) {
+        definition = "+proj=geocent " +
+                     (s.Frame == Datum::Wgs84 ? std::string("+datum=WGS84")
+                                              : std::string(Ellipsoid(s.Frame).Proj) + " " +
+                                                    ToWgs84Parameter(ToWgs84(s.Frame, link))) +
+                     " +units=m +no_defs";
+    } else if (s.Frame == Datum::Wgs84) {
         definition = "+proj=longlat +datum=WGS84 +no_defs";
     } else {
-        definition = s.Grid ? "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " "
-                            : std::string("+proj=longlat ");
+        definition = s.Form == Form::Tm2 ? "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " "
+                                         : std::string("+proj=longlat ");
         definition += std::string(Ellipsoid(s.Frame).Proj) + " " +
-                      ToWgs84Parameter(ToWgs84(s.Frame, link)) + (s.Grid ? " +units=m" : "") +
-                      " +no_defs";
+                      ToWgs84Parameter(ToWgs84(s.Frame, link)) +
+                      (s.Form == Form::Tm2 ? " +units=m" : "") + " +no_defs";
     }
     return "proj4.defs(\"" + SystemName(s, link) + "\", \"" + definition + "\");\n";
 }
@@ -254,7 +284,7 @@ std::string Wkt2Crs(const DescribedSystem& s) {
                                    e.Datum + "\",ELLIPSOID[\"" + e.Name + "\"," + WktNumber(e.A) +
                                    "," + WktNumber(e.InverseFlattening) + "," + kMetre +
                                    "]],PRIMEM[\"Greenwich\",0," + kDegree + "]";
-    if (!s.Grid)
+    if (s.Form != Form::Tm2)
         return geographic + ",CS[ellipsoidal,2],AXIS[\"geodetic longitude (Lon)\",east,ORDER[1]," +
                kDegree + "],AXIS[\"geodetic latitude (Lat)\",north,ORDER[2]," + kDegree + "]]";
     const std::string meridian = WktNumber(s.CentralMeridian);
@@ -329,12 +359,17 @@ std::string DescribeConversion(const DescribedSystem& from, const DescribedSyste
                              " definitions, which link each system to WGS84; use --as proj");
     if (form == DescriptionForm::Proj4js)
         return Proj4jsDefinition(from, link) + Proj4jsDefinition(to, link);
+    if (IsOuterForm(from.Form) || IsOuterForm(to.Form))
+        throw NotDescribable(
+            "UTM and X, Y, Z are described as proj or proj4js; as WKT2 they are "
+            "EPSG:32650, EPSG:32651 (UTM 50N, 51N), EPSG:4978 (WGS84 X, Y, Z) "
+            "and EPSG:3822 (TWD97 X, Y, Z)");
     return Wkt2Definition(from, link) + Wkt2Definition(to, link);
 }
 
 std::string DescribeConversion(const Conversion& conversion, DescriptionForm form) {
     const auto system = [](const Crs& crs) {
-        return DescribedSystem{crs.Reference, crs.Grid, crs.CentralMeridian};
+        return DescribedSystem{crs.Reference, crs.Form, crs.CentralMeridian};
     };
     const DatumTransformation& t = conversion.Transformation;
     DescribedLink link;
@@ -371,7 +406,8 @@ std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
                                    "\",SPHEROID[\"" + e.Name + "\"," + ShortestNumber(e.A) + "," +
                                    ShortestNumber(e.InverseFlattening) + "]" + towgs84 +
                                    "],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
-    if (!system.Grid) return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
+    if (system.Form != Form::Tm2)
+        return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";
     return "PROJCS[\"" + name + "\"," + geographic +
            "],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
            "PARAMETER[\"central_meridian\"," +

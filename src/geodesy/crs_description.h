@@ -18,8 +18,8 @@ namespace kestrome {
 // Longitude/latitude (degrees, longitude first) or TM2 on one of the three datums.
 struct DescribedSystem {
     Datum Frame = Datum::Wgs84;
-    bool Grid = false;             // never for WGS84
-    double CentralMeridian = 121;  // only for a grid
+    kestrome::Form Form = kestrome::Form::LonLat;  // never TM2 for WGS84
+    double CentralMeridian = 121;                  // only for a grid
 };
 
 // What links GRS67 to the WGS84 frame in a conversion, or the plane between the TM2 grids.

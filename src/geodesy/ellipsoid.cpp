@@ -9,8 +9,8 @@ ConversionParametersRecord ConversionParameters;
 Conversion ParameterBarConversion(Datum source, Datum target) {
     const ConversionParametersRecord p = ConversionParameters;
     Conversion c;
-    c.Source = {source, true, p.CentralMeridian};
-    c.Target = {target, true, p.CentralMeridian};
+    c.Source = {source, Form::Tm2, p.CentralMeridian};
+    c.Target = {target, Form::Tm2, p.CentralMeridian};
     c.Transformation.Shift = {p.DX, p.DY, p.DZ};
     return c;
 }

@@ -39,8 +39,8 @@ CartesianTriple ApplyFrameInverse(const FrameTransformation& t, const CartesianT
 GridPoint FrameGrs67ToTwd97Grid(const FrameTransformation& t, const GeographicPoint& grs67,
                                 double centralMeridian) {
     Conversion c;
-    c.Source = {Datum::Grs67, false, centralMeridian};
-    c.Target = {Datum::Twd97, true, centralMeridian};
+    c.Source = {Datum::Grs67, Form::LonLat, centralMeridian};
+    c.Target = {Datum::Twd97, Form::Tm2, centralMeridian};
     c.Transformation.Kind = TransformationKind::Frame;
     c.Transformation.Frame = t;
     const Transformer transformer(c);

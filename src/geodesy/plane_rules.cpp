@@ -12,7 +12,7 @@ void CheckPlaneUse(const Conversion& c, double planeMeridian, bool zonePerRow, b
         throw UsageConflict(what + " converts between grs67 and twd97 only, not wgs84");
     if (c.Source.Reference == c.Target.Reference)
         throw UsageConflict(what + " converts between grs67 and twd97, not within one datum");
-    if (!c.Source.Grid || !c.Target.Grid)
+    if (c.Source.Form != Form::Tm2 || c.Target.Form != Form::Tm2)
         throw UsageConflict(what + " works on TM2 coordinates: leave out -i lonlat and -t lonlat");
     if (!zonePerRow && c.Source.CentralMeridian != planeMeridian)
         throw UsageConflict(what + " holds on central meridian " + FloatToStr(planeMeridian) +

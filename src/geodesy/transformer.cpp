@@ -13,16 +13,17 @@ namespace kestrome {
 Conversion ConversionBetween(Datum source, bool sourceGrid, Datum target, bool targetGrid,
                              Conversion base) {
     base.Source.Reference = source;
-    base.Source.Grid = source != Datum::Wgs84 && sourceGrid;
+    base.Source.Form = source != Datum::Wgs84 && sourceGrid ? Form::Tm2 : Form::LonLat;
     base.Target.Reference = target;
-    base.Target.Grid = target != Datum::Wgs84 && targetGrid;
+    base.Target.Form = target != Datum::Wgs84 && targetGrid ? Form::Tm2 : Form::LonLat;
     if (source == target) base.Transformation.Kind = TransformationKind::None;
     return base;
 }
 
 Transformer::Transformer(const Conversion& conversion) : value_(conversion) {
     const Datum source = Source(), target = Target();
-    input_ = source != Datum::Wgs84 && value_.Source.Grid ? InputFormat::Tm2 : InputFormat::LonLat;
+    input_ = source != Datum::Wgs84 && value_.Source.Form == Form::Tm2 ? InputFormat::Tm2
+                                                                  : InputFormat::LonLat;
     const TransformationKind kind = value_.Transformation.Kind;
     // A fitted frame transformation replaces the shift's stages; within one datum there is none.
     const bool frame = kind == TransformationKind::Frame && source != target;
@@ -38,7 +39,9 @@ Transformer::Transformer(const Conversion& conversion, const ConversionChain& ch
     chain_ = &chain;
 }
 
-bool Transformer::WritesGrid() const { return value_.Target.Grid && chain_->HasGrid(); }
+bool Transformer::WritesGrid() const {
+    return value_.Target.Form == Form::Tm2 && chain_->HasGrid();
+}
 
 bool Transformer::RunsGridStage() const {
     const bool betweenGrs67AndTwd97 =

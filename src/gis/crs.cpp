@@ -15,7 +15,7 @@ namespace {
 
 // The EPSG codes of the seven systems: the one table of them (table/epsg.h).
 const EpsgSystem* FindEpsg(const CrsSpec& spec) {
-    return FindEpsgSystem(spec.Frame, spec.Grid, spec.CentralMeridian);
+    return FindEpsgSystem(spec.Frame, spec.Form, spec.CentralMeridian);
 }
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
@@ -33,8 +33,8 @@ bool Contains(const std::string& text, std::string_view part) {
 }  // namespace
 
 bool operator==(const CrsSpec& a, const CrsSpec& b) {
-    return a.Frame == b.Frame && a.Grid == b.Grid &&
-           (!a.Grid || a.CentralMeridian == b.CentralMeridian);
+    return a.Frame == b.Frame && a.Form == b.Form &&
+           (a.Form != Form::Tm2 || a.CentralMeridian == b.CentralMeridian);
 }
 
 int EpsgCode(const CrsSpec& spec) {
@@ -47,7 +47,7 @@ std::string Describe(const CrsSpec& spec) {
     std::string datum = spec.Frame == Datum::Grs67   ? "GRS67"
                         : spec.Frame == Datum::Twd97 ? "TWD97"
                                                      : "WGS84";
-    if (!spec.Grid) return datum + " longitude/latitude";
+    if (spec.Form != Form::Tm2) return datum + " longitude/latitude";
     return datum + " TM2 with central meridian " + ShortestNumber(spec.CentralMeridian);
 }
 
@@ -57,10 +57,10 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
     if (authority && code && Upper(authority) == "EPSG") {
         const int value = std::atoi(code);
         for (const EpsgSystem& e : EpsgSystems())
-            if (e.Code == value) return CrsSpec{e.Datum, e.Grid, e.CentralMeridian};
+            if (e.Code == value) return CrsSpec{e.Datum, e.Form, e.CentralMeridian};
     }
     if (authority && code && Upper(authority) == "OGC" && Upper(code) == "CRS84")
-        return CrsSpec{Datum::Wgs84, false, 0};
+        return CrsSpec{Datum::Wgs84, Form::LonLat, 0};
 
     OGRErr err = OGRERR_NONE;
     const double a = srs.GetSemiMajor(&err);
@@ -87,7 +87,7 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
                                : Contains(datumName, "TWD") || Contains(datumName, "TAIWAN") ||
                                      Contains(datumName, "1967");
         if (!named) return std::nullopt;
-        return CrsSpec{*datum, false, 0};
+        return CrsSpec{*datum, Form::LonLat, 0};
     }
     if (srs.IsProjected() && *datum != Datum::Wgs84) {
         const char* projection = srs.GetAttrValue("PROJECTION");
@@ -99,7 +99,7 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
                          Near(srs.GetProjParm(SRS_PP_FALSE_NORTHING, 0), 0, 1e-6) &&
                          Near(srs.GetProjParm(SRS_PP_LATITUDE_OF_ORIGIN, 0), 0, 1e-12);
         if (!tm2) return std::nullopt;
-        return CrsSpec{*datum, true, srs.GetProjParm(SRS_PP_CENTRAL_MERIDIAN, 0)};
+        return CrsSpec{*datum, Form::Tm2, srs.GetProjParm(SRS_PP_CENTRAL_MERIDIAN, 0)};
     }
     return std::nullopt;
 }
@@ -186,7 +186,7 @@ std::string Grs67Definition(const CrsSpec& spec, const DatumTransformation& t) {
     const EpsgSystem* e = FindEpsg(spec);
     const std::string name =
         e ? e->Name : "TWD67 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
-    return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Grid, spec.CentralMeridian}, name,
+    return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Form, spec.CentralMeridian}, name,
                      LinkOf(t));
 }
 
@@ -211,7 +211,7 @@ OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t)
     }
     // TWD97 TM2 on another central meridian.
     OGRSpatialReference geographic;
-    geographic.importFromEPSG(FindEpsgSystem(Datum::Twd97, false, 0)->Code);
+    geographic.importFromEPSG(FindEpsgSystem(Datum::Twd97, Form::LonLat, 0)->Code);
     const std::string name = "TWD97 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
     srs.SetProjCS(name.c_str());
     srs.CopyGeogCSFrom(&geographic);

@@ -14,8 +14,8 @@ namespace kestrome::gis {
 // Longitude/latitude or TM2 grid coordinates on one of the three datums.
 struct CrsSpec {
     Datum Frame = Datum::Wgs84;
-    bool Grid = false;             // TM2 easting/northing; never for WGS84
-    double CentralMeridian = 121;  // only for a grid
+    kestrome::Form Form = kestrome::Form::LonLat;  // never TM2 for WGS84
+    double CentralMeridian = 121;                  // only for a grid
 };
 bool operator==(const CrsSpec& a, const CrsSpec& b);
 

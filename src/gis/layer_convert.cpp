@@ -183,8 +183,7 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing
 
     CrsSpec stated;
     stated.Frame = job.From;
-    stated.Grid =
-        job.From != Datum::Wgs84 && job.SourceFormat.value_or(InputFormat::Tm2) == InputFormat::Tm2;
+    stated.Form = job.From != Datum::Wgs84 ? job.SourceFormat.value_or(Form::Tm2) : Form::LonLat;
     stated.CentralMeridian = job.CentralMeridian.value_or(121);
     if (!declared) {
         const std::string why = missing.Why.empty() ? "" : " (" + missing.Why + ")";
@@ -200,11 +199,10 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing
         return stated;
     }
     // What the command line leaves open, the layer's CRS decides.
-    const bool agrees =
-        (job.FromAuto || declared->Frame == job.From) &&
-        (!job.SourceFormat || (*job.SourceFormat == InputFormat::Tm2) == declared->Grid) &&
-        (!job.CentralMeridian || !declared->Grid ||
-         *job.CentralMeridian == declared->CentralMeridian);
+    const bool agrees = (job.FromAuto || declared->Frame == job.From) &&
+                        (!job.SourceFormat || *job.SourceFormat == declared->Form) &&
+                        (!job.CentralMeridian || declared->Form != Form::Tm2 ||
+                         *job.CentralMeridian == declared->CentralMeridian);
     if (!agrees) {
         std::string given = job.FromAuto ? std::string("auto") : DatumName(job.From);
         if (job.SourceFormat) given += *job.SourceFormat == InputFormat::Tm2 ? " tm2" : " lonlat";
@@ -234,7 +232,7 @@ void CheckGiven(const LayerJob& job, const LayerPlan& plan, const std::string& w
     }
     if (plan.Source.Frame == Datum::Wgs84 || plan.Target.Frame == Datum::Wgs84)
         throw LayerUsageError(what + " converts between grs67 and twd97 only, not wgs84: " + layer);
-    if (!plan.Source.Grid || !plan.Target.Grid)
+    if (plan.Source.Form != Form::Tm2 || plan.Target.Form != Form::Tm2)
         throw LayerUsageError(what + " works on TM2 coordinates, and " + layer +
                               " is not TM2 on both sides (leave out -t lonlat)");
     if (plan.Source.CentralMeridian != t.PlaneMeridian ||
@@ -695,9 +693,10 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         plan.Source =
             SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input), declared);
         plan.Target.Frame = job.To;
-        plan.Target.Grid = job.To != Datum::Wgs84 && job.GridOutput;
+        plan.Target.Form = job.To != Datum::Wgs84 && job.GridOutput ? Form::Tm2 : Form::LonLat;
         plan.Target.CentralMeridian = job.TargetCentralMeridian.value_or(
-            plan.Source.Grid ? plan.Source.CentralMeridian : job.CentralMeridian.value_or(121));
+            plan.Source.Form == Form::Tm2 ? plan.Source.CentralMeridian
+                                          : job.CentralMeridian.value_or(121));
         // Within one datum only TM2 <-> longitude/latitude or the zone changes anything.
         if (plan.Source == plan.Target)
             throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
@@ -731,16 +730,16 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
     std::vector<std::pair<std::string, size_t>> written;       // features written per layer
     std::vector<std::pair<std::string, OGREnvelope>> extents;  // to put right after closing
     for (const LayerPlan& plan : plans) {
-        const double meridian =
-            plan.Source.Grid ? plan.Source.CentralMeridian : plan.Target.CentralMeridian;
+        const double meridian = plan.Source.Form == Form::Tm2 ? plan.Source.CentralMeridian
+                                                              : plan.Target.CentralMeridian;
         OGRSpatialReference srs = TargetCrs(plan.Target, plan.Transformation);
         std::vector<int> fieldMap;
         bool preserveFid = false;
         OGRLayer* layer =
             CreateLayer(*out, driver, *plan.Layer, srs, fieldMap, preserveFid, job.Output);
         Conversion conversion;
-        conversion.Source = {plan.Source.Frame, plan.Source.Grid, meridian};
-        conversion.Target = {plan.Target.Frame, plan.Target.Grid, plan.Target.CentralMeridian};
+        conversion.Source = {plan.Source.Frame, plan.Source.Form, meridian};
+        conversion.Target = {plan.Target.Frame, plan.Target.Form, plan.Target.CentralMeridian};
         conversion.Transformation = plan.Transformation;
         // Within one datum the transformation only names the target's CRS (a GRS67 layer keeps
         // its TOWGS84); the conversion has none.

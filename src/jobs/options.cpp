@@ -5,10 +5,12 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
 #include "geodesy/shift_sets.h"
+#include "geodesy/transverse_mercator.h"
 #include "table/epsg_choice.h"
 #include "table/table_columns.h"
 #include "text/number_text.h"
@@ -31,11 +33,51 @@ Datum ParseDatum(std::string_view text) {
     throw UsageError("unknown datum '" + std::string(text) + "' (wgs84, grs67, twd67 or twd97)");
 }
 
-bool ParseFormat(const std::string& option, std::string_view text) {
+Form ParseFormat(const std::string& option, std::string_view text) {
     const std::string name = Lower(text);
-    if (name == "tm2") return true;
-    if (name == "lonlat") return false;
-    throw UsageError(option + ": '" + std::string(text) + "' is neither tm2 nor lonlat");
+    if (name == "tm2") return Form::Tm2;
+    if (name == "lonlat") return Form::LonLat;
+    if (name == "utm") return Form::Utm;
+    if (name == "xyz") return Form::Xyz;
+    throw UsageError(option + ": '" + std::string(text) + "' is none of tm2, lonlat, utm, xyz");
+}
+
+// UTM and X, Y, Z: the UTM zone (-m 50 or 51, or their meridians 117 and 123; a UTM target
+// without -m takes each point's zone from its longitude) and what these forms leave out.
+void CheckOuterForms(Options& o, std::optional<double> meridian, bool sourceZoneFixed,
+                     bool targetZoneFixed) {
+    for (const auto& [form, datum, option] :
+         {std::tuple{o.Input, o.From, "-i"}, std::tuple{o.Target, o.To, "-t"}})
+        if (form == Form::Utm && datum != Datum::Wgs84)
+            throw UsageError(std::string(option) +
+                             " utm: UTM zones 50N and 51N are on WGS84, not " + DatumLabel(datum));
+    if (o.Input == Form::Utm || o.Target == Form::Utm) {
+        if (o.Table.AutoZone)
+            throw UsageError(
+                "-m auto chooses a TM2 zone; for UTM give -m 50 or 51, or leave it "
+                "out for a UTM target");
+        if (meridian) {
+            const double m = *meridian;
+            o.UtmZone = m == kWestUtmZone || m == UtmCentralMeridian(kWestUtmZone)   ? kWestUtmZone
+                        : m == kEastUtmZone || m == UtmCentralMeridian(kEastUtmZone) ? kEastUtmZone
+                                                                                     : 0;
+            if (o.UtmZone == 0)
+                throw UsageError("-m: UTM zone 50 or 51 (central meridian 117 or 123), not " +
+                                 FloatToStr(m));
+            // -m was the UTM zone: a TM2 side keeps zone 121 unless its EPSG code says 119.
+            if (!sourceZoneFixed) o.CentralMeridian = kEastTm2Zone;
+            if (!targetZoneFixed) o.TargetCentralMeridian = kEastTm2Zone;
+        } else if (o.Input == Form::Utm) {
+            throw UsageError("-i utm needs the zone: -m 50 or -m 51");
+        }
+    }
+    if (o.From == o.To && o.Input == o.Target && o.Input != Form::Utm)
+        throw UsageError(
+            std::string("FROM and TO are the same datum and form: nothing to convert"));
+    if (o.Stages || !o.Table.Columns.empty() || o.Plane4 || !o.TransformFile.empty())
+        throw UsageError(
+            "utm and xyz convert plain lines through the chain: leave out --stages, "
+            "--columns, --method plane4 and --transform");
 }
 
 // A number as the parameter bar reads it: StrToFloat with '.', stored as a 64-bit float, within
@@ -73,10 +115,14 @@ const char* PlainUsageText() {
            "                                    counts)\n"
            "  FROM, TO                   wgs84 | grs67 | twd97 (twd67 is accepted for grs67)\n"
            "                             FROM = TO: TM2 <-> lonlat, or one zone to the other\n"
-           "  -i, --input tm2|lonlat     what a GRS67 or TWD97 source line holds (default tm2)\n"
-           "  -t, --target tm2|lonlat    what to write for a GRS67 or TWD97 target (default "
-           "tm2)\n"
-           "  -m, --central-meridian DEG default 121 (-180 to 180)\n"
+           "  -i, --input tm2|lonlat|utm|xyz\n"
+           "                             what a source line holds (default tm2, WGS84 lonlat);\n"
+           "                             utm: WGS84 zone 50N or 51N (-m), xyz: geocentric X Y Z\n"
+           "  -t, --target tm2|lonlat|utm|xyz\n"
+           "                             what to write (default tm2, WGS84 lonlat); utm: zone\n"
+           "                             -m, else each point's zone by its longitude\n"
+           "  -m, --central-meridian DEG default 121 (-180 to 180); for utm the zone, 50 or 51\n"
+           "                             (or its meridian, 117 or 123)\n"
            "      --target-meridian DEG  the TM2 target's zone (119 or 121) when it is not -m's\n"
            "  -s, --shift DX,DY,DZ|NAME  default -752,-358,-179; metres, each -10000 to\n"
            "                             10000; NAME: a published set (default\n"
@@ -139,8 +185,7 @@ Options ReadOptions(const std::vector<std::string>& args) {
     Options o;
     std::vector<std::string> positional;
     SystemChoice systems;
-    std::optional<bool>& inputTm2 = systems.InputTm2;
-    std::optional<bool>& targetTm2 = systems.TargetTm2;
+    std::optional<Form> inputForm, targetForm;
     bool optionsEnded = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -188,9 +233,11 @@ Options ReadOptions(const std::vector<std::string>& args) {
             flag();
             o.Progress = true;
         } else if (name == "-i" || name == "--input") {
-            inputTm2 = ParseFormat(name, value());
+            inputForm = ParseFormat(name, value());
+            if (!IsOuterForm(*inputForm)) systems.InputTm2 = *inputForm == Form::Tm2;
         } else if (name == "-t" || name == "--target") {
-            targetTm2 = ParseFormat(name, value());
+            targetForm = ParseFormat(name, value());
+            if (!IsOuterForm(*targetForm)) systems.TargetTm2 = *targetForm == Form::Tm2;
         } else if (name == "-m" || name == "--central-meridian") {
             const std::string text = value();
             if (Lower(text) == "auto") {
@@ -263,9 +310,13 @@ Options ReadOptions(const std::vector<std::string>& args) {
              : systems.From    ? systems.From->Datum
                                : ParseDatum(positional[0]);
     o.Files.assign(positional.begin() + 2, positional.end());
-    systems.SourceGrid =
-        !o.Layers.FromAuto && o.From != Datum::Wgs84 && !systems.From && inputTm2.value_or(true);
+    systems.SourceGrid = !o.Layers.FromAuto && o.From != Datum::Wgs84 && !systems.From &&
+                         inputForm.value_or(Form::Tm2) == Form::Tm2;
     const FixedMeridians fixed = ApplyEpsgSystems(systems);
+    // An EPSG code fixes the form of its side as -i or -t would.
+    if (!inputForm && systems.InputTm2) inputForm = *systems.InputTm2 ? Form::Tm2 : Form::LonLat;
+    if (!targetForm && systems.TargetTm2)
+        targetForm = *systems.TargetTm2 ? Form::Tm2 : Form::LonLat;
     // A zone column gives each row's central meridian: nothing else may give one.
     if (!o.Table.ZoneColumn.empty()) CheckZoneColumnChoice(systems, o.Table.ZoneColumn);
     // FROM's code, else -m, else TO's code (as one meridian for both), else the default.
@@ -279,17 +330,25 @@ Options ReadOptions(const std::vector<std::string>& args) {
     o.Layers.CentralMeridianGiven = fixed.Source || fixed.Target || systems.CentralMeridian;
     o.Layers.TargetMeridianGiven = fixed.Target || systems.TargetMeridian;
     o.TargetMeridianChosen = systems.TargetMeridian.has_value();
-    o.Layers.InputGiven = inputTm2.has_value();
+    o.Layers.InputGiven = inputForm.has_value();
 
-    if (inputTm2) {
-        if (o.From == Datum::Wgs84 && *inputTm2 && !o.Layers.FromAuto)
+    if (inputForm) {
+        if (o.From == Datum::Wgs84 && *inputForm == Form::Tm2 && !o.Layers.FromAuto)
             throw UsageError("a WGS84 source line holds longitude and latitude, not tm2");
-        o.Input = *inputTm2 ? InputFormat::Tm2 : InputFormat::LonLat;
+        o.Input = *inputForm;
     }
-    if (targetTm2) {
-        if (o.To == Datum::Wgs84 && *targetTm2)
+    if (targetForm) {
+        if (o.To == Datum::Wgs84 && *targetForm == Form::Tm2)
             throw UsageError("WGS84 has no tm2 coordinates; its target is lonlat");
-        o.GridOutput = *targetTm2;
+        o.GridOutput = *targetForm == Form::Tm2;
+    }
+    o.Target = o.To == Datum::Wgs84 && !targetForm ? Form::LonLat : targetForm.value_or(Form::Tm2);
+    if (IsOuterForm(o.Input) || IsOuterForm(o.Target)) {
+        if (o.Layers.FromAuto) throw UsageError("utm and xyz are for point files, not FROM auto");
+        if (o.From == Datum::Wgs84 && !inputForm) o.Input = Form::LonLat;
+        CheckOuterForms(o, systems.CentralMeridian, fixed.Source.has_value(),
+                        fixed.Target.has_value());
+        return o;
     }
     const bool targetGrid = o.To != Datum::Wgs84 && o.GridOutput;
     if (systems.TargetMeridian && !targetGrid)
@@ -298,8 +357,8 @@ Options ReadOptions(const std::vector<std::string>& args) {
     if (systems.TargetMeridian && systems.AutoZone)
         throw UsageError("--target-meridian and -m auto both choose the target's zone; give one");
     if (o.From == o.To && !o.Layers.FromAuto)
-        CheckSameDatum(o.From, {o.From, o.Input == InputFormat::Tm2, o.CentralMeridian},
-                       {o.To, o.GridOutput, o.TargetCentralMeridian});
+        CheckSameDatum(o.From, {o.From, o.Input, o.CentralMeridian},
+                       {o.To, o.GridOutput ? Form::Tm2 : Form::LonLat, o.TargetCentralMeridian});
     if (!o.TransformFile.empty() && (o.Plane4 || o.ShiftGiven))
         throw UsageError("--transform brings its own parameters; leave out --method plane4 and -s");
     if (o.Plane4 && o.ShiftGiven)

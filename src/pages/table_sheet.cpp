@@ -492,7 +492,7 @@ void TablePage::Preview() {
     }
     const std::optional<EpsgSystem> from =
         FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
-    choices.Angles = from && !from->Grid;
+    choices.Angles = from && from->Form != Form::Tm2;
     const TablePreview p = PreviewTable(std::string_view(head.constData(), size_t(head.size())),
                                         whole, choices, kPreviewRows);
 
@@ -616,7 +616,7 @@ void TablePage::SettingsChanged() {
     const bool layers = IsLayerInput();
     const std::optional<EpsgSystem> to =
         FindEpsgSystem(TableToCombo->currentData().toString().toStdString());
-    TableAngleCombo->setEnabled(!layers && to && !to->Grid);
+    TableAngleCombo->setEnabled(!layers && to && to->Form != Form::Tm2);
     const bool params =
         TableTransformCombo->currentData().toString() == QLatin1String(kParamsChoice);
     TableParamsEdit->setEnabled(params);
@@ -655,7 +655,7 @@ QStringList TablePage::CommandArguments() const {
     if (!layers && TableZoneColumnCombo->currentData().toInt() >= 0) {
         for (QString& system : args) {
             const std::optional<EpsgSystem> s = FindEpsgSystem(system.toStdString());
-            if (s && s->Grid)
+            if (s && s->Form == Form::Tm2)
                 system =
                     s->Datum == Datum::Grs67 ? QStringLiteral("twd67") : QStringLiteral("twd97");
         }
@@ -693,7 +693,7 @@ QStringList TablePage::CommandArguments() const {
                 const std::string_view pair[] = {fa, fb};
                 const std::optional<EpsgSystem> from =
                     FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
-                headerSaid = IsHeaderRow(pair, from && !from->Grid);
+                headerSaid = IsHeaderRow(pair, from && from->Form != Form::Tm2);
             }
         }
         if (headerSaid)

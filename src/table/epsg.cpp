@@ -29,9 +29,10 @@ std::string DescribeEpsg(const EpsgSystem& system) {
     return "EPSG:" + std::to_string(system.Code) + " (" + system.Name + ")";
 }
 
-const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian) {
+const EpsgSystem* FindEpsgSystem(Datum datum, Form form, double centralMeridian) {
     for (const EpsgSystem& s : kEpsgSystems)
-        if (s.Datum == datum && s.Grid == grid && (!grid || s.CentralMeridian == centralMeridian))
+        if (s.Datum == datum && s.Form == form &&
+            (form != Form::Tm2 || s.CentralMeridian == centralMeridian))
             return &s;
     return nullptr;
 }
@@ -39,7 +40,8 @@ const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian)
 std::vector<double> Tm2Zones() {
     std::vector<double> zones;
     for (const EpsgSystem& s : kEpsgSystems)
-        if (s.Grid && std::find(zones.begin(), zones.end(), s.CentralMeridian) == zones.end())
+        if (s.Form == Form::Tm2 &&
+            std::find(zones.begin(), zones.end(), s.CentralMeridian) == zones.end())
             zones.push_back(s.CentralMeridian);
     std::sort(zones.begin(), zones.end());
     return zones;
@@ -94,9 +96,10 @@ std::string EpsgHelpLines() {
     size_t column = 0;
     for (size_t i = 0; i < kEpsgSystems.size(); ++i) {
         const EpsgSystem& s = kEpsgSystems[i];
-        std::string entry = "EPSG:" + std::to_string(s.Code) + " " + DatumLabel(s.Datum) +
-                            (s.Grid ? " TM2 " + std::to_string(static_cast<int>(s.CentralMeridian))
-                                    : std::string(" lonlat"));
+        std::string entry =
+            "EPSG:" + std::to_string(s.Code) + " " + DatumLabel(s.Datum) +
+            (s.Form == Form::Tm2 ? " TM2 " + std::to_string(static_cast<int>(s.CentralMeridian))
+                                 : std::string(" lonlat"));
         if (column == 0) text += "  ";
         const bool lineEnds = i + 1 == kEpsgSystems.size() || kEpsgSystems[i + 1].Datum != s.Datum;
         if (!lineEnds) entry.resize(column == 0 ? 29 : 27, ' ');

@@ -16,19 +16,19 @@ namespace kestrome {
 struct EpsgSystem {
     int Code;
     kestrome::Datum Datum;
-    bool Grid;               // TM2 easting/northing; otherwise longitude/latitude in degrees
+    kestrome::Form Form;     // TM2 easting/northing or longitude/latitude in degrees
     double CentralMeridian;  // degrees; 0 for longitude/latitude
     const char* Name;        // as EPSG names it
 };
 
 inline constexpr std::array<EpsgSystem, 7> kEpsgSystems{{
-    {3821, Datum::Grs67, false, 0, "TWD67"},
-    {3828, Datum::Grs67, true, 121, "TWD67 / TM2 zone 121"},
-    {3827, Datum::Grs67, true, 119, "TWD67 / TM2 zone 119"},
-    {3824, Datum::Twd97, false, 0, "TWD97"},
-    {3826, Datum::Twd97, true, 121, "TWD97 / TM2 zone 121"},
-    {3825, Datum::Twd97, true, 119, "TWD97 / TM2 zone 119"},
-    {4326, Datum::Wgs84, false, 0, "WGS 84"},
+    {3821, Datum::Grs67, Form::LonLat, 0, "TWD67"},
+    {3828, Datum::Grs67, Form::Tm2, 121, "TWD67 / TM2 zone 121"},
+    {3827, Datum::Grs67, Form::Tm2, 119, "TWD67 / TM2 zone 119"},
+    {3824, Datum::Twd97, Form::LonLat, 0, "TWD97"},
+    {3826, Datum::Twd97, Form::Tm2, 121, "TWD97 / TM2 zone 121"},
+    {3825, Datum::Twd97, Form::Tm2, 119, "TWD97 / TM2 zone 119"},
+    {4326, Datum::Wgs84, Form::LonLat, 0, "WGS 84"},
 }};
 
 std::span<const EpsgSystem> EpsgSystems();
@@ -38,7 +38,7 @@ std::span<const EpsgSystem> EpsgSystems();
 constexpr double Tm2ZoneMeridian(bool east) {
     double found = east ? -180 : 180;
     for (const EpsgSystem& s : kEpsgSystems)
-        if (s.Grid && (east ? s.CentralMeridian > found : s.CentralMeridian < found))
+        if (s.Form == Form::Tm2 && (east ? s.CentralMeridian > found : s.CentralMeridian < found))
             found = s.CentralMeridian;
     return found;
 }
@@ -84,9 +84,9 @@ std::optional<EpsgSystem> FindEpsgSystem(std::string_view text);
 // "EPSG:3826 (TWD97 / TM2 zone 121)"
 std::string DescribeEpsg(const EpsgSystem& system);
 
-// The system of a datum with TM2 about a meridian (Grid) or longitude/latitude; nullptr for a
+// The system of a datum in a form (TM2 about a meridian, or longitude/latitude); nullptr for a
 // TM2 grid on a meridian without a code.
-const EpsgSystem* FindEpsgSystem(Datum datum, bool grid, double centralMeridian);
+const EpsgSystem* FindEpsgSystem(Datum datum, Form form, double centralMeridian);
 
 // The central meridians of the TM2 zones the codes name, lowest first, and as text: "119 or 121".
 std::vector<double> Tm2Zones();

@@ -32,16 +32,18 @@ FixedMeridians ApplyEpsgSystems(SystemChoice& c) {
                             const std::string& why) {
         return UsageConflict(option + " contradicts " + DescribeEpsg(s) + ", " + why);
     };
-    if (c.From && c.InputTm2 && *c.InputTm2 != c.From->Grid) {
-        throw contradiction(*c.InputTm2 ? "-i tm2" : "-i lonlat", *c.From,
-                            c.From->Grid ? "whose values are TM2" : "whose values are lonlat");
+    if (c.From && c.InputTm2 && *c.InputTm2 != (c.From->Form == Form::Tm2)) {
+        throw contradiction(
+            *c.InputTm2 ? "-i tm2" : "-i lonlat", *c.From,
+            c.From->Form == Form::Tm2 ? "whose values are TM2" : "whose values are lonlat");
     }
-    if (c.To && c.TargetTm2 && *c.TargetTm2 != c.To->Grid) {
-        throw contradiction(*c.TargetTm2 ? "-t tm2" : "-t lonlat", *c.To,
-                            c.To->Grid ? "whose values are TM2" : "whose values are lonlat");
+    if (c.To && c.TargetTm2 && *c.TargetTm2 != (c.To->Form == Form::Tm2)) {
+        throw contradiction(
+            *c.TargetTm2 ? "-t tm2" : "-t lonlat", *c.To,
+            c.To->Form == Form::Tm2 ? "whose values are TM2" : "whose values are lonlat");
     }
-    if (c.From) c.InputTm2 = c.From->Grid;
-    if (c.To) c.TargetTm2 = c.To->Grid;
+    if (c.From) c.InputTm2 = c.From->Form == Form::Tm2;
+    if (c.To) c.TargetTm2 = c.To->Form == Form::Tm2;
 
     // -m is the source grid's meridian, and the target's too unless --target-meridian is given.
     auto check = [&](const EpsgSystem& s, const std::optional<double>& given,
@@ -52,11 +54,11 @@ FixedMeridians ApplyEpsgSystems(SystemChoice& c) {
         if (c.AutoZone) throw contradiction("-m auto", s, "which fixes the central meridian");
     };
     FixedMeridians fixed;
-    if (c.From && c.From->Grid) {
+    if (c.From && c.From->Form == Form::Tm2) {
         check(*c.From, c.CentralMeridian, "-m", c.CentralMeridianText);
         fixed.Source = c.From->CentralMeridian;
     }
-    if (c.To && c.To->Grid) {
+    if (c.To && c.To->Form == Form::Tm2) {
         if (c.TargetMeridian)
             check(*c.To, c.TargetMeridian, "--target-meridian", c.TargetMeridianText);
         else
@@ -76,7 +78,7 @@ void CheckZoneColumnChoice(const SystemChoice& c, const std::string& zoneColumn)
         throw UsageConflict(zone + " and --target-meridian " + c.TargetMeridianText +
                             " both give the central meridian; leave out one");
     for (const std::optional<EpsgSystem>* s : {&c.From, &c.To})
-        if (*s && (*s)->Grid)
+        if (*s && (*s)->Form == Form::Tm2)
             throw UsageConflict(zone + " contradicts " + DescribeEpsg(**s) +
                                 ", which fixes the central meridian");
 }
@@ -86,8 +88,8 @@ void CheckSameDatum(Datum datum, const Crs& source, const Crs& target) {
         std::string("FROM and TO are the same datum (") + DatumName(datum) + ")";
     if (datum == Datum::Wgs84)
         throw UsageConflict(same + ", which has only longitude/latitude: nothing to convert");
-    if (source.Grid != target.Grid) return;
-    if (!source.Grid)
+    if (source.Form != target.Form) return;
+    if (source.Form != Form::Tm2)
         throw UsageConflict(same +
                             " and both are longitude/latitude: nothing to convert (-i tm2 "
                             "reads TM2, -t tm2 writes it)");

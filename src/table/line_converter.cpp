@@ -57,10 +57,12 @@ std::string NotTwoValues(std::string_view line, const std::string_view* items, s
 
 }  // namespace
 
-LineConverter::LineConverter(const PointFormat& format, bool stages)
+LineConverter::LineConverter(const PointFormat& format, bool stages,
+                             const PointConversion* outerForms)
     : settings_(format.Batch),
       codec_(format),
       stages_(stages),
+      replacement_(outerForms),
       notesAutoZones_(format.AutoZone && codec_.ReadsLongitudeLatitude() && codec_.WritesGrid()) {}
 
 void LineConverter::Convert(std::string_view line, std::string& out, FileChecks& checks,
@@ -76,13 +78,20 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
         throw Error("decimal commas, as in " + QuotedText(comma) +
                     ": the decimal point is '.', and a comma separates values");
     const std::string_view height = count > 2 ? items[2] : std::string_view();
-    if (stages_) {
+    if (replacement_ || stages_) {
         const Extended first = StrToFloat(items[0], '.');
         const Extended second = StrToFloat(items[1], '.');
         const bool readsGrid = settings_.Transform.Input() == InputFormat::Tm2;
         const PointCheck input = readsGrid ? Tm2InputCheck(first, second) : PointCheck::None;
-        const GeographicPoint target =
-            WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
+        GeographicPoint target;
+        if (replacement_) {
+            std::string ignored;
+            target =
+                replacement_->Convert(first, second, height.empty() ? 0 : StrToFloat(height, '.'),
+                                      out, warning ? *warning : ignored);
+        } else {
+            target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
+        }
         checks.Note(LineCheck(CheckPoint(input, static_cast<double>(target.Longitude),
                                          static_cast<double>(target.Latitude), ZoneFit::Fits),
                               items, count),
@@ -114,11 +123,13 @@ PointCheck LineConverter::LineCheck(PointCheck check, const std::string_view ite
     return check;
 }
 
-bool LineConverter::ConvertsInGroups() const { return !stages_ && codec_.ConvertsInGroups(); }
+bool LineConverter::ConvertsInGroups() const {
+    return !replacement_ && !stages_ && codec_.ConvertsInGroups();
+}
 
 bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], std::string& out,
                                  FileChecks& checks, size_t firstLineNumber) const {
-    if (stages_) return false;
+    if (replacement_ || stages_) return false;
     std::string_view items[kEstimateLanes][3];
     std::string quoted;
     std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];

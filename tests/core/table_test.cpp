@@ -315,11 +315,11 @@ TEST(EpsgTest, NamesFixDatumValuesAndZone) {
     const std::optional<EpsgSystem> s = FindEpsgSystem("epsg:3825");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->Datum, Datum::Twd97);
-    EXPECT_TRUE(s->Grid);
+    EXPECT_EQ(s->Form, Form::Tm2);
     EXPECT_EQ(s->CentralMeridian, 119);
     EXPECT_EQ(DescribeEpsg(*s), "EPSG:3825 (TWD97 / TM2 zone 119)");
     EXPECT_EQ(FindEpsgSystem("EPSG:3821")->Datum, Datum::Grs67);
-    EXPECT_FALSE(FindEpsgSystem("EPSG:4326")->Grid);
+    EXPECT_EQ(FindEpsgSystem("EPSG:4326")->Form, Form::LonLat);
     EXPECT_FALSE(FindEpsgSystem("twd97"));
     EXPECT_THROW(FindEpsgSystem("EPSG:3857"), Error);
     EXPECT_EQ(EpsgSystems().size(), 7u);
