@@ -58,7 +58,9 @@ bool InstallLanguage(Language language) {
     // Qt's texts are English as compiled; its Chinese comes from the translations beside Qt.
     const QString qtFile = language == Language::English ? QStringLiteral("qtbase_en")
                                                          : QStringLiteral("qtbase_zh_TW");
-    if (QtTranslator().load(qtFile, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Qt's own folder, or the copy built in where Qt comes without it (Windows).
+    if (QtTranslator().load(qtFile, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        QtTranslator().load(qtFile, QStringLiteral(":/qt-i18n")))
         QCoreApplication::installTranslator(&QtTranslator());
     else if (language == Language::TraditionalChinese)
         loaded = false;
