@@ -1,6 +1,7 @@
 // Kestrome: starts the application and shows its one window.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -74,6 +75,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
+#ifdef SIGXFSZ
+    // The table page writes its output in this process: past a file size limit the write fails
+    // and the page reports it, instead of the window ending.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Names the settings store (window position, last folders, language).
     QApplication::setOrganizationName(QStringLiteral("Kestrome"));
     kestrome::InstallLanguage(asked.value_or(kestrome::SavedLanguage()));
