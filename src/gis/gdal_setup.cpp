@@ -39,6 +39,12 @@ void PrepareGdal() {
         const std::string data = directory + "gdal-data";
         if (!directory.empty() && KindOf(data) == FileKind::Directory)
             CPLSetConfigOption("GDAL_DATA", data.c_str());
+        // SQLite's own page cache (2 MB) is far smaller than a GeoPackage's spatial index
+        // grows to: the pages then go to and fro through the file, one system call each.
+        // Cheap on Linux, that made a 100,000-point GeoPackage 2.5 times as slow on Windows.
+        // A setting the user made for GDAL stays.
+        if (!CPLGetConfigOption("OGR_SQLITE_CACHE", nullptr))
+            CPLSetConfigOption("OGR_SQLITE_CACHE", "32");  // megabytes
         GDALAllRegister();
         const std::string proj = directory + "proj";
         if (!directory.empty() && KindOf(proj + kPathSeparator + "proj.db") == FileKind::Regular) {

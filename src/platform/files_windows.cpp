@@ -395,6 +395,12 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 void PrepareStandardStreams() {
     for (int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);
+    // The C run-time leaves standard output unbuffered on any character device, NUL included,
+    // and then writes all but the first few kilobytes of each fwrite a byte at a time: a
+    // million points sent to NUL took four times as long as to a file. The writers flush
+    // after each block, so a buffer changes no order. A console keeps its own handling.
+    if (!IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)) && ::_isatty(1))
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     const bool errorsOnConsole = IsConsole(::GetStdHandle(STD_ERROR_HANDLE));
     if (IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)) || errorsOnConsole) {
         const UINT page = ::GetConsoleOutputCP();

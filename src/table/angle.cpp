@@ -155,8 +155,12 @@ class AngleReader {
 }  // namespace
 
 bool HoldsAngleMarks(std::string_view text) {
-    return text.find(':') != std::string_view::npos ||
-           text.find("\xC2\xB0") != std::string_view::npos;
+    // One pass for ':' and the degree sign's two bytes: this runs on every value read.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ':') return true;
+        if (text[i] == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xB0') return true;
+    }
+    return false;
 }
 
 Extended ReadAngle(std::string_view text, AngleAxis axis) { return AngleReader(text, axis).Read(); }

@@ -23,7 +23,7 @@ bool HoldsNoValue(std::string_view line) {
 }  // namespace
 
 std::string_view DecimalCommaValue(std::string_view line) {
-    if (line.find(',') == std::string_view::npos) return {};
+    if (!HoldsByte(line, ',')) return {};
     std::string_view first;
     size_t found = 0;
     for (size_t i = 0; i < line.size();) {

@@ -25,8 +25,9 @@ constexpr auto kEndsPlainItem = [] {
 }();
 
 std::string_view UpToNul(std::string_view text) {
-    const std::size_t nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\0') return text.substr(0, i);
+    return text;
 }
 
 // The quoted item starting at text[i] == '"'. Moves i past the closing quote, or to the end

@@ -14,6 +14,15 @@ std::vector<std::string> SplitLines(std::string_view text);
 // text's size.
 size_t FindLineEnd(std::string_view text, size_t start);
 
+// Whether `text` holds the byte `c`. A plain loop, for the short items and lines read per
+// point: MinGW's C library (msvcrt) looks a byte at a time behind a call, which cost Windows
+// about a tenth of a conversion's time, and for a few bytes no library call pays.
+inline bool HoldsByte(std::string_view text, char c) {
+    for (const char b : text)
+        if (b == c) return true;
+    return false;
+}
+
 // Comma-text items of one line: blanks are codes 1-32; commas and blanks separate items; a
 // comma with blanks around it is one separator; double-quoted items may hold commas and
 // blanks, with "" standing for one quote. An opening quote without a closing one takes the
