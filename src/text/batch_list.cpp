@@ -57,7 +57,8 @@ BatchList ConvertBatchRows(const PointLines& rows, const BatchSettings& settings
         } catch (...) {
             chunk.Error = std::current_exception();
             std::size_t failed = failedChunk.load();
-            while (chunk.Begin < failed && !failedChunk.compare_exchange_weak(failed, chunk.Begin)) {
+            while (chunk.Begin < failed &&
+                   !failedChunk.compare_exchange_weak(failed, chunk.Begin)) {
             }
         }
     };

@@ -55,16 +55,25 @@ TEST(BatchList, SameAsThePlainLoop) {
         std::set<std::size_t> Failing;
     };
     const Case cases[] = {
-        {0, 8, 4, {}},          {1, 8, 4, {}},           {1000, 7, 1, {}},
-        {1000, 7, 4, {}},       {1000, 1000, 3, {}},     {1000, 64, 8, {999}},
-        {1000, 64, 8, {0}},     {1000, 64, 8, {500, 20}}, {1000, 1, 4, {3, 900}},
-        {1000, 64, 4, {63, 64}}, {5, 0, 2, {4}},          {1000, 7, 1, {600}},
-        {20000, kBatchRowsPerChunk, 3, {}}, {20000, kBatchRowsPerChunk, 3, {19999, 4096}},
+        {0, 8, 4, {}},
+        {1, 8, 4, {}},
+        {1000, 7, 1, {}},
+        {1000, 7, 4, {}},
+        {1000, 1000, 3, {}},
+        {1000, 64, 8, {999}},
+        {1000, 64, 8, {0}},
+        {1000, 64, 8, {500, 20}},
+        {1000, 1, 4, {3, 900}},
+        {1000, 64, 4, {63, 64}},
+        {5, 0, 2, {4}},
+        {1000, 7, 1, {600}},
+        {20000, kBatchRowsPerChunk, 3, {}},
+        {20000, kBatchRowsPerChunk, 3, {19999, 4096}},
     };
     const BatchSettings settings = BatchSettingsFor(&Wgs84ToGrs67Chain, InputFormat::LonLat, true);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Rows << " rows, chunks of " << c.ChunkRows << ", "
-                                        << c.Jobs << " jobs");
+        SCOPED_TRACE(testing::Message()
+                     << c.Rows << " rows, chunks of " << c.ChunkRows << ", " << c.Jobs << " jobs");
         const PointLines rows(Rows(c.Rows, c.Failing));
         std::string expectedError;
         const std::string expected = PlainLoop(rows, settings, expectedError);
