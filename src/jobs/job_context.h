@@ -54,7 +54,13 @@ struct JobContext {
     bool CountRows = true;
 
     void Say(MessageKind kind, std::string text, std::string file = {}, uint64_t line = 0) const {
-        if (Sink) Sink(JobMessage{kind, std::move(file), line, 0, std::move(text)});
+        if (!Sink) return;
+        JobMessage message;
+        message.Kind = kind;
+        message.File = std::move(file);
+        message.Line = line;
+        message.Text = std::move(text);
+        Sink(message);
     }
 };
 

@@ -838,7 +838,10 @@ void TablePage::TableRunButtonClick() {
         try {
             options = jobs::ParseOptions(args);
         } catch (const jobs::UsageError& e) {
-            TakeMessage({jobs::MessageKind::Usage, {}, 0, 0, e.what()});
+            jobs::JobMessage usage;
+            usage.Kind = jobs::MessageKind::Usage;
+            usage.Text = e.what();
+            TakeMessage(usage);
             RunFinished(2, {});
             return;
         }

@@ -772,7 +772,8 @@ class TableSheetTest : public QObject {
         if (list.exitCode() != 0) QSKIP("this kestrome-convert reads no GIS layers (no GDAL)");
         TablePage& page = Page();
         Open(input);
-        QTRY_COMPARE_WITH_TIMEOUT(page.TableView->model()->rowCount(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ModelRows(*page.TableView->model()),
+                                  QStringList({"features|EPSG:4326 (WGS 84)|3"}), 60000);
         Choose("TableFromCombo", "auto");
         Choose("TableToCombo", "EPSG:3826");
         Retype(Edit(page, "TableOutputEdit"), output);
