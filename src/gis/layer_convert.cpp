@@ -4,6 +4,7 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -39,15 +40,44 @@ std::string LastGdalMessage() {
     return message && *message ? std::string(": ") + message : std::string();
 }
 
+// The job's messages go out one at a time, as its Say asks: GDAL's come from the reading thread
+// and the writing thread at once.
+std::mutex sayMutex;
+
+void Say(const LayerJob& job, const LayerMessage& message) {
+    std::lock_guard lock(sayMutex);
+    if (job.Say) {
+        job.Say(message);
+        return;
+    }
+    const char* warning = message.Warning ? "warning: " : "";
+    if (message.Layer)
+        std::fprintf(stderr, "%s:%s:%lld: %s%s\n", job.Input.c_str(), message.Layer->c_str(),
+                     message.Fid, warning, message.Text.c_str());
+    else
+        std::fprintf(stderr, "kestrome-convert: %s%s\n", warning, message.Text.c_str());
+}
+
+void SayAboutRun(const LayerJob& job, bool warning, std::string text) {
+    LayerMessage message;
+    message.Warning = warning;
+    message.Text = std::move(text);
+    Say(job, message);
+}
+
+bool IsCancelled(const LayerJob& job) { return job.Cancelled && job.Cancelled(); }
+
 // GDAL's warnings reach the user as ours; its errors arrive in our own messages instead.
 void ReportWarnings(CPLErr level, CPLErrorNum, const char* message) {
-    if (level == CE_Warning) std::fprintf(stderr, "kestrome-convert: warning: %s\n", message);
+    const auto* job = static_cast<const LayerJob*>(CPLGetErrorHandlerUserData());
+    if (level == CE_Warning) SayAboutRun(*job, true, message);
 }
 
 // While a layer is read or written, every GDAL message reaches the user as it comes, naming the
 // file; an error also marks the run failed (a driver that reports an error and carries on, as
 // SQLite on a damaged page, would otherwise end a layer early in silence).
 struct GdalMessages {
+    const LayerJob* Job = nullptr;
     std::string File;
     std::atomic<bool> Failed{false};
 };
@@ -55,9 +85,9 @@ struct GdalMessages {
 void ReportGdalMessages(CPLErr level, CPLErrorNum, const char* message) {
     auto* sink = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
     if (level == CE_Warning) {
-        std::fprintf(stderr, "kestrome-convert: warning: %s\n", message);
+        SayAboutRun(*sink->Job, true, message);
     } else if (level == CE_Failure || level == CE_Fatal) {
-        std::fprintf(stderr, "kestrome-convert: %s: %s\n", sink->File.c_str(), message);
+        SayAboutRun(*sink->Job, false, sink->File + ": " + message);
         sink->Failed = true;
     }
 }
@@ -192,10 +222,9 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing
                                   "; FROM must name the CRS (grs67, twd97 or wgs84) instead "
                                   "of auto");
         if (missing.Warn)
-            std::fprintf(stderr,
-                         "kestrome-convert: warning: %s declares no CRS that can be read%s; "
-                         "taken as FROM says: %s\n",
-                         where.c_str(), why.c_str(), Describe(stated).c_str());
+            SayAboutRun(job, true,
+                        where + " declares no CRS that can be read" + why +
+                            "; taken as FROM says: " + Describe(stated));
         return stated;
     }
     // What the command line leaves open, the layer's CRS decides.
@@ -317,6 +346,7 @@ class LayerPipeline {
           transactionFeatures_(transactionFeatures),
           transactions_(outData.TestCapability(ODsCTransactions)),
           layerName_(in.GetName()) {
+        writing_.Job = &job_;
         writing_.File = job_.Output;
     }
 
@@ -333,11 +363,16 @@ class LayerPipeline {
         auto batch = std::make_unique<Batch>();
         size_t bytes = 0, features = 0;
         GdalMessages reading;
+        reading.Job = &job_;
         reading.File = job_.Input;
         std::optional<GdalMessageScope> readingScope(reading);
         in_.ResetReading();
         bool ok = true;
         while (ok) {
+            if (IsCancelled(job_)) {
+                cancelled_ = true;
+                break;
+            }
             OGRFeatureUniquePtr feature(in_.GetNextFeature());
             if (reading.Failed) break;
             if (!feature) break;
@@ -356,10 +391,11 @@ class LayerPipeline {
         if (reading.Failed) {
             SetError("Cannot read layer '" + layerName_ + "' of " + job_.Input +
                      "; nothing is written");
-        } else if (ok && !batch->In.empty()) {
+        } else if (ok && !cancelled_ && !batch->In.empty()) {
             pipeline.Submit(std::move(batch));
         }
         pipeline.Finish();
+        if (cancelled_) return {};
         result.Failed += failed_;
         result.LeftOut += leftOut_;
         written_ = created_;
@@ -373,6 +409,8 @@ class LayerPipeline {
 
     // Features handed to the output layer.
     size_t Written() const { return written_; }
+    // Whether the job was cancelled while the layer was read or written.
+    bool Cancelled() const { return cancelled_; }
 
     // Whether a feature kept unchanged has a geometry whose extent is not finite, and the
     // extent of the others (for GeoPackage, whose layer extent GDAL would take from all).
@@ -463,16 +501,19 @@ class LayerPipeline {
 
     // On the writer thread: false when the output failed, and nothing more is written.
     bool Write(Batch& b) {
+        if (IsCancelled(job_)) {
+            cancelled_ = true;
+            b.In.clear();
+            b.Out.clear();
+            return false;
+        }
         GdalMessageScope scope(writing_);
         std::string error;
         for (size_t f = 0; f < b.In.size() && error.empty(); ++f) {
             if (!b.Warnings[f].empty() && b.Faults[f].empty())
-                std::fprintf(stderr, "%s:%s:%lld: warning: %s\n", job_.Input.c_str(),
-                             layerName_.c_str(), static_cast<long long>(b.In[f]->GetFID()),
-                             b.Warnings[f].c_str());
+                SayAboutFeature(*b.In[f], true, b.Warnings[f]);
             if (!b.Faults[f].empty()) {
-                std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName_.c_str(),
-                             static_cast<long long>(b.In[f]->GetFID()), b.Faults[f].c_str());
+                SayAboutFeature(*b.In[f], false, b.Faults[f]);
                 ++failed_;
             }
             if (!b.Out[f]) {
@@ -480,8 +521,7 @@ class LayerPipeline {
                 continue;
             }
             if (const char* reason = CannotHold(driver_, *b.Out[f])) {
-                std::fprintf(stderr, "%s:%s:%lld: %s\n", job_.Input.c_str(), layerName_.c_str(),
-                             static_cast<long long>(b.In[f]->GetFID()), reason);
+                SayAboutFeature(*b.In[f], false, reason);
                 if (b.Faults[f].empty()) ++leftOut_;
                 ++notWritten_;
                 continue;
@@ -512,6 +552,15 @@ class LayerPipeline {
         return false;
     }
 
+    void SayAboutFeature(const OGRFeature& feature, bool warning, std::string text) const {
+        LayerMessage message;
+        message.Warning = warning;
+        message.Layer = &layerName_;
+        message.Fid = static_cast<long long>(feature.GetFID());
+        message.Text = std::move(text);
+        Say(job_, message);
+    }
+
     const LayerJob& job_;
     const std::string driver_;  // of the output
     const Transformer& transformer_;
@@ -532,6 +581,7 @@ class LayerPipeline {
     // handed to the output layer; reported and not written.
     size_t failed_ = 0, leftOut_ = 0, created_ = 0, notWritten_ = 0;
     size_t written_ = 0;
+    std::atomic<bool> cancelled_{false};  // set by the reader or the writer
     const bool trackExtent_ = job_.KeepFailed && driver_ == "GPKG";
     bool nonFiniteKept_ = false;
     OGREnvelope finiteExtent_;
@@ -644,7 +694,7 @@ std::vector<std::string> OutputFiles(const std::string& driver, const std::strin
 
 LayerJobResult ConvertLayers(const LayerJob& job) {
     PrepareGdal();
-    CPLPushErrorHandler(ReportWarnings);
+    CPLPushErrorHandlerEx(ReportWarnings, const_cast<LayerJob*>(&job));
     struct PopHandler {
         ~PopHandler() { CPLPopErrorHandler(); }
     } popHandler;
@@ -706,16 +756,17 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         plans.push_back(plan);
     }
 
-    RemoveTemporaryOutputOnInterrupt();
+    if (job.RemoveOutputOnInterrupt) RemoveTemporaryOutputOnInterrupt();
     std::optional<AtomicOutput> output;
     try {
         output.emplace(job.Output);
     } catch (const std::runtime_error& e) {
         throw LayerFailure(e.what());
     }
-    // From here on every GDAL message reaches stderr as it comes (so our own messages leave
+    // From here on every GDAL message reaches the user as it comes (so our own messages leave
     // them out), and an error fails the run.
     GdalMessages writing;
+    writing.Job = &job;
     writing.File = job.Output;
     GdalMessageScope writingScope(writing);
     DatasetPtr out(driver.Create(output->TemporaryName().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
@@ -749,6 +800,8 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         LayerPipeline pipeline(job, transformer, *plan.Layer, *layer, *out, std::move(fieldMap),
                                preserveFid, transactionFeatures);
         const std::string error = pipeline.Run(result);
+        // The temporary output goes with `output`, and the old output stays.
+        if (pipeline.Cancelled()) throw LayerCancelled();
         if (!error.empty()) throw LayerFailure(error);
         if (writing.Failed) throw LayerFailure("Cannot write " + job.Output);
         written.emplace_back(layer->GetName(), pipeline.Written());
@@ -820,6 +873,7 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         const bool written = f && std::fwrite(wkt.data(), 1, wkt.size(), f) == wkt.size();
         if ((f && std::fclose(f) != 0) || !written) throw LayerFailure("Cannot write " + prj);
     }
+    if (IsCancelled(job)) throw LayerCancelled();
     try {
         output->Protect(inputFiles);
         std::vector<std::string> stale;

@@ -6,7 +6,7 @@
 
 #include "gis/layer_convert.h"
 
-extern "C" KESTROME_LAYERS_EXPORT int kestrome_run_layers_v4(const KestromeLayerRequest* request,
+extern "C" KESTROME_LAYERS_EXPORT int kestrome_run_layers_v5(const KestromeLayerRequest* request,
                                                              size_t* features, size_t* failed,
                                                              size_t* leftOut,
                                                              const char** message) {
@@ -44,6 +44,19 @@ extern "C" KESTROME_LAYERS_EXPORT int kestrome_run_layers_v4(const KestromeLayer
     job.Overwrite = request->Overwrite != 0;
     job.KeepFailed = request->KeepFailed != 0;
     job.Jobs = request->Jobs;
+    if (request->Say) {
+        job.Say = [say = request->Say, user = request->User](const gis::LayerMessage& m) {
+            const KestromeLayerMessage out{m.Warning ? KestromeLayerWarning : KestromeLayerError,
+                                           m.Layer ? m.Layer->c_str() : nullptr, m.Fid,
+                                           m.Text.c_str()};
+            say(user, &out);
+        };
+    }
+    if (request->Cancelled)
+        job.Cancelled = [cancelled = request->Cancelled, user = request->User] {
+            return cancelled(user) != 0;
+        };
+    job.RemoveOutputOnInterrupt = request->RemoveOutputOnInterrupt != 0;
     *message = "";
     try {
         const gis::LayerJobResult result = gis::ConvertLayers(job);
@@ -55,6 +68,8 @@ extern "C" KESTROME_LAYERS_EXPORT int kestrome_run_layers_v4(const KestromeLayer
         reason = e.what();
         *message = reason.c_str();
         return KestromeLayersUsageError;
+    } catch (const gis::LayerCancelled&) {
+        return KestromeLayersCancelled;
     } catch (const gis::LayerFailure& e) {
         reason = e.what();
         *message = reason.c_str();
@@ -62,5 +77,5 @@ extern "C" KESTROME_LAYERS_EXPORT int kestrome_run_layers_v4(const KestromeLayer
     }
 }
 
-static_assert(std::is_same_v<decltype(&kestrome_run_layers_v4), KestromeRunLayers>,
+static_assert(std::is_same_v<decltype(&kestrome_run_layers_v5), KestromeRunLayers>,
               "the entry point has the type the program calls it with");

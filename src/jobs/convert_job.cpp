@@ -25,8 +25,6 @@ namespace {
 
 using cli::PrepareConversion;
 
-constexpr const char* kCancelledMessage = "cancelled: the output was not written";
-
 // Opens an input for reading; -1 when it cannot be read as a file, with errno saying why.
 int OpenInput(const std::string& name) {
     const int fd = OpenForReading(name);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kestrome::jobs {
@@ -19,9 +20,12 @@ enum class MessageKind {
 struct JobMessage {
     MessageKind Kind = MessageKind::Error;
     std::string File;   // the input as it was named; empty for the job as a whole
-    uint64_t Line = 0;  // the line (from 1) of a point or table file, or a feature's FID; 0: none
+    uint64_t Line = 0;  // the line (from 1) of a point or table file; 0: none
     size_t Column = 0;  // the field (from 1) it is about; 0: the row or the file as a whole
     std::string Text;   // without the file, the line and "warning: "
+    // About a feature of a GIS layer: its FID (which may be 0 or negative) and its layer.
+    std::optional<int64_t> Fid;
+    std::string Layer;
 };
 
 // What a run did, counted as it wrote: rows or lines converted, failed and warned about.
@@ -50,15 +54,23 @@ struct JobContext {
     bool CountRows = true;
 
     void Say(MessageKind kind, std::string text, std::string file = {}, uint64_t line = 0) const {
-        if (Sink) Sink(JobMessage{kind, std::move(file), line, 0, std::move(text)});
+        if (!Sink) return;
+        JobMessage message;
+        message.Kind = kind;
+        message.File = std::move(file);
+        message.Line = line;
+        message.Text = std::move(text);
+        Sink(message);
     }
 };
 
-// The status a job returns when it was cancelled (as a process ended by SIGINT).
+// The status a job returns when it was cancelled (as a process ended by SIGINT), and its message.
 inline constexpr int kCancelledStatus = 130;
+inline constexpr const char* kCancelledMessage = "cancelled: the output was not written";
 
 // A message as the command line prints it, with its line end: "FILE:LINE: TEXT",
-// "FILE: warning: TEXT", "PROGRAM: TEXT", and for a usage error the line naming --help.
+// "FILE:LAYER:FID: TEXT", "FILE: warning: TEXT", "PROGRAM: TEXT", and for a usage error the
+// line naming --help.
 std::string CommandLineText(const JobMessage& message,
                             const std::string& program = "kestrome-convert");
 

@@ -19,6 +19,31 @@ namespace {
 using cli::GivenTransformation;
 using cli::TransformationGiven;
 
+#ifdef KESTROME_LAYERS_MODULE
+// What the module's callbacks reach: the job's context, and the input its features are in.
+struct LayerRun {
+    JobContext& Context;
+    const std::string& Input;
+};
+
+// A message of the module as a record of the sink (the module calls one at a time).
+void SayFromModule(void* user, const KestromeLayerMessage* said) {
+    const LayerRun& run = *static_cast<const LayerRun*>(user);
+    JobMessage message;
+    message.Kind = said->Kind == KestromeLayerWarning ? MessageKind::Warning : MessageKind::Error;
+    if (said->Layer) {
+        message.File = run.Input;
+        message.Layer = said->Layer;
+        message.Fid = said->Fid;
+        if (message.Kind == MessageKind::Warning) ++run.Context.Counts.Warnings;
+    }
+    message.Text = said->Text;
+    if (run.Context.Sink) run.Context.Sink(message);
+}
+
+int CancelledFromModule(void* user) { return static_cast<const LayerRun*>(user)->Context.Cancel; }
+#endif
+
 }  // namespace
 
 bool ParseLayerOption(const std::string& name, LayerOptions& options,
@@ -141,6 +166,13 @@ int RunLayersJob(const Options& options, JobContext& context) {
     request.Overwrite = options.Layers.Overwrite;
     request.KeepFailed = options.Layers.KeepFailed;
     request.Jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    LayerRun run{context, options.Files[0]};
+    request.Say = SayFromModule;
+    request.Cancelled = CancelledFromModule;
+    request.User = &run;
+    // The command line's run, which arranges for interrupts: the module's temporary output is
+    // its own to remove.
+    request.RemoveOutputOnInterrupt = context.ReplacingOutput != nullptr;
     size_t features = 0, failed = 0, leftOut = 0;
     const char* message = "";
     switch (runLayers(&request, &features, &failed, &leftOut, &message)) {
@@ -148,6 +180,9 @@ int RunLayersJob(const Options& options, JobContext& context) {
             break;
         case KestromeLayersUsageError:
             return UsageFailure(message);
+        case KestromeLayersCancelled:
+            context.Say(MessageKind::Error, kCancelledMessage);
+            return kCancelledStatus;  // the module's temporary went, the old output stays
         default:
             context.Say(MessageKind::Error, message);
             return 2;

@@ -33,8 +33,9 @@ const char* LayerUsageText();
 bool IsLayerJob(const Options& options);
 
 // Converts the one layer file of `options` into its output, through the layers module. Returns
-// the exit status: 0 every feature converted, 1 some could not be (counted in the context's
-// counts; the module reports each on standard error), 2 the job could not run.
+// the exit status: 0 every feature converted, 1 some could not be (each a record of the
+// context's sink, with its layer and FID, and counted in its counts), 2 the job could not run,
+// kCancelledStatus when the context was cancelled between features (the old output kept).
 int RunLayersJob(const Options& options, JobContext& context);
 
 // What a layer file holds, one line per layer, "NAME<TAB>CRS<TAB>FEATURES\n", into `text`;

@@ -16,8 +16,7 @@
 #include "app/locale_separator.h"
 #include "app/result_box.h"
 #include "pages/batch_grid_model.h"
-#include "text/number_text.h"
-#include "text/ordered_chunks.h"
+#include "text/batch_list.h"
 #include "text/text_encoding.h"
 
 using kestrome::BatchSettings;
@@ -119,10 +118,6 @@ kestrome::ResultBox* PlaceResultBox(QWidget* parent, const char* name, int left,
     return memo;
 }
 
-// Small enough that the cores share the work evenly, large enough that handing out a chunk
-// costs nothing next to converting it.
-constexpr std::size_t kRowsPerChunk = 4096;
-
 // A large file takes a second or more on the one GUI thread: the wait cursor shows it.
 class BusyCursor {
   public:
@@ -183,28 +178,11 @@ void BatchPage::Compute() {
     Memo->Clear();
     FailedRow = 0;
     ResultsOfOtherGrid = false;
-    const BatchSettings settings = Settings();
-    const char separator = kestrome::DecimalSeparator();
-    const PointRows& rows = Model->Rows();
     // Every core converts chunks of rows; the lines are joined in row order up to the first
     // row that fails, whose error is then raised, as the plain loop over the rows would.
-    kestrome::OrderedText result = kestrome::ConvertInOrder(
-        rows.size(), kRowsPerChunk, std::max(1u, std::thread::hardware_concurrency()),
-        [&](std::size_t begin, std::size_t end, std::string& out) {
-            std::string storage;
-            rows.Lines().ForEachLine(begin, end, [&](std::string_view line) {
-                const kestrome::TwoValues values = kestrome::FirstTwoItems(line, storage);
-                // BatchResultLine, written in place: no string per line.
-                if (!values.First.empty() && !values.Second.empty()) {
-                    const kestrome::Extended a = kestrome::StrToFloat(values.First, separator);
-                    const kestrome::Extended b = kestrome::StrToFloat(values.Second, separator);
-                    char line[kestrome::kMaxBatchResultLength];
-                    out.append(line,
-                               kestrome::BatchResultChars(line, settings, a, b, 0, separator));
-                }
-                out += '\n';
-            });
-        });
+    kestrome::BatchList result =
+        kestrome::ConvertBatchRows(Model->Rows().Lines(), Settings(), kestrome::DecimalSeparator(),
+                                   std::max(1u, std::thread::hardware_concurrency()));
     Memo->SetText(std::move(result.Text));
     if (result.Error) {
         FailedRow = Memo->LineCount();  // one line per row before it, then an empty last line

@@ -838,7 +838,10 @@ void TablePage::TableRunButtonClick() {
         try {
             options = jobs::ParseOptions(args);
         } catch (const jobs::UsageError& e) {
-            TakeMessage({jobs::MessageKind::Usage, {}, 0, 0, e.what()});
+            jobs::JobMessage usage;
+            usage.Kind = jobs::MessageKind::Usage;
+            usage.Text = e.what();
+            TakeMessage(usage);
             RunFinished(2, {});
             return;
         }
@@ -957,7 +960,8 @@ void TablePage::StopAndWait() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-// One message of the run: a failed row by its line, a warning, or one about the run as a whole.
+// One message of the run: a failed row by its line, a feature by its layer and FID, a warning,
+// or one about the run as a whole.
 void TablePage::TakeMessage(const jobs::JobMessage& message) {
     const QString text = QString::fromStdString(message.Text);
     const QString warning =
@@ -969,6 +973,10 @@ void TablePage::TakeMessage(const jobs::JobMessage& message) {
             otherMessages_ << line;
             ShowMessage(line);
         }
+    } else if (message.Fid) {
+        ShowMessage(QStringLiteral("圖層 %1 圖徵 %2: %3")
+                        .arg(QString::fromStdString(message.Layer), QString::number(*message.Fid),
+                             warning + text));
     } else if (message.Line != 0) {
         ShowMessage(QStringLiteral("第 %1 行: %2").arg(message.Line).arg(warning + text));
     } else {

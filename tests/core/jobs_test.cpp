@@ -110,6 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The command line's lines, from the records: what kestrome-convert prints on standard error.
 TEST(JobMessageText, ReadsAsTheCommandLinePrintsIt) {
+    // A GIS layer's feature, by its layer and FID, whatever the FID and the layer's name.
+    const auto feature = [](MessageKind kind, std::string layer, int64_t fid, std::string text) {
+        JobMessage m;
+        m.Kind = kind;
+        m.File = "a.gpkg";
+        m.Layer = std::move(layer);
+        m.Fid = fid;
+        m.Text = std::move(text);
+        return m;
+    };
     const struct {
         JobMessage Message;
         std::string Text;
@@ -121,6 +131,9 @@ TEST(JobMessageText, ReadsAsTheCommandLinePrintsIt) {
         {{MessageKind::Error, "", 0, 0, "Cannot write"}, "kestrome-convert: Cannot write\n"},
         {{MessageKind::Usage, "", 0, 0, "no FROM"},
          "kestrome-convert: no FROM\nTry 'kestrome-convert --help'.\n"},
+        {feature(MessageKind::Error, "roads", 12, "fault"), "a.gpkg:roads:12: fault\n"},
+        {feature(MessageKind::Warning, "roads", 0, "west"), "a.gpkg:roads:0: warning: west\n"},
+        {feature(MessageKind::Error, "", -1, "cannot hold"), "a.gpkg::-1: cannot hold\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(jobs::CommandLineText(c.Message), c.Text);
 }

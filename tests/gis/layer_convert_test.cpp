@@ -27,6 +27,9 @@
 #include <vector>
 
 #include "../core/convert_program.h"
+#include "jobs/convert_job.h"
+#include "jobs/job_context.h"
+#include "jobs/options.h"
 
 extern char** environ;
 
@@ -672,6 +675,103 @@ TEST_F(LayerTest, HelpNamesTheLayerOptions) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Out.find("--keep-failed"), std::string::npos);
     EXPECT_NE(r.Out.find(".gpkg"), std::string::npos);
+}
+
+// The layers job run in this process, as the window's table page runs it: the records of its
+// sink, and whether it was cancelled at a record (or before it started).
+struct LayerJobRun {
+    int Status = -1;
+    std::vector<kestrome::jobs::JobMessage> Records;
+    kestrome::jobs::JobCounts Counts;
+};
+LayerJobRun RunLayersInProcess(const std::vector<std::string>& args, size_t cancelAtRecord = 0,
+                               bool cancelBefore = false) {
+    using namespace kestrome::jobs;
+    LayerJobRun run;
+    JobContext context;
+    context.Cancel = cancelBefore;
+    context.Sink = [&](const JobMessage& m) {
+        run.Records.push_back(m);
+        if (run.Records.size() == cancelAtRecord) context.Cancel = true;
+    };
+    run.Status = RunJob(ParseOptions(args), context);
+    run.Counts = context.Counts;
+    return run;
+}
+
+// Each feature that cannot be converted is a record of its own, with its layer and FID, in the
+// order of the features; printed as the command line prints records, they are its very text.
+TEST_F(LayerTest, LayerJobSaysEachFeatureThroughTheSink) {
+    const std::string in = dir_ + "in.gpkg";
+    std::vector<FeatureText> features = kGridFeatures;
+    const FeatureText faulting{"MULTIPOINT (250000 2600000,1e300 1e300)", "faulting", 9, 0};
+    features.insert(features.begin() + 1, faulting);
+    features.insert(features.begin() + 4, faulting);
+    WriteFixture(in, "GPKG", 3828, features);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        const std::vector<std::string> args = {"grs67",           "twd97",       in,   "-o",
+                                               dir_ + "out.gpkg", "--overwrite", "-j", jobs};
+        const LayerJobRun run = RunLayersInProcess(args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Counts.Failed, 2u);
+        EXPECT_EQ(run.Counts.Converted, 5u);
+        ASSERT_EQ(run.Records.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            const kestrome::jobs::JobMessage& m = run.Records[i];
+            EXPECT_EQ(m.Kind, kestrome::jobs::MessageKind::Error);
+            EXPECT_EQ(m.File, in);
+            EXPECT_EQ(m.Layer, "parcels");
+            EXPECT_EQ(m.Fid, std::optional<int64_t>(i == 0 ? 2 : 5));
+            EXPECT_FALSE(m.Text.empty());
+        }
+        EXPECT_EQ(run.Records[2].Text, "2 of 7 features could not be converted (left out)");
+        EXPECT_FALSE(run.Records[2].Fid);
+
+        std::string printed;
+        for (const auto& m : run.Records) printed += kestrome::jobs::CommandLineText(m);
+        const Result cli = RunConvert(dir_, args);
+        EXPECT_EQ(cli.Status, 1);
+        EXPECT_EQ(printed, cli.Err);
+        EXPECT_EQ(printed.rfind(in + ":parcels:2: ", 0), 0u) << printed;
+    }
+}
+
+// A cancelled layer job writes nothing: the old output stays byte for byte and no temporary is
+// left, whether it is cancelled before it starts or while features are read and written.
+TEST_F(LayerTest, CancelledLayerJobKeepsTheOldOutput) {
+    const std::string in = dir_ + "in.gpkg", out = dir_ + "out.gpkg";
+    std::vector<FeatureText> many;
+    many.push_back({"MULTIPOINT (250000 2600000,1e300 1e300)", "faulting", 9, 0});
+    for (int i = 0; i < 600; ++i)
+        many.insert(many.end(), kGridFeatures.begin(), kGridFeatures.end());
+    WriteFixture(in, "GPKG", 3828, many);
+    ASSERT_EQ(RunConvert(dir_, {"grs67", "twd97", in, "-o", out, "--keep-failed"}).Status, 1);
+    const std::string old = ReadFile(out);
+    ASSERT_FALSE(old.empty());
+    const struct {
+        const char* Name;
+        size_t CancelAtRecord;
+        bool CancelBefore;
+    } cases[] = {
+        {"at the first feature's record", 1, false},
+        {"before the run", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LayerJobRun run =
+            RunLayersInProcess({"grs67", "twd97", in, "-o", out, "--overwrite", "-j", "2"},
+                               c.CancelAtRecord, c.CancelBefore);
+        EXPECT_EQ(run.Status, kestrome::jobs::kCancelledStatus);
+        ASSERT_FALSE(run.Records.empty());
+        EXPECT_EQ(run.Records.back().Text, kestrome::jobs::kCancelledMessage);
+        EXPECT_EQ(ReadFile(out), old);
+        if (DIR* d = ::opendir(dir_.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                EXPECT_EQ(std::string(e->d_name).find(".out.gpkg"), std::string::npos) << e->d_name;
+            ::closedir(d);
+        }
+    }
 }
 
 }  // namespace

@@ -751,6 +751,63 @@ class TableSheetTest : public QObject {
         QCOMPARE(ReadAll(output), written);
     }
 
+    // A layer run shows each feature's message by its layer and FID; Cancel stops one, and the
+    // old output stays whole with no temporary beside it.
+    void showsEachFeatureAndCancelsALayerRun() {
+        const QString input = Path("features.geojson"), output = Path("features.fgb");
+        // FlatGeobuf cannot hold a feature without geometry: the first is left out and said.
+        const auto layer = [](int features) {
+            QByteArray json = R"({"type":"FeatureCollection","features":[)"
+                              R"({"type":"Feature","properties":{},"geometry":null})";
+            for (int i = 1; i < features; ++i)
+                json += QByteArray(R"(,{"type":"Feature","properties":{},"geometry":)") +
+                        R"({"type":"Point","coordinates":[121.)" + QByteArray::number(i % 1000) +
+                        ",23.5]}}";
+            return json + "]}";
+        };
+        WriteAll(input, layer(3));
+        QProcess list;
+        list.start(QStringLiteral(KESTROME_CONVERT), {QStringLiteral("layers"), input});
+        list.waitForFinished(60000);
+        if (list.exitCode() != 0) QSKIP("this kestrome-convert reads no GIS layers (no GDAL)");
+        TablePage& page = Page();
+        Open(input);
+        QTRY_COMPARE_WITH_TIMEOUT(ModelRows(*page.TableView->model()),
+                                  QStringList({"features|EPSG:4326 (WGS 84)|3"}), 60000);
+        Choose("TableFromCombo", "auto");
+        Choose("TableToCombo", "EPSG:3826");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        QVERIFY(Run());
+        auto* messages = Control<QPlainTextEdit>(page, "TableMessages");
+        QVERIFY2(messages->toPlainText().startsWith(
+                     QStringLiteral("圖層 features 圖徵 0: FlatGeobuf cannot hold a feature "
+                                    "without geometry\n")),
+                 qPrintable(messages->toPlainText()));
+        const QByteArray written = ReadAll(output);
+        QVERIFY(!written.isEmpty());
+
+        // Cancelled at the first feature's message, while the others are converted.
+        const QString many = Path("features_many.geojson");
+        WriteAll(many, layer(100000));
+        Open(many);
+        QTRY_COMPARE_WITH_TIMEOUT(ModelRows(*page.TableView->model()),
+                                  QStringList({"features_many|EPSG:4326 (WGS 84)|100000"}), 60000);
+        Choose("TableFromCombo", "auto");
+        Choose("TableToCombo", "EPSG:3826");
+        Retype(Edit(page, "TableOutputEdit"), output);
+        connect(messages, &QPlainTextEdit::textChanged, this, [&] {
+            if (page.Running() && !messages->toPlainText().isEmpty())
+                Click(page, "TableCancelButton");
+        });
+        MessageBoxAnswerer answers;  // the output exists: replaced
+        QVERIFY(Run());
+        QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
+                 QStringLiteral("已取消：原有的輸出檔保持原樣"));
+        QCOMPARE(ReadAll(output), written);
+        QCOMPARE(QDir(dir_.path()).entryList({"*features*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList({"features.fgb", "features.geojson", "features_many.geojson"}));
+    }
+
     // What cannot run is said before anything is written.
     void refusesWhatCannotRun_data() {
         QTest::addColumn<QString>("program");
