@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "geodesy/shift_sets.h"
 
@@ -19,21 +20,19 @@ struct EllipsoidText {
     const char* Name;
     double A;
     double InverseFlattening;
-    const char* Proj;  // its PROJ parameters
+    std::string Proj;  // its PROJ parameters
     const char* Datum;
 };
 
+// A datum's ellipsoid as descriptions write it (geodesy/datum_registry.h).
 EllipsoidText Ellipsoid(Datum d) {
-    switch (d) {
-        case Datum::Grs67:
-            return {"GRS 1967 Modified", 6378160, 298.25, "+a=6378160 +rf=298.25",
-                    "TWD67_Kestrome_shift"};
-        case Datum::Twd97:
-            return {"GRS 1980", 6378137, 298.257222101, "+ellps=GRS80", "TWD97_Kestrome_frame"};
-        case Datum::Wgs84:
-            break;
-    }
-    return {"WGS 84", 6378137, 298.257223563, "+ellps=WGS84", "World Geodetic System 1984"};
+    const DatumFacts& f = FactsOf(d);
+    const EllipsoidFacts& e = f.Ellipsoid;
+    std::string proj = e.ProjName ? std::string("+ellps=") + e.ProjName
+                                  : "+a=" + ShortestNumber(e.SemiMajorAxis) +
+                                        " +rf=" + ShortestNumber(e.PublishedInverseFlattening);
+    return {e.Name, e.SemiMajorAxis, e.PublishedInverseFlattening, std::move(proj),
+            f.WktDatumName};
 }
 
 std::string Tm2Parameters(double centralMeridian) {
@@ -61,16 +60,22 @@ struct Helmert {
     Helmert Inverse() const { return {-TX, -TY, -TZ, -RX, -RY, -RZ, 2 - Scale}; }
 };
 
-const Helmert kTwd97ToWgs84 =
-    Helmert{Twd97FrameParameters.TX,   Twd97FrameParameters.TY, Twd97FrameParameters.TZ,
-            Twd97FrameParameters.RX,   Twd97FrameParameters.RY, Twd97FrameParameters.RZ,
-            Twd97FrameParameters.Scale}
-        .Inverse();
+// The fixed transformation from the WGS84 frame to a datum's (FrameLink::Frame), as it is.
+Helmert FixedFrame(Datum d) {
+    const FrameParameters& f = FactsOf(d).Frame;
+    return {f.TX, f.TY, f.TZ, f.RX, f.RY, f.RZ, f.Scale};
+}
 
-// GRS67 or TWD97 to WGS84; nullptr-like Scale 0 never happens for WGS84 itself.
+// A datum's frame to WGS84: its fixed transformation inverted, or the conversion's link.
 Helmert ToWgs84(Datum d, const DescribedLink& link) {
-    if (d == Datum::Twd97) return kTwd97ToWgs84;
-    if (d == Datum::Wgs84) return {};
+    switch (FactsOf(d).Link) {
+        case FrameLink::Hub:
+            return {};
+        case FrameLink::Frame:
+            return FixedFrame(d).Inverse();
+        case FrameLink::Shift:
+            break;
+    }
     if (link.Type == DescribedLink::Kind::Frame)
         return {link.TX, link.TY, link.TZ, link.RX, link.RY, link.RZ, link.Scale};
     return {link.DX, link.DY, link.DZ, 0, 0, 0, 1};
@@ -127,19 +132,27 @@ std::string ExactInverseStep(const Helmert& h) {
 // The Cartesian steps from `from` to `to` through the WGS84 frame, as the chains go.
 std::string FrameSteps(Datum from, Datum to, const DescribedLink& link) {
     std::string s;
-    const Helmert frame{Twd97FrameParameters.TX,   Twd97FrameParameters.TY, Twd97FrameParameters.TZ,
-                        Twd97FrameParameters.RX,   Twd97FrameParameters.RY, Twd97FrameParameters.RZ,
-                        Twd97FrameParameters.Scale};
-    if (from == Datum::Twd97) {
-        s += HelmertStep(frame, true);
-    } else if (from == Datum::Grs67) {
-        s += HelmertStep(ToWgs84(from, link), false);
+    switch (FactsOf(from).Link) {
+        case FrameLink::Hub:
+            break;
+        case FrameLink::Frame:
+            s += HelmertStep(FixedFrame(from), true);
+            break;
+        case FrameLink::Shift:
+            s += HelmertStep(ToWgs84(from, link), false);
+            break;
     }
-    if (to == Datum::Twd97) {
-        s += HelmertStep(frame, false);
-    } else if (to == Datum::Grs67) {
-        const Helmert h = ToWgs84(to, link);
-        s += h.TranslationOnly() ? HelmertStep(h, true) : ExactInverseStep(h);
+    switch (FactsOf(to).Link) {
+        case FrameLink::Hub:
+            break;
+        case FrameLink::Frame:
+            s += HelmertStep(FixedFrame(to), false);
+            break;
+        case FrameLink::Shift: {
+            const Helmert h = ToWgs84(to, link);
+            s += h.TranslationOnly() ? HelmertStep(h, true) : ExactInverseStep(h);
+            break;
+        }
     }
     return s;
 }
@@ -265,12 +278,17 @@ std::string WktNumber(double value) {
 
 // The hub of a BoundCRS: WGS 84 as PROJ knows it (EPSG:4326, latitude first). PROJ writes a
 // BoundCRS as TOWGS84 (WKT1, ESRI, PROJ strings) only when its hub is this one.
-const char* const kWgs84Hub =
-    "GEOGCRS[\"WGS 84\",DATUM[\"World Geodetic System 1984\",ELLIPSOID[\"WGS 84\",6378137,"
-    "298.257223563,LENGTHUNIT[\"metre\",1]]],PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\","
-    "0.0174532925199433]],CS[ellipsoidal,2],AXIS[\"geodetic latitude (Lat)\",north,ORDER[1],"
-    "ANGLEUNIT[\"degree\",0.0174532925199433]],AXIS[\"geodetic longitude (Lon)\",east,ORDER[2],"
-    "ANGLEUNIT[\"degree\",0.0174532925199433]],ID[\"EPSG\",4326]]";
+std::string Wgs84Hub() {
+    const EllipsoidText e = Ellipsoid(Datum::Wgs84);
+    return std::string("GEOGCRS[\"") + kWgs84Facts.GeographicEpsgName + "\",DATUM[\"" + e.Datum +
+           "\",ELLIPSOID[\"" + e.Name + "\"," + WktNumber(e.A) + "," +
+           WktNumber(e.InverseFlattening) +
+           ",LENGTHUNIT[\"metre\",1]]],PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\","
+           "0.0174532925199433]],CS[ellipsoidal,2],AXIS[\"geodetic latitude (Lat)\",north,"
+           "ORDER[1],ANGLEUNIT[\"degree\",0.0174532925199433]],AXIS[\"geodetic longitude "
+           "(Lon)\",east,ORDER[2],ANGLEUNIT[\"degree\",0.0174532925199433]],ID[\"EPSG\"," +
+           std::to_string(kWgs84Facts.GeographicEpsg) + "]]";
+}
 
 std::string Wkt2Parameter(const char* name, double value, const char* unit, int code) {
     return std::string("PARAMETER[\"") + name + "\"," + WktNumber(value) + "," + unit +
@@ -327,8 +345,31 @@ std::string Wkt2Transformation(const DescribedSystem& s, const DescribedLink& li
 
 std::string Wkt2Definition(const DescribedSystem& s, const DescribedLink& link) {
     if (s.Frame == Datum::Wgs84) return Wkt2Crs(s) + "\n";
-    return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" + kWgs84Hub + "]," +
+    return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" + Wgs84Hub() + "]," +
            Wkt2Transformation(s, link) + "]\n";
+}
+
+// The EPSG codes of the UTM zones and geocentric frames: "EPSG:32650, EPSG:32651 (UTM 50N,
+// 51N), EPSG:4978 (WGS84 X, Y, Z) and EPSG:3822 (TWD97 X, Y, Z)".
+std::string OuterFormCodes() {
+    std::vector<std::string> parts;
+    for (Datum d : kDatums) {
+        std::string codes, zones;
+        for (const UtmZoneCode& z : FactsOf(d).UtmZones) {
+            if (z.Epsg == 0) continue;
+            codes += (codes.empty() ? "EPSG:" : ", EPSG:") + std::to_string(z.Epsg);
+            zones += (zones.empty() ? "" : ", ") + std::to_string(z.Zone) + "N";
+        }
+        if (!codes.empty()) parts.push_back(codes + " (UTM " + zones + ")");
+    }
+    for (Datum d : kDatums)
+        if (FactsOf(d).GeocentricEpsg != 0)
+            parts.push_back("EPSG:" + std::to_string(FactsOf(d).GeocentricEpsg) + " (" +
+                            DatumLabel(d) + " X, Y, Z)");
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
 }
 
 }  // namespace
@@ -360,10 +401,8 @@ std::string DescribeConversion(const DescribedSystem& from, const DescribedSyste
     if (form == DescriptionForm::Proj4js)
         return Proj4jsDefinition(from, link) + Proj4jsDefinition(to, link);
     if (IsOuterForm(from.Form) || IsOuterForm(to.Form))
-        throw NotDescribable(
-            "UTM and X, Y, Z are described as proj or proj4js; as WKT2 they are "
-            "EPSG:32650, EPSG:32651 (UTM 50N, 51N), EPSG:4978 (WGS84 X, Y, Z) "
-            "and EPSG:3822 (TWD97 X, Y, Z)");
+        throw NotDescribable("UTM and X, Y, Z are described as proj or proj4js; as WKT2 they are " +
+                             OuterFormCodes());
     return Wkt2Definition(from, link) + Wkt2Definition(to, link);
 }
 
@@ -402,7 +441,8 @@ std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
         const std::string parameter = ToWgs84Parameter(ToWgs84(Datum::Grs67, link));
         towgs84 = ",TOWGS84[" + parameter.substr(parameter.find('=') + 1) + "]";
     }
-    const std::string geographic = std::string("GEOGCS[\"TWD67\",DATUM[\"") + e.Datum +
+    const std::string geographic = std::string("GEOGCS[\"") + DatumLabel(Datum::Grs67) +
+                                   "\",DATUM[\"" + e.Datum +
                                    "\",SPHEROID[\"" + e.Name + "\"," + ShortestNumber(e.A) + "," +
                                    ShortestNumber(e.InverseFlattening) + "]" + towgs84 +
                                    "],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";

@@ -2,9 +2,10 @@
 // The engine's coordinate systems and conversions described for other tools: a PROJ pipeline,
 // proj4js definitions, OGC WKT2 and (for GIS layers) OGC WKT1, all built from the same pieces.
 //
-// What PROJ can follow and what it cannot: the GRS67 ellipsoid is written as a = 6378160,
-// 1/f = 298.25, that of the engine's geodetic-Cartesian step and of its TM2 meridian arc (the
-// TM2 easting follows 1/298.247167, within 0.5 mm per degree from the central meridian). The
+// What PROJ can follow and what it cannot: the GRS67 ellipsoid is written with its published
+// flattening, that of the engine's geodetic-Cartesian step and of its TM2 meridian arc (the TM2
+// easting follows the engine's own, within 0.5 mm per degree from the central meridian; both
+// are in geodesy/datum_registry.h). The
 // engine takes the latitude from X, Y, Z in one pass, off by about 2.2e-12 radians per metre of
 // ellipsoidal height; a pipeline adds that as a step, a CRS definition cannot.
 #include <stdexcept>
@@ -26,7 +27,9 @@ struct DescribedSystem {
 struct DescribedLink {
     enum class Kind { Shift, Frame, Plane };
     Kind Type = Kind::Shift;
-    double DX = -752, DY = -358, DZ = -179;  // Shift: GRS67 to WGS84, metres
+    // Shift: GRS67 to WGS84, metres
+    double DX = kGrs67Facts.DefaultShift[0], DY = kGrs67Facts.DefaultShift[1],
+           DZ = kGrs67Facts.DefaultShift[2];
     // Frame: GRS67 to WGS84, coordinate-frame rotation as the engine applies it.
     double TX = 0, TY = 0, TZ = 0;  // metres
     double RX = 0, RY = 0, RZ = 0;  // radians

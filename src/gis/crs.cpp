@@ -44,9 +44,7 @@ int EpsgCode(const CrsSpec& spec) {
 
 std::string Describe(const CrsSpec& spec) {
     if (const EpsgSystem* e = FindEpsg(spec)) return DescribeEpsg(*e);
-    std::string datum = spec.Frame == Datum::Grs67   ? "GRS67"
-                        : spec.Frame == Datum::Twd97 ? "TWD97"
-                                                     : "WGS84";
+    const std::string datum = Upper(FactsOf(spec.Frame).Name);
     if (spec.Form != Form::Tm2) return datum + " longitude/latitude";
     return datum + " TM2 with central meridian " + ShortestNumber(spec.CentralMeridian);
 }
@@ -68,28 +66,35 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
     const double inverseFlattening = srs.GetInvFlattening(&err);
     const std::string datumName = Upper(srs.GetAttrValue("DATUM"));
     std::optional<Datum> datum;
-    if (Near(a, 6378160, 0.001) && Near(inverseFlattening, 298.25, 0.01)) {
-        datum = Datum::Grs67;  // GRS 1967 or its rounded form
-    } else if (Near(a, 6378137, 0.001) && Near(inverseFlattening, 298.257223563, 1e-8)) {
-        datum = Datum::Wgs84;
-    } else if (Near(a, 6378137, 0.001) && Near(inverseFlattening, 298.257222101, 1e-8)) {
-        datum = Datum::Twd97;
+    for (const Datum d : kDatums) {
+        const EllipsoidFacts& e = FactsOf(d).Ellipsoid;
+        if (Near(a, e.SemiMajorAxis, 0.001) &&
+            Near(inverseFlattening, e.PublishedInverseFlattening,
+                 e.RecognizedInverseFlatteningTolerance))
+            datum = d;
     }
     if (!datum) return std::nullopt;
 
     if (srs.IsGeographic()) {
         if (!Near(srs.GetAngularUnits(), 0.0174532925199433, 1e-12)) return std::nullopt;
         // Other datums share these ellipsoids: the datum's name must say which it is.
-        const bool named = *datum == Datum::Wgs84
-                               ? Contains(datumName, "WGS") && Contains(datumName, "84")
-                           : *datum == Datum::Twd97
-                               ? Contains(datumName, "TWD") || Contains(datumName, "TAIWAN")
-                               : Contains(datumName, "TWD") || Contains(datumName, "TAIWAN") ||
-                                     Contains(datumName, "1967");
+        bool named = false;
+        switch (*datum) {
+            case Datum::Wgs84:
+                named = Contains(datumName, "WGS") && Contains(datumName, "84");
+                break;
+            case Datum::Twd97:
+                named = Contains(datumName, "TWD") || Contains(datumName, "TAIWAN");
+                break;
+            case Datum::Grs67:
+                named = Contains(datumName, "TWD") || Contains(datumName, "TAIWAN") ||
+                        Contains(datumName, "1967");
+                break;
+        }
         if (!named) return std::nullopt;
         return CrsSpec{*datum, Form::LonLat, 0};
     }
-    if (srs.IsProjected() && *datum != Datum::Wgs84) {
+    if (srs.IsProjected() && HasTm2Grid(*datum)) {
         const char* projection = srs.GetAttrValue("PROJECTION");
         if (!projection || std::strcmp(projection, SRS_PT_TRANSVERSE_MERCATOR) != 0)
             return std::nullopt;
@@ -185,7 +190,9 @@ namespace {
 std::string Grs67Definition(const CrsSpec& spec, const DatumTransformation& t) {
     const EpsgSystem* e = FindEpsg(spec);
     const std::string name =
-        e ? e->Name : "TWD67 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
+        e ? e->Name
+          : std::string(DatumLabel(Datum::Grs67)) + " / TM2 central meridian " +
+                ShortestNumber(spec.CentralMeridian);
     return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Form, spec.CentralMeridian}, name,
                      LinkOf(t));
 }
@@ -211,8 +218,9 @@ OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t)
     }
     // TWD97 TM2 on another central meridian.
     OGRSpatialReference geographic;
-    geographic.importFromEPSG(FindEpsgSystem(Datum::Twd97, Form::LonLat, 0)->Code);
-    const std::string name = "TWD97 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
+    geographic.importFromEPSG(FactsOf(spec.Frame).GeographicEpsg);
+    const std::string name = std::string(DatumLabel(spec.Frame)) + " / TM2 central meridian " +
+                             ShortestNumber(spec.CentralMeridian);
     srs.SetProjCS(name.c_str());
     srs.CopyGeogCSFrom(&geographic);
     srs.SetTM(0, spec.CentralMeridian, 0.9999, 250000, 0);

@@ -50,7 +50,7 @@ bool IsTwd97Link(const DatumTransformation& t);
 bool SameLink(const DatumTransformation& a, const DatumTransformation& b);
 
 // The CRS written for a target. GRS67 carries the shift or frame transformation in use as
-// TOWGS84 on the 1/298.25 ellipsoid of the engine's Cartesian step and meridian arc, under a
+// TOWGS84 on the ellipsoid of the engine's Cartesian step and meridian arc, under a
 // datum name that GIS programs do not replace with their own definition of TWD67 (which would
 // drop the shift). After a plane transformation, which links no frame to WGS84, it is the EPSG
 // definition, without TOWGS84.

@@ -30,9 +30,7 @@
 namespace kestrome::gis {
 namespace {
 
-const char* DatumName(Datum d) {
-    return d == Datum::Wgs84 ? "wgs84" : d == Datum::Grs67 ? "grs67" : "twd97";
-}
+const char* DatumName(Datum d) { return FactsOf(d).Name; }
 
 std::string LastGdalMessage() {
     const char* message = CPLGetLastErrorMsg();
