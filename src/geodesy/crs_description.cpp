@@ -31,8 +31,7 @@ EllipsoidText Ellipsoid(Datum d) {
     std::string proj = e.ProjName ? std::string("+ellps=") + e.ProjName
                                   : "+a=" + ShortestNumber(e.SemiMajorAxis) +
                                         " +rf=" + ShortestNumber(e.PublishedInverseFlattening);
-    return {e.Name, e.SemiMajorAxis, e.PublishedInverseFlattening, std::move(proj),
-            f.WktDatumName};
+    return {e.Name, e.SemiMajorAxis, e.PublishedInverseFlattening, std::move(proj), f.WktDatumName};
 }
 
 std::string Tm2Parameters(double centralMeridian) {
@@ -158,7 +157,7 @@ std::string FrameSteps(Datum from, Datum to, const DescribedLink& link) {
 }
 
 // The step from a system's form to longitude/latitude in radians (`inverse`), or back.
-std::string FormStep(const DescribedSystem& s, const std::string& ellipsoid, bool inverse) {
+std::string FormStep(const Crs& s, const std::string& ellipsoid, bool inverse) {
     const std::string step = inverse ? "  +step +inv " : "  +step ";
     switch (s.Form) {
         case Form::Tm2:
@@ -180,28 +179,27 @@ std::string FormStep(const DescribedSystem& s, const std::string& ellipsoid, boo
                    : "  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n";
 }
 
-std::string ProjPipeline(const DescribedSystem& from, const DescribedSystem& to,
-                         const DescribedLink& link) {
-    const std::string ef = Ellipsoid(from.Frame).Proj, et = Ellipsoid(to.Frame).Proj;
+std::string ProjPipeline(const Crs& from, const Crs& to, const DescribedLink& link) {
+    const std::string ef = Ellipsoid(from.Reference).Proj, et = Ellipsoid(to.Reference).Proj;
     std::string s = "+proj=pipeline\n";
     if (link.Type == DescribedLink::Kind::Plane) {
         // E' = E + TE + A E + B N, N' = N + TN + C E + D N, from GRS67 TM2 to TWD97 TM2.
         const PlaneTransformation& p = link.Plane;
-        return s + "  +step " + (from.Frame == Datum::Grs67 ? "" : "+inv ") +
+        return s + "  +step " + (from.Reference == Datum::Grs67 ? "" : "+inv ") +
                "+proj=affine +xoff=" + ShortestNumber(p.TE) + " +yoff=" + ShortestNumber(p.TN) +
                " +s11=" + ShortestNumber(1 + p.A) + " +s12=" + ShortestNumber(p.B) +
                " +s21=" + ShortestNumber(p.C) + " +s22=" + ShortestNumber(1 + p.D) + "\n";
     }
     s += FormStep(from, ef, true);
     // Within one datum the engine leaves the Cartesian frame out: the grid and the ellipsoid.
-    if (from.Frame == to.Frame) return s + FormStep(to, et, false);
+    if (from.Reference == to.Reference) return s + FormStep(to, et, false);
     s += "  +step +proj=cart " + ef + "\n";
-    s += FrameSteps(from.Frame, to.Frame, link);
+    s += FrameSteps(from.Reference, to.Reference, link);
     // X, Y, Z are the chain's own triple in the target's frame.
     if (to.Form == Form::Xyz) return s;
     s += "  +step +inv +proj=cart " + et + "\n";
     char step[64];
-    std::snprintf(step, sizeof step, "%.6g", OnePassLatitudeStep(to.Frame));
+    std::snprintf(step, sizeof step, "%.6g", OnePassLatitudeStep(to.Reference));
     s += std::string("  +step +proj=affine +s23=") + step + "\n";
     return s + FormStep(to, et, false);
 }
@@ -232,34 +230,35 @@ std::string LinkSuffix(const DescribedLink& link) {
     return "-" + ToWgs84Parameter(h).substr(1);
 }
 
-std::string SystemName(const DescribedSystem& s, const DescribedLink& link) {
-    std::string name = std::string("KESTROME:") + DatumLabel(s.Frame);
+std::string SystemName(const Crs& s, const DescribedLink& link) {
+    std::string name = std::string("KESTROME:") + DatumLabel(s.Reference);
     if (s.Form == Form::Tm2) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
     if (s.Form == Form::Utm) name += "-UTM-" + ShortestNumber(s.CentralMeridian);
     if (s.Form == Form::Xyz) name += "-XYZ";
-    if (s.Frame == Datum::Grs67) name += LinkSuffix(link);
+    if (s.Reference == Datum::Grs67) name += LinkSuffix(link);
     return name;
 }
 
-std::string Proj4jsDefinition(const DescribedSystem& s, const DescribedLink& link) {
+std::string Proj4jsDefinition(const Crs& s, const DescribedLink& link) {
     std::string definition;
     if (s.Form == Form::Utm) {
         if (s.CentralMeridian == 0) FormStep(s, "", false);  // refused as for a pipeline
         definition = "+proj=utm +zone=" + ShortestNumber(s.CentralMeridian) +
                      " +datum=WGS84 +units=m +no_defs";
     } else if (s.Form == Form::Xyz) {
-        definition = "+proj=geocent " +
-                     (s.Frame == Datum::Wgs84 ? std::string("+datum=WGS84")
-                                              : std::string(Ellipsoid(s.Frame).Proj) + " " +
-                                                    ToWgs84Parameter(ToWgs84(s.Frame, link))) +
-                     " +units=m +no_defs";
-    } else if (s.Frame == Datum::Wgs84) {
+        definition =
+            "+proj=geocent " +
+            (s.Reference == Datum::Wgs84 ? std::string("+datum=WGS84")
+                                         : std::string(Ellipsoid(s.Reference).Proj) + " " +
+                                               ToWgs84Parameter(ToWgs84(s.Reference, link))) +
+            " +units=m +no_defs";
+    } else if (s.Reference == Datum::Wgs84) {
         definition = "+proj=longlat +datum=WGS84 +no_defs";
     } else {
         definition = s.Form == Form::Tm2 ? "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " "
                                          : std::string("+proj=longlat ");
-        definition += std::string(Ellipsoid(s.Frame).Proj) + " " +
-                      ToWgs84Parameter(ToWgs84(s.Frame, link)) +
+        definition += std::string(Ellipsoid(s.Reference).Proj) + " " +
+                      ToWgs84Parameter(ToWgs84(s.Reference, link)) +
                       (s.Form == Form::Tm2 ? " +units=m" : "") + " +no_defs";
     }
     return "proj4.defs(\"" + SystemName(s, link) + "\", \"" + definition + "\");\n";
@@ -295,9 +294,9 @@ std::string Wkt2Parameter(const char* name, double value, const char* unit, int 
            ",ID[\"EPSG\"," + std::to_string(code) + "]]";
 }
 
-std::string Wkt2Crs(const DescribedSystem& s) {
-    const EllipsoidText e = Ellipsoid(s.Frame);
-    const std::string label = DatumLabel(s.Frame);
+std::string Wkt2Crs(const Crs& s) {
+    const EllipsoidText e = Ellipsoid(s.Reference);
+    const std::string label = DatumLabel(s.Reference);
     const std::string geographic = "GEOGCRS[\"" + label + " (longitude, latitude)\",DATUM[\"" +
                                    e.Datum + "\",ELLIPSOID[\"" + e.Name + "\"," + WktNumber(e.A) +
                                    "," + WktNumber(e.InverseFlattening) + "," + kMetre +
@@ -325,10 +324,10 @@ std::string AbridgedParameter(const char* name, double value, int code) {
            std::to_string(code) + "]]";
 }
 
-std::string Wkt2Transformation(const DescribedSystem& s, const DescribedLink& link) {
-    const Helmert h = ToWgs84(s.Frame, link);
-    std::string t =
-        std::string("ABRIDGEDTRANSFORMATION[\"") + DatumLabel(s.Frame) + " to WGS 84 (Kestrome)\",";
+std::string Wkt2Transformation(const Crs& s, const DescribedLink& link) {
+    const Helmert h = ToWgs84(s.Reference, link);
+    std::string t = std::string("ABRIDGEDTRANSFORMATION[\"") + DatumLabel(s.Reference) +
+                    " to WGS 84 (Kestrome)\",";
     t += h.TranslationOnly()
              ? "METHOD[\"Geocentric translations (geog2D domain)\",ID[\"EPSG\",9603]],"
              : "METHOD[\"Coordinate Frame rotation (geog2D domain)\",ID[\"EPSG\",9607]],";
@@ -343,8 +342,8 @@ std::string Wkt2Transformation(const DescribedSystem& s, const DescribedLink& li
     return t + "]";
 }
 
-std::string Wkt2Definition(const DescribedSystem& s, const DescribedLink& link) {
-    if (s.Frame == Datum::Wgs84) return Wkt2Crs(s) + "\n";
+std::string Wkt2Definition(const Crs& s, const DescribedLink& link) {
+    if (s.Reference == Datum::Wgs84) return Wkt2Crs(s) + "\n";
     return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" + Wgs84Hub() + "]," +
            Wkt2Transformation(s, link) + "]\n";
 }
@@ -390,8 +389,8 @@ std::string ShortestNumber(double value) {
     return text;
 }
 
-std::string DescribeConversion(const DescribedSystem& from, const DescribedSystem& to,
-                               const DescribedLink& link, DescriptionForm form) {
+std::string DescribeConversion(const Crs& from, const Crs& to, const DescribedLink& link,
+                               DescriptionForm form) {
     if (form == DescriptionForm::Proj) return ProjPipeline(from, to, link);
     if (link.Type == DescribedLink::Kind::Plane)
         throw NotDescribable(std::string("a plane transformation between the TM2 grids cannot "
@@ -407,9 +406,6 @@ std::string DescribeConversion(const DescribedSystem& from, const DescribedSyste
 }
 
 std::string DescribeConversion(const Conversion& conversion, DescriptionForm form) {
-    const auto system = [](const Crs& crs) {
-        return DescribedSystem{crs.Reference, crs.Form, crs.CentralMeridian};
-    };
     const DatumTransformation& t = conversion.Transformation;
     DescribedLink link;
     link.DX = t.Shift.DX;
@@ -429,11 +425,10 @@ std::string DescribeConversion(const Conversion& conversion, DescriptionForm for
         link.RZ = f.RZ;
         link.Scale = f.Scale;
     }
-    return DescribeConversion(system(conversion.Source), system(conversion.Target), link, form);
+    return DescribeConversion(conversion.Source, conversion.Target, link, form);
 }
 
-std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
-                      const DescribedLink& link) {
+std::string Grs67Wkt1(const Crs& system, const std::string& name, const DescribedLink& link) {
     const EllipsoidText e = Ellipsoid(Datum::Grs67);
     std::string towgs84;
     if (link.Type != DescribedLink::Kind::Plane) {
@@ -442,9 +437,9 @@ std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
         towgs84 = ",TOWGS84[" + parameter.substr(parameter.find('=') + 1) + "]";
     }
     const std::string geographic = std::string("GEOGCS[\"") + DatumLabel(Datum::Grs67) +
-                                   "\",DATUM[\"" + e.Datum +
-                                   "\",SPHEROID[\"" + e.Name + "\"," + ShortestNumber(e.A) + "," +
-                                   ShortestNumber(e.InverseFlattening) + "]" + towgs84 +
+                                   "\",DATUM[\"" + e.Datum + "\",SPHEROID[\"" + e.Name + "\"," +
+                                   ShortestNumber(e.A) + "," + ShortestNumber(e.InverseFlattening) +
+                                   "]" + towgs84 +
                                    "],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
     if (system.Form != Form::Tm2)
         return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";

@@ -16,13 +16,6 @@
 
 namespace kestrome {
 
-// Longitude/latitude (degrees, longitude first) or TM2 on one of the three datums.
-struct DescribedSystem {
-    Datum Frame = Datum::Wgs84;
-    kestrome::Form Form = kestrome::Form::LonLat;  // never TM2 for WGS84
-    double CentralMeridian = 121;                  // only for a grid
-};
-
 // What links GRS67 to the WGS84 frame in a conversion, or the plane between the TM2 grids.
 struct DescribedLink {
     enum class Kind { Shift, Frame, Plane };
@@ -48,16 +41,15 @@ class NotDescribable : public std::runtime_error {
 // The text for the conversion from `from` to `to`, ending with a line end: a PROJ pipeline
 // (one operation, input and output as the command line reads and writes them), two proj4js
 // definitions, or two WKT2 CRSs, one line each, with GRS67 and TWD97 bound to WGS84.
-std::string DescribeConversion(const DescribedSystem& from, const DescribedSystem& to,
-                               const DescribedLink& link, DescriptionForm form);
+std::string DescribeConversion(const Crs& from, const Crs& to, const DescribedLink& link,
+                               DescriptionForm form);
 // The same for a conversion value: its two systems, and its transformation as the link.
 std::string DescribeConversion(const Conversion& conversion, DescriptionForm form);
 
 // The GRS67 system with the link to WGS84 as TOWGS84 (a frame transformation in the
 // position-vector convention that TOWGS84 uses), as OGC WKT1; `name` for a grid. A plane
 // transformation links no frame to WGS84: the system is written without TOWGS84.
-std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
-                      const DescribedLink& link);
+std::string Grs67Wkt1(const Crs& system, const std::string& name, const DescribedLink& link);
 
 // The shortest text that reads back as the same double.
 std::string ShortestNumber(double value);

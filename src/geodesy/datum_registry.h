@@ -15,7 +15,7 @@ namespace kestrome {
 enum class Datum { Wgs84, Grs67, Twd97 };
 
 struct EllipsoidFacts {
-    const char* Name;  // as WKT names it
+    const char* Name;      // as WKT names it
     double SemiMajorAxis;  // a, metres
     // 1/f of the engine's ellipsoid: its TM2 stages, and its geodetic-Cartesian step unless
     // CartesianE2 says otherwise.
@@ -71,7 +71,7 @@ struct DatumFacts {
     int GeocentricEpsg;                   // 0: none
     std::array<UtmZoneCode, 2> UtmZones;
     FrameLink Link;
-    FrameParameters Frame;  // Link == Frame: WGS84 frame to this one
+    FrameParameters Frame;   // Link == Frame: WGS84 frame to this one
     double DefaultShift[3];  // Link == Shift: DX, DY, DZ, metres; WGS84 X = X + DX
 };
 

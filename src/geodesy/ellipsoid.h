@@ -55,7 +55,7 @@ inline constexpr Extended Grs67CartesianE2 = CartesianShapeOf(Datum::Grs67).e2;
 // by the parameter bar; the window's conversions read them at every use, through the value
 // ParameterBarConversion (geodesy/conversion.h) builds. Other front ends build their own value.
 struct ConversionParametersRecord {
-    double CentralMeridian = 121.0;  // degrees
+    double CentralMeridian = 121.0;           // degrees
     double DX = kGrs67Facts.DefaultShift[0];  // metres: WGS84 X = GRS67 X + DX
     double DY = kGrs67Facts.DefaultShift[1];
     double DZ = kGrs67Facts.DefaultShift[2];

@@ -23,7 +23,7 @@ Conversion ConversionBetween(Datum source, bool sourceGrid, Datum target, bool t
 Transformer::Transformer(const Conversion& conversion) : value_(conversion) {
     const Datum source = Source(), target = Target();
     input_ = HasTm2Grid(source) && value_.Source.Form == Form::Tm2 ? InputFormat::Tm2
-                                                                  : InputFormat::LonLat;
+                                                                   : InputFormat::LonLat;
     const TransformationKind kind = value_.Transformation.Kind;
     // A fitted frame transformation replaces the shift's stages; within one datum there is none.
     const bool frame = kind == TransformationKind::Frame && source != target;

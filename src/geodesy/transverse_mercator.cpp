@@ -46,8 +46,8 @@ TransverseMercatorSeries MakeSeries(double a, double f) {
 }
 
 const TransverseMercatorSeries& Wgs84Series() {
-    static const TransverseMercatorSeries series =
-        MakeSeries(kWgs84Facts.Ellipsoid.SemiMajorAxis, 1 / kWgs84Facts.Ellipsoid.InverseFlattening);
+    static const TransverseMercatorSeries series = MakeSeries(
+        kWgs84Facts.Ellipsoid.SemiMajorAxis, 1 / kWgs84Facts.Ellipsoid.InverseFlattening);
     return series;
 }
 

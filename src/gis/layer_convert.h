@@ -23,7 +23,7 @@ struct LayerJob {
     // The shift of -s, or the default.
     double DX = kGrs67Facts.DefaultShift[0], DY = kGrs67Facts.DefaultShift[1],
            DZ = kGrs67Facts.DefaultShift[2];
-    bool ShiftGiven = false;                 // -s: a layer's own TOWGS84 must agree with it
+    bool ShiftGiven = false;  // -s: a layer's own TOWGS84 must agree with it
     // --method plane4 or --transform, in place of the shift: checked against each layer.
     std::optional<DatumTransformation> Given;
     std::string GivenName;  // "--method plane4", "PARAMS (helmert7)"

@@ -724,9 +724,9 @@ QStringList TablePage::CommandArguments() const {
         const std::optional<EpsgSystem> to =
             FindEpsgSystem(TableToCombo->currentData().toString().toStdString());
         const auto linkedByShift = [](Datum d) { return FactsOf(d).Link == FrameLink::Shift; };
-        const bool shiftUsed = !from || !to ||
-                               (from->Datum != to->Datum &&
-                                (linkedByShift(from->Datum) || linkedByShift(to->Datum)));
+        const bool shiftUsed =
+            !from || !to ||
+            (from->Datum != to->Datum && (linkedByShift(from->Datum) || linkedByShift(to->Datum)));
         if (shiftUsed && (bar.DX != defaults.DX || bar.DY != defaults.DY || bar.DZ != defaults.DZ))
             args << QStringLiteral("-s")
                  << NumberText(bar.DX) + u',' + NumberText(bar.DY) + u',' + NumberText(bar.DZ);
