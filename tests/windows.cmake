@@ -8,7 +8,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCL
 
 file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS core/*.cpp)
 list(FILTER CORE_TEST_SOURCES EXCLUDE REGEX
-     "/(cli|describe|jobs|short_errors|table_output|proj_crosscheck|same_datum|utm_xyz)_test\\.cpp$")
+     "/(cli|describe|jobs|short_errors|table_output|proj_crosscheck|same_datum|utm_xyz|datum_registry_proj)_test\\.cpp$")
 add_executable(kestrome_core_tests ${CORE_TEST_SOURCES})
 target_link_libraries(kestrome_core_tests PRIVATE kestrome_core kestrome_adjust GTest::gtest_main
                       quadmath)

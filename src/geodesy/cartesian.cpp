@@ -7,14 +7,9 @@
 namespace kestrome {
 namespace {
 
-struct CartesianShape {
-    Extended a;
-    Extended e2;
-};
-
-constexpr CartesianShape kGrs67{Grs67Ellipsoid.SemiMajorAxis, Grs67CartesianE2};
-constexpr CartesianShape kWgs84{Wgs84Ellipsoid.SemiMajorAxis, EccentricitySquared(Wgs84Ellipsoid)};
-constexpr CartesianShape kGrs80{Grs80Ellipsoid.SemiMajorAxis, EccentricitySquared(Grs80Ellipsoid)};
+constexpr CartesianShape kGrs67 = CartesianShapeOf(Datum::Grs67);
+constexpr CartesianShape kWgs84 = CartesianShapeOf(Datum::Wgs84);
+constexpr CartesianShape kGrs80 = CartesianShapeOf(Datum::Twd97);
 
 template <class E>
 E PrimeVerticalRadius(const CartesianShape& shape, E sinPhi) {

@@ -13,15 +13,9 @@ struct ChainResult {
     bool HasGrid = false;
 };
 
-// Each the 64-bit float nearest the stated decimal, widened where used.
-struct Twd97FrameParametersRecord {
-    double TX, TY, TZ;  // metres
-    double RX, RY, RZ;  // radians, coordinate-frame rotation
-    double Scale;       // factor, used as a multiplier
-};
-inline constexpr Twd97FrameParametersRecord Twd97FrameParameters{
-    -0.00670000859, -0.00609993803, 0.0184999911, 5.21004347e-15,
-    4.19395349e-17, 2.71031205e-15, 0.99999999};
+// WGS84 frame to TWD97 (geodesy/datum_registry.h).
+using Twd97FrameParametersRecord = FrameParameters;
+inline constexpr Twd97FrameParametersRecord Twd97FrameParameters = kTwd97Facts.Frame;
 
 // The shift of the parameter bar's record (ConversionParameters), and of a given one.
 CartesianTriple Grs67CartesianToWgs84(const CartesianTriple& p);

@@ -5,6 +5,7 @@
 // conversion. The engine's stages read their central meridians and shift from it, never from
 // process-wide state.
 #include "geodesy/coordinates.h"
+#include "geodesy/datum_registry.h"
 #include "geodesy/plane_formula.h"
 
 namespace kestrome {
@@ -18,11 +19,6 @@ using InputFormat = Form;
 inline bool IsFiniteInput(Form) { return true; }
 // Whether a form is one the chains do not read or write themselves.
 constexpr bool IsOuterForm(Form form) { return form == Form::Utm || form == Form::Xyz; }
-enum class Datum { Wgs84, Grs67, Twd97 };
-// The name users know a datum by, in headers, help and descriptions: GRS67 is TWD67's ellipsoid.
-inline const char* DatumLabel(Datum d) {
-    return d == Datum::Grs67 ? "TWD67" : d == Datum::Twd97 ? "TWD97" : "WGS84";
-}
 
 // A datum with TM2 about a central meridian, or with longitude and latitude.
 struct Crs {
@@ -33,7 +29,9 @@ struct Crs {
 
 // The three-parameter shift between the GRS67 and WGS84 frames: WGS84 X = GRS67 X + DX.
 struct ShiftParameters {
-    double DX = -752.0, DY = -358.0, DZ = -179.0;  // metres
+    double DX = kGrs67Facts.DefaultShift[0];  // metres
+    double DY = kGrs67Facts.DefaultShift[1];
+    double DZ = kGrs67Facts.DefaultShift[2];
 };
 
 // A seven-parameter transformation between the GRS67 frame and the WGS84 frame, in place of the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "geodesy/shift_sets.h"
 
@@ -19,21 +20,18 @@ struct EllipsoidText {
     const char* Name;
     double A;
     double InverseFlattening;
-    const char* Proj;  // its PROJ parameters
+    std::string Proj;  // its PROJ parameters
     const char* Datum;
 };
 
+// A datum's ellipsoid as descriptions write it (geodesy/datum_registry.h).
 EllipsoidText Ellipsoid(Datum d) {
-    switch (d) {
-        case Datum::Grs67:
-            return {"GRS 1967 Modified", 6378160, 298.25, "+a=6378160 +rf=298.25",
-                    "TWD67_Kestrome_shift"};
-        case Datum::Twd97:
-            return {"GRS 1980", 6378137, 298.257222101, "+ellps=GRS80", "TWD97_Kestrome_frame"};
-        case Datum::Wgs84:
-            break;
-    }
-    return {"WGS 84", 6378137, 298.257223563, "+ellps=WGS84", "World Geodetic System 1984"};
+    const DatumFacts& f = FactsOf(d);
+    const EllipsoidFacts& e = f.Ellipsoid;
+    std::string proj = e.ProjName ? std::string("+ellps=") + e.ProjName
+                                  : "+a=" + ShortestNumber(e.SemiMajorAxis) +
+                                        " +rf=" + ShortestNumber(e.PublishedInverseFlattening);
+    return {e.Name, e.SemiMajorAxis, e.PublishedInverseFlattening, std::move(proj), f.WktDatumName};
 }
 
 std::string Tm2Parameters(double centralMeridian) {
@@ -61,16 +59,22 @@ struct Helmert {
     Helmert Inverse() const { return {-TX, -TY, -TZ, -RX, -RY, -RZ, 2 - Scale}; }
 };
 
-const Helmert kTwd97ToWgs84 =
-    Helmert{Twd97FrameParameters.TX,   Twd97FrameParameters.TY, Twd97FrameParameters.TZ,
-            Twd97FrameParameters.RX,   Twd97FrameParameters.RY, Twd97FrameParameters.RZ,
-            Twd97FrameParameters.Scale}
-        .Inverse();
+// The fixed transformation from the WGS84 frame to a datum's (FrameLink::Frame), as it is.
+Helmert FixedFrame(Datum d) {
+    const FrameParameters& f = FactsOf(d).Frame;
+    return {f.TX, f.TY, f.TZ, f.RX, f.RY, f.RZ, f.Scale};
+}
 
-// GRS67 or TWD97 to WGS84; nullptr-like Scale 0 never happens for WGS84 itself.
+// A datum's frame to WGS84: its fixed transformation inverted, or the conversion's link.
 Helmert ToWgs84(Datum d, const DescribedLink& link) {
-    if (d == Datum::Twd97) return kTwd97ToWgs84;
-    if (d == Datum::Wgs84) return {};
+    switch (FactsOf(d).Link) {
+        case FrameLink::Hub:
+            return {};
+        case FrameLink::Frame:
+            return FixedFrame(d).Inverse();
+        case FrameLink::Shift:
+            break;
+    }
     if (link.Type == DescribedLink::Kind::Frame)
         return {link.TX, link.TY, link.TZ, link.RX, link.RY, link.RZ, link.Scale};
     return {link.DX, link.DY, link.DZ, 0, 0, 0, 1};
@@ -127,25 +131,33 @@ std::string ExactInverseStep(const Helmert& h) {
 // The Cartesian steps from `from` to `to` through the WGS84 frame, as the chains go.
 std::string FrameSteps(Datum from, Datum to, const DescribedLink& link) {
     std::string s;
-    const Helmert frame{Twd97FrameParameters.TX,   Twd97FrameParameters.TY, Twd97FrameParameters.TZ,
-                        Twd97FrameParameters.RX,   Twd97FrameParameters.RY, Twd97FrameParameters.RZ,
-                        Twd97FrameParameters.Scale};
-    if (from == Datum::Twd97) {
-        s += HelmertStep(frame, true);
-    } else if (from == Datum::Grs67) {
-        s += HelmertStep(ToWgs84(from, link), false);
+    switch (FactsOf(from).Link) {
+        case FrameLink::Hub:
+            break;
+        case FrameLink::Frame:
+            s += HelmertStep(FixedFrame(from), true);
+            break;
+        case FrameLink::Shift:
+            s += HelmertStep(ToWgs84(from, link), false);
+            break;
     }
-    if (to == Datum::Twd97) {
-        s += HelmertStep(frame, false);
-    } else if (to == Datum::Grs67) {
-        const Helmert h = ToWgs84(to, link);
-        s += h.TranslationOnly() ? HelmertStep(h, true) : ExactInverseStep(h);
+    switch (FactsOf(to).Link) {
+        case FrameLink::Hub:
+            break;
+        case FrameLink::Frame:
+            s += HelmertStep(FixedFrame(to), false);
+            break;
+        case FrameLink::Shift: {
+            const Helmert h = ToWgs84(to, link);
+            s += h.TranslationOnly() ? HelmertStep(h, true) : ExactInverseStep(h);
+            break;
+        }
     }
     return s;
 }
 
 // The step from a system's form to longitude/latitude in radians (`inverse`), or back.
-std::string FormStep(const DescribedSystem& s, const std::string& ellipsoid, bool inverse) {
+std::string FormStep(const Crs& s, const std::string& ellipsoid, bool inverse) {
     const std::string step = inverse ? "  +step +inv " : "  +step ";
     switch (s.Form) {
         case Form::Tm2:
@@ -167,28 +179,27 @@ std::string FormStep(const DescribedSystem& s, const std::string& ellipsoid, boo
                    : "  +step +proj=unitconvert +xy_in=rad +xy_out=deg\n";
 }
 
-std::string ProjPipeline(const DescribedSystem& from, const DescribedSystem& to,
-                         const DescribedLink& link) {
-    const std::string ef = Ellipsoid(from.Frame).Proj, et = Ellipsoid(to.Frame).Proj;
+std::string ProjPipeline(const Crs& from, const Crs& to, const DescribedLink& link) {
+    const std::string ef = Ellipsoid(from.Reference).Proj, et = Ellipsoid(to.Reference).Proj;
     std::string s = "+proj=pipeline\n";
     if (link.Type == DescribedLink::Kind::Plane) {
         // E' = E + TE + A E + B N, N' = N + TN + C E + D N, from GRS67 TM2 to TWD97 TM2.
         const PlaneTransformation& p = link.Plane;
-        return s + "  +step " + (from.Frame == Datum::Grs67 ? "" : "+inv ") +
+        return s + "  +step " + (from.Reference == Datum::Grs67 ? "" : "+inv ") +
                "+proj=affine +xoff=" + ShortestNumber(p.TE) + " +yoff=" + ShortestNumber(p.TN) +
                " +s11=" + ShortestNumber(1 + p.A) + " +s12=" + ShortestNumber(p.B) +
                " +s21=" + ShortestNumber(p.C) + " +s22=" + ShortestNumber(1 + p.D) + "\n";
     }
     s += FormStep(from, ef, true);
     // Within one datum the engine leaves the Cartesian frame out: the grid and the ellipsoid.
-    if (from.Frame == to.Frame) return s + FormStep(to, et, false);
+    if (from.Reference == to.Reference) return s + FormStep(to, et, false);
     s += "  +step +proj=cart " + ef + "\n";
-    s += FrameSteps(from.Frame, to.Frame, link);
+    s += FrameSteps(from.Reference, to.Reference, link);
     // X, Y, Z are the chain's own triple in the target's frame.
     if (to.Form == Form::Xyz) return s;
     s += "  +step +inv +proj=cart " + et + "\n";
     char step[64];
-    std::snprintf(step, sizeof step, "%.6g", OnePassLatitudeStep(to.Frame));
+    std::snprintf(step, sizeof step, "%.6g", OnePassLatitudeStep(to.Reference));
     s += std::string("  +step +proj=affine +s23=") + step + "\n";
     return s + FormStep(to, et, false);
 }
@@ -219,34 +230,35 @@ std::string LinkSuffix(const DescribedLink& link) {
     return "-" + ToWgs84Parameter(h).substr(1);
 }
 
-std::string SystemName(const DescribedSystem& s, const DescribedLink& link) {
-    std::string name = std::string("KESTROME:") + DatumLabel(s.Frame);
+std::string SystemName(const Crs& s, const DescribedLink& link) {
+    std::string name = std::string("KESTROME:") + DatumLabel(s.Reference);
     if (s.Form == Form::Tm2) name += "-TM2-" + ShortestNumber(s.CentralMeridian);
     if (s.Form == Form::Utm) name += "-UTM-" + ShortestNumber(s.CentralMeridian);
     if (s.Form == Form::Xyz) name += "-XYZ";
-    if (s.Frame == Datum::Grs67) name += LinkSuffix(link);
+    if (s.Reference == Datum::Grs67) name += LinkSuffix(link);
     return name;
 }
 
-std::string Proj4jsDefinition(const DescribedSystem& s, const DescribedLink& link) {
+std::string Proj4jsDefinition(const Crs& s, const DescribedLink& link) {
     std::string definition;
     if (s.Form == Form::Utm) {
         if (s.CentralMeridian == 0) FormStep(s, "", false);  // refused as for a pipeline
         definition = "+proj=utm +zone=" + ShortestNumber(s.CentralMeridian) +
                      " +datum=WGS84 +units=m +no_defs";
     } else if (s.Form == Form::Xyz) {
-        definition = "+proj=geocent " +
-                     (s.Frame == Datum::Wgs84 ? std::string("+datum=WGS84")
-                                              : std::string(Ellipsoid(s.Frame).Proj) + " " +
-                                                    ToWgs84Parameter(ToWgs84(s.Frame, link))) +
-                     " +units=m +no_defs";
-    } else if (s.Frame == Datum::Wgs84) {
+        definition =
+            "+proj=geocent " +
+            (s.Reference == Datum::Wgs84 ? std::string("+datum=WGS84")
+                                         : std::string(Ellipsoid(s.Reference).Proj) + " " +
+                                               ToWgs84Parameter(ToWgs84(s.Reference, link))) +
+            " +units=m +no_defs";
+    } else if (s.Reference == Datum::Wgs84) {
         definition = "+proj=longlat +datum=WGS84 +no_defs";
     } else {
         definition = s.Form == Form::Tm2 ? "+proj=tmerc " + Tm2Parameters(s.CentralMeridian) + " "
                                          : std::string("+proj=longlat ");
-        definition += std::string(Ellipsoid(s.Frame).Proj) + " " +
-                      ToWgs84Parameter(ToWgs84(s.Frame, link)) +
+        definition += std::string(Ellipsoid(s.Reference).Proj) + " " +
+                      ToWgs84Parameter(ToWgs84(s.Reference, link)) +
                       (s.Form == Form::Tm2 ? " +units=m" : "") + " +no_defs";
     }
     return "proj4.defs(\"" + SystemName(s, link) + "\", \"" + definition + "\");\n";
@@ -265,21 +277,26 @@ std::string WktNumber(double value) {
 
 // The hub of a BoundCRS: WGS 84 as PROJ knows it (EPSG:4326, latitude first). PROJ writes a
 // BoundCRS as TOWGS84 (WKT1, ESRI, PROJ strings) only when its hub is this one.
-const char* const kWgs84Hub =
-    "GEOGCRS[\"WGS 84\",DATUM[\"World Geodetic System 1984\",ELLIPSOID[\"WGS 84\",6378137,"
-    "298.257223563,LENGTHUNIT[\"metre\",1]]],PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\","
-    "0.0174532925199433]],CS[ellipsoidal,2],AXIS[\"geodetic latitude (Lat)\",north,ORDER[1],"
-    "ANGLEUNIT[\"degree\",0.0174532925199433]],AXIS[\"geodetic longitude (Lon)\",east,ORDER[2],"
-    "ANGLEUNIT[\"degree\",0.0174532925199433]],ID[\"EPSG\",4326]]";
+std::string Wgs84Hub() {
+    const EllipsoidText e = Ellipsoid(Datum::Wgs84);
+    return std::string("GEOGCRS[\"") + kWgs84Facts.GeographicEpsgName + "\",DATUM[\"" + e.Datum +
+           "\",ELLIPSOID[\"" + e.Name + "\"," + WktNumber(e.A) + "," +
+           WktNumber(e.InverseFlattening) +
+           ",LENGTHUNIT[\"metre\",1]]],PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\","
+           "0.0174532925199433]],CS[ellipsoidal,2],AXIS[\"geodetic latitude (Lat)\",north,"
+           "ORDER[1],ANGLEUNIT[\"degree\",0.0174532925199433]],AXIS[\"geodetic longitude "
+           "(Lon)\",east,ORDER[2],ANGLEUNIT[\"degree\",0.0174532925199433]],ID[\"EPSG\"," +
+           std::to_string(kWgs84Facts.GeographicEpsg) + "]]";
+}
 
 std::string Wkt2Parameter(const char* name, double value, const char* unit, int code) {
     return std::string("PARAMETER[\"") + name + "\"," + WktNumber(value) + "," + unit +
            ",ID[\"EPSG\"," + std::to_string(code) + "]]";
 }
 
-std::string Wkt2Crs(const DescribedSystem& s) {
-    const EllipsoidText e = Ellipsoid(s.Frame);
-    const std::string label = DatumLabel(s.Frame);
+std::string Wkt2Crs(const Crs& s) {
+    const EllipsoidText e = Ellipsoid(s.Reference);
+    const std::string label = DatumLabel(s.Reference);
     const std::string geographic = "GEOGCRS[\"" + label + " (longitude, latitude)\",DATUM[\"" +
                                    e.Datum + "\",ELLIPSOID[\"" + e.Name + "\"," + WktNumber(e.A) +
                                    "," + WktNumber(e.InverseFlattening) + "," + kMetre +
@@ -307,10 +324,10 @@ std::string AbridgedParameter(const char* name, double value, int code) {
            std::to_string(code) + "]]";
 }
 
-std::string Wkt2Transformation(const DescribedSystem& s, const DescribedLink& link) {
-    const Helmert h = ToWgs84(s.Frame, link);
-    std::string t =
-        std::string("ABRIDGEDTRANSFORMATION[\"") + DatumLabel(s.Frame) + " to WGS 84 (Kestrome)\",";
+std::string Wkt2Transformation(const Crs& s, const DescribedLink& link) {
+    const Helmert h = ToWgs84(s.Reference, link);
+    std::string t = std::string("ABRIDGEDTRANSFORMATION[\"") + DatumLabel(s.Reference) +
+                    " to WGS 84 (Kestrome)\",";
     t += h.TranslationOnly()
              ? "METHOD[\"Geocentric translations (geog2D domain)\",ID[\"EPSG\",9603]],"
              : "METHOD[\"Coordinate Frame rotation (geog2D domain)\",ID[\"EPSG\",9607]],";
@@ -325,10 +342,33 @@ std::string Wkt2Transformation(const DescribedSystem& s, const DescribedLink& li
     return t + "]";
 }
 
-std::string Wkt2Definition(const DescribedSystem& s, const DescribedLink& link) {
-    if (s.Frame == Datum::Wgs84) return Wkt2Crs(s) + "\n";
-    return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" + kWgs84Hub + "]," +
+std::string Wkt2Definition(const Crs& s, const DescribedLink& link) {
+    if (s.Reference == Datum::Wgs84) return Wkt2Crs(s) + "\n";
+    return "BOUNDCRS[SOURCECRS[" + Wkt2Crs(s) + "],TARGETCRS[" + Wgs84Hub() + "]," +
            Wkt2Transformation(s, link) + "]\n";
+}
+
+// The EPSG codes of the UTM zones and geocentric frames: "EPSG:32650, EPSG:32651 (UTM 50N,
+// 51N), EPSG:4978 (WGS84 X, Y, Z) and EPSG:3822 (TWD97 X, Y, Z)".
+std::string OuterFormCodes() {
+    std::vector<std::string> parts;
+    for (Datum d : kDatums) {
+        std::string codes, zones;
+        for (const UtmZoneCode& z : FactsOf(d).UtmZones) {
+            if (z.Epsg == 0) continue;
+            codes += (codes.empty() ? "EPSG:" : ", EPSG:") + std::to_string(z.Epsg);
+            zones += (zones.empty() ? "" : ", ") + std::to_string(z.Zone) + "N";
+        }
+        if (!codes.empty()) parts.push_back(codes + " (UTM " + zones + ")");
+    }
+    for (Datum d : kDatums)
+        if (FactsOf(d).GeocentricEpsg != 0)
+            parts.push_back("EPSG:" + std::to_string(FactsOf(d).GeocentricEpsg) + " (" +
+                            DatumLabel(d) + " X, Y, Z)");
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
 }
 
 }  // namespace
@@ -349,8 +389,8 @@ std::string ShortestNumber(double value) {
     return text;
 }
 
-std::string DescribeConversion(const DescribedSystem& from, const DescribedSystem& to,
-                               const DescribedLink& link, DescriptionForm form) {
+std::string DescribeConversion(const Crs& from, const Crs& to, const DescribedLink& link,
+                               DescriptionForm form) {
     if (form == DescriptionForm::Proj) return ProjPipeline(from, to, link);
     if (link.Type == DescribedLink::Kind::Plane)
         throw NotDescribable(std::string("a plane transformation between the TM2 grids cannot "
@@ -360,17 +400,12 @@ std::string DescribeConversion(const DescribedSystem& from, const DescribedSyste
     if (form == DescriptionForm::Proj4js)
         return Proj4jsDefinition(from, link) + Proj4jsDefinition(to, link);
     if (IsOuterForm(from.Form) || IsOuterForm(to.Form))
-        throw NotDescribable(
-            "UTM and X, Y, Z are described as proj or proj4js; as WKT2 they are "
-            "EPSG:32650, EPSG:32651 (UTM 50N, 51N), EPSG:4978 (WGS84 X, Y, Z) "
-            "and EPSG:3822 (TWD97 X, Y, Z)");
+        throw NotDescribable("UTM and X, Y, Z are described as proj or proj4js; as WKT2 they are " +
+                             OuterFormCodes());
     return Wkt2Definition(from, link) + Wkt2Definition(to, link);
 }
 
 std::string DescribeConversion(const Conversion& conversion, DescriptionForm form) {
-    const auto system = [](const Crs& crs) {
-        return DescribedSystem{crs.Reference, crs.Form, crs.CentralMeridian};
-    };
     const DatumTransformation& t = conversion.Transformation;
     DescribedLink link;
     link.DX = t.Shift.DX;
@@ -390,11 +425,10 @@ std::string DescribeConversion(const Conversion& conversion, DescriptionForm for
         link.RZ = f.RZ;
         link.Scale = f.Scale;
     }
-    return DescribeConversion(system(conversion.Source), system(conversion.Target), link, form);
+    return DescribeConversion(conversion.Source, conversion.Target, link, form);
 }
 
-std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
-                      const DescribedLink& link) {
+std::string Grs67Wkt1(const Crs& system, const std::string& name, const DescribedLink& link) {
     const EllipsoidText e = Ellipsoid(Datum::Grs67);
     std::string towgs84;
     if (link.Type != DescribedLink::Kind::Plane) {
@@ -402,9 +436,10 @@ std::string Grs67Wkt1(const DescribedSystem& system, const std::string& name,
         const std::string parameter = ToWgs84Parameter(ToWgs84(Datum::Grs67, link));
         towgs84 = ",TOWGS84[" + parameter.substr(parameter.find('=') + 1) + "]";
     }
-    const std::string geographic = std::string("GEOGCS[\"TWD67\",DATUM[\"") + e.Datum +
-                                   "\",SPHEROID[\"" + e.Name + "\"," + ShortestNumber(e.A) + "," +
-                                   ShortestNumber(e.InverseFlattening) + "]" + towgs84 +
+    const std::string geographic = std::string("GEOGCS[\"") + DatumLabel(Datum::Grs67) +
+                                   "\",DATUM[\"" + e.Datum + "\",SPHEROID[\"" + e.Name + "\"," +
+                                   ShortestNumber(e.A) + "," + ShortestNumber(e.InverseFlattening) +
+                                   "]" + towgs84 +
                                    "],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]";
     if (system.Form != Form::Tm2)
         return geographic + ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]]";

@@ -1,6 +1,7 @@
 #include "geodesy/estimates.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "geodesy/ellipsoid.h"
 #include "geodesy/lanes.h"
@@ -17,12 +18,27 @@ struct CartesianShapeEstimate {
     double a;
     double e2;
 };
-constexpr CartesianShapeEstimate kGrs67{static_cast<double>(Grs67Ellipsoid.SemiMajorAxis),
-                                        static_cast<double>(Grs67CartesianE2)};
-constexpr CartesianShapeEstimate kWgs84{static_cast<double>(Wgs84Ellipsoid.SemiMajorAxis),
-                                        static_cast<double>(EccentricitySquared(Wgs84Ellipsoid))};
-constexpr CartesianShapeEstimate kGrs80{static_cast<double>(Grs80Ellipsoid.SemiMajorAxis),
-                                        static_cast<double>(EccentricitySquared(Grs80Ellipsoid))};
+constexpr CartesianShapeEstimate ShapeEstimateOf(Datum d) {
+    const CartesianShape shape = CartesianShapeOf(d);
+    return {static_cast<double>(shape.a), static_cast<double>(shape.e2)};
+}
+constexpr CartesianShapeEstimate kGrs67 = ShapeEstimateOf(Datum::Grs67);
+constexpr CartesianShapeEstimate kWgs84 = ShapeEstimateOf(Datum::Wgs84);
+constexpr CartesianShapeEstimate kGrs80 = ShapeEstimateOf(Datum::Twd97);
+
+// The datum's shape. Each datum is named (no default): a new one must say its shape here and
+// its step to and from the WGS84 frame below, or the build fails (-Werror=switch).
+const CartesianShapeEstimate& ShapeEstimate(Datum d) {
+    switch (d) {
+        case Datum::Wgs84:
+            return kWgs84;
+        case Datum::Grs67:
+            return kGrs67;
+        case Datum::Twd97:
+            return kGrs80;
+    }
+    throw std::logic_error("a datum without a Cartesian shape");
+}
 
 // The region the bounds are known for.
 constexpr double kMinRegionLatitude = 5, kMaxRegionLatitude = 45;
@@ -110,8 +126,16 @@ bool EstimateTm2Source(Datum datum, T easting, T northing, BasicGeographicEstima
     if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
         !Within(northing, 0, 1e7))
         return false;
-    out = datum == Datum::Grs67 ? Grs67Tm2ToGeographicEstimate(easting, northing)
-                                : Grs80Tm2ToGeographicEstimate(easting, northing);
+    switch (datum) {
+        case Datum::Grs67:
+            out = Grs67Tm2ToGeographicEstimate(easting, northing);
+            break;
+        case Datum::Twd97:
+            out = Grs80Tm2ToGeographicEstimate(easting, northing);
+            break;
+        case Datum::Wgs84:
+            return false;  // no grid
+    }
     return Within(out.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) &&
            Within(out.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset);
 }
@@ -128,12 +152,19 @@ bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sour
         if (!Within(v, kMinExactLongitude, kMaxExactLongitude)) return false;
     if (grid) {
         const T delta = out.Longitude - gridMeridian;
-        const BasicGridEstimate<T> g =
-            chain.Target == Datum::Grs67
-                ? Grs67GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
-                                             out.LatitudeSC.cos)
-                : Grs80GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
-                                             out.LatitudeSC.cos);
+        BasicGridEstimate<T> g;
+        switch (chain.Target) {
+            case Datum::Grs67:
+                g = Grs67GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
+                                               out.LatitudeSC.cos);
+                break;
+            case Datum::Twd97:
+                g = Grs80GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
+                                               out.LatitudeSC.cos);
+                break;
+            case Datum::Wgs84:
+                return false;  // no grid
+        }
         out.Easting = g.Easting;
         out.Northing = g.Northing;
     }
@@ -189,24 +220,31 @@ bool EstimateChainSteps(const ConversionChain& chain, const Conversion& conversi
     }
 
     // Stage 2: through the WGS84 frame to the target's geographic coordinates.
-    const CartesianShapeEstimate& sourceShape = chain.Source == Datum::Wgs84   ? kWgs84
-                                                : chain.Source == Datum::Grs67 ? kGrs67
-                                                                               : kGrs80;
+    const CartesianShapeEstimate& sourceShape = ShapeEstimate(chain.Source);
     Triple<T> c = GeodeticToCartesianFromSines<T>(
         T(sourceShape.a), T(sourceShape.e2), latitudeSC, [&] { return longitudeSC; }, h);
-    if (chain.Source == Datum::Grs67)
-        c = ShiftToWgs84<T>(shift, c.X, c.Y, c.Z);
-    else if (chain.Source == Datum::Twd97)
-        c = FrameFromTwd97<T>(c.X, c.Y, c.Z);
-    const CartesianShapeEstimate* targetShape = &kWgs84;
-    if (chain.Target == Datum::Grs67) {
-        c = ShiftFromWgs84<T>(shift, c.X, c.Y, c.Z);
-        targetShape = &kGrs67;
-    } else if (chain.Target == Datum::Twd97) {
-        c = FrameToTwd97<T>(c.X, c.Y, c.Z);
-        targetShape = &kGrs80;
+    switch (chain.Source) {
+        case Datum::Wgs84:
+            break;
+        case Datum::Grs67:
+            c = ShiftToWgs84<T>(shift, c.X, c.Y, c.Z);
+            break;
+        case Datum::Twd97:
+            c = FrameFromTwd97<T>(c.X, c.Y, c.Z);
+            break;
     }
-    if (!CartesianToGeographic(*targetShape, c, out.Longitude, out.Latitude, out.LatitudeSC) ||
+    switch (chain.Target) {
+        case Datum::Wgs84:
+            break;
+        case Datum::Grs67:
+            c = ShiftFromWgs84<T>(shift, c.X, c.Y, c.Z);
+            break;
+        case Datum::Twd97:
+            c = FrameToTwd97<T>(c.X, c.Y, c.Z);
+            break;
+    }
+    if (!CartesianToGeographic(ShapeEstimate(chain.Target), c, out.Longitude, out.Latitude,
+                               out.LatitudeSC) ||
         !Within(out.Longitude, kMinLongitude, kMaxLongitude) ||
         !Within(out.Latitude, kMinRegionLatitude, kMaxRegionLatitude))
         return false;

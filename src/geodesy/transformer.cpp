@@ -13,17 +13,17 @@ namespace kestrome {
 Conversion ConversionBetween(Datum source, bool sourceGrid, Datum target, bool targetGrid,
                              Conversion base) {
     base.Source.Reference = source;
-    base.Source.Form = source != Datum::Wgs84 && sourceGrid ? Form::Tm2 : Form::LonLat;
+    base.Source.Form = HasTm2Grid(source) && sourceGrid ? Form::Tm2 : Form::LonLat;
     base.Target.Reference = target;
-    base.Target.Form = target != Datum::Wgs84 && targetGrid ? Form::Tm2 : Form::LonLat;
+    base.Target.Form = HasTm2Grid(target) && targetGrid ? Form::Tm2 : Form::LonLat;
     if (source == target) base.Transformation.Kind = TransformationKind::None;
     return base;
 }
 
 Transformer::Transformer(const Conversion& conversion) : value_(conversion) {
     const Datum source = Source(), target = Target();
-    input_ = source != Datum::Wgs84 && value_.Source.Form == Form::Tm2 ? InputFormat::Tm2
-                                                                  : InputFormat::LonLat;
+    input_ = HasTm2Grid(source) && value_.Source.Form == Form::Tm2 ? InputFormat::Tm2
+                                                                   : InputFormat::LonLat;
     const TransformationKind kind = value_.Transformation.Kind;
     // A fitted frame transformation replaces the shift's stages; within one datum there is none.
     const bool frame = kind == TransformationKind::Frame && source != target;
@@ -45,7 +45,7 @@ bool Transformer::WritesGrid() const {
 
 bool Transformer::RunsGridStage() const {
     const bool betweenGrs67AndTwd97 =
-        Source() != Datum::Wgs84 && Target() != Datum::Wgs84 && Source() != Target();
+        HasTm2Grid(Source()) && HasTm2Grid(Target()) && Source() != Target();
     return chain_->HasGrid() && (WritesGrid() || betweenGrs67AndTwd97);
 }
 

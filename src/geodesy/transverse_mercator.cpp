@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geodesy/bounds.h"
+#include "geodesy/datum_registry.h"
 
 namespace kestrome {
 namespace {
@@ -45,7 +46,8 @@ TransverseMercatorSeries MakeSeries(double a, double f) {
 }
 
 const TransverseMercatorSeries& Wgs84Series() {
-    static const TransverseMercatorSeries series = MakeSeries(6378137, 1 / 298.257223563);
+    static const TransverseMercatorSeries series = MakeSeries(
+        kWgs84Facts.Ellipsoid.SemiMajorAxis, 1 / kWgs84Facts.Ellipsoid.InverseFlattening);
     return series;
 }
 

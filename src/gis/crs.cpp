@@ -14,8 +14,8 @@ namespace kestrome::gis {
 namespace {
 
 // The EPSG codes of the seven systems: the one table of them (table/epsg.h).
-const EpsgSystem* FindEpsg(const CrsSpec& spec) {
-    return FindEpsgSystem(spec.Frame, spec.Form, spec.CentralMeridian);
+const EpsgSystem* FindEpsg(const Crs& spec) {
+    return FindEpsgSystem(spec.Reference, spec.Form, spec.CentralMeridian);
 }
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
@@ -32,35 +32,33 @@ bool Contains(const std::string& text, std::string_view part) {
 
 }  // namespace
 
-bool operator==(const CrsSpec& a, const CrsSpec& b) {
-    return a.Frame == b.Frame && a.Form == b.Form &&
+bool SameSystem(const Crs& a, const Crs& b) {
+    return a.Reference == b.Reference && a.Form == b.Form &&
            (a.Form != Form::Tm2 || a.CentralMeridian == b.CentralMeridian);
 }
 
-int EpsgCode(const CrsSpec& spec) {
+int EpsgCode(const Crs& spec) {
     const EpsgSystem* e = FindEpsg(spec);
     return e ? e->Code : 0;
 }
 
-std::string Describe(const CrsSpec& spec) {
+std::string Describe(const Crs& spec) {
     if (const EpsgSystem* e = FindEpsg(spec)) return DescribeEpsg(*e);
-    std::string datum = spec.Frame == Datum::Grs67   ? "GRS67"
-                        : spec.Frame == Datum::Twd97 ? "TWD97"
-                                                     : "WGS84";
+    const std::string datum = Upper(FactsOf(spec.Reference).Name);
     if (spec.Form != Form::Tm2) return datum + " longitude/latitude";
     return datum + " TM2 with central meridian " + ShortestNumber(spec.CentralMeridian);
 }
 
-std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
+std::optional<Crs> Recognize(const OGRSpatialReference& srs) {
     const char* authority = srs.GetAuthorityName(nullptr);
     const char* code = srs.GetAuthorityCode(nullptr);
     if (authority && code && Upper(authority) == "EPSG") {
         const int value = std::atoi(code);
         for (const EpsgSystem& e : EpsgSystems())
-            if (e.Code == value) return CrsSpec{e.Datum, e.Form, e.CentralMeridian};
+            if (e.Code == value) return Crs{e.Datum, e.Form, e.CentralMeridian};
     }
     if (authority && code && Upper(authority) == "OGC" && Upper(code) == "CRS84")
-        return CrsSpec{Datum::Wgs84, Form::LonLat, 0};
+        return Crs{Datum::Wgs84, Form::LonLat, 0};
 
     OGRErr err = OGRERR_NONE;
     const double a = srs.GetSemiMajor(&err);
@@ -68,28 +66,34 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
     const double inverseFlattening = srs.GetInvFlattening(&err);
     const std::string datumName = Upper(srs.GetAttrValue("DATUM"));
     std::optional<Datum> datum;
-    if (Near(a, 6378160, 0.001) && Near(inverseFlattening, 298.25, 0.01)) {
-        datum = Datum::Grs67;  // GRS 1967 or its rounded form
-    } else if (Near(a, 6378137, 0.001) && Near(inverseFlattening, 298.257223563, 1e-8)) {
-        datum = Datum::Wgs84;
-    } else if (Near(a, 6378137, 0.001) && Near(inverseFlattening, 298.257222101, 1e-8)) {
-        datum = Datum::Twd97;
+    for (const Datum d : kDatums) {
+        const EllipsoidFacts& e = FactsOf(d).Ellipsoid;
+        if (Near(a, e.SemiMajorAxis, 0.001) && Near(inverseFlattening, e.PublishedInverseFlattening,
+                                                    e.RecognizedInverseFlatteningTolerance))
+            datum = d;
     }
     if (!datum) return std::nullopt;
 
     if (srs.IsGeographic()) {
         if (!Near(srs.GetAngularUnits(), 0.0174532925199433, 1e-12)) return std::nullopt;
         // Other datums share these ellipsoids: the datum's name must say which it is.
-        const bool named = *datum == Datum::Wgs84
-                               ? Contains(datumName, "WGS") && Contains(datumName, "84")
-                           : *datum == Datum::Twd97
-                               ? Contains(datumName, "TWD") || Contains(datumName, "TAIWAN")
-                               : Contains(datumName, "TWD") || Contains(datumName, "TAIWAN") ||
-                                     Contains(datumName, "1967");
+        bool named = false;
+        switch (*datum) {
+            case Datum::Wgs84:
+                named = Contains(datumName, "WGS") && Contains(datumName, "84");
+                break;
+            case Datum::Twd97:
+                named = Contains(datumName, "TWD") || Contains(datumName, "TAIWAN");
+                break;
+            case Datum::Grs67:
+                named = Contains(datumName, "TWD") || Contains(datumName, "TAIWAN") ||
+                        Contains(datumName, "1967");
+                break;
+        }
         if (!named) return std::nullopt;
-        return CrsSpec{*datum, Form::LonLat, 0};
+        return Crs{*datum, Form::LonLat, 0};
     }
-    if (srs.IsProjected() && *datum != Datum::Wgs84) {
+    if (srs.IsProjected() && HasTm2Grid(*datum)) {
         const char* projection = srs.GetAttrValue("PROJECTION");
         if (!projection || std::strcmp(projection, SRS_PT_TRANSVERSE_MERCATOR) != 0)
             return std::nullopt;
@@ -99,7 +103,7 @@ std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs) {
                          Near(srs.GetProjParm(SRS_PP_FALSE_NORTHING, 0), 0, 1e-6) &&
                          Near(srs.GetProjParm(SRS_PP_LATITUDE_OF_ORIGIN, 0), 0, 1e-12);
         if (!tm2) return std::nullopt;
-        return CrsSpec{*datum, Form::Tm2, srs.GetProjParm(SRS_PP_CENTRAL_MERIDIAN, 0)};
+        return Crs{*datum, Form::Tm2, srs.GetProjParm(SRS_PP_CENTRAL_MERIDIAN, 0)};
     }
     return std::nullopt;
 }
@@ -127,9 +131,9 @@ constexpr double kArcSecond = 3.14159265358979323846 / (180.0 * 3600.0);  // rad
 }  // namespace
 
 std::optional<DeclaredLink> DeclaredTransformation(const OGRSpatialReference& srs) {
-    const std::optional<CrsSpec> spec = Recognize(srs);
+    const std::optional<Crs> spec = Recognize(srs);
     double v[7];
-    if (!spec || spec->Frame == Datum::Wgs84 || srs.GetTOWGS84(v, 7) != OGRERR_NONE)
+    if (!spec || spec->Reference == Datum::Wgs84 || srs.GetTOWGS84(v, 7) != OGRERR_NONE)
         return std::nullopt;
     DeclaredLink link;
     DatumTransformation& t = link.Value;
@@ -182,26 +186,27 @@ bool IsTwd97Link(const DatumTransformation& t) {
 namespace {
 
 // The GRS67 system as OGC WKT1, with TOWGS84 unless the transformation is a plane one.
-std::string Grs67Definition(const CrsSpec& spec, const DatumTransformation& t) {
+std::string Grs67Definition(const Crs& spec, const DatumTransformation& t) {
     const EpsgSystem* e = FindEpsg(spec);
-    const std::string name =
-        e ? e->Name : "TWD67 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
-    return Grs67Wkt1(DescribedSystem{Datum::Grs67, spec.Form, spec.CentralMeridian}, name,
-                     LinkOf(t));
+    const std::string name = e ? e->Name
+                               : std::string(DatumLabel(Datum::Grs67)) +
+                                     " / TM2 central meridian " +
+                                     ShortestNumber(spec.CentralMeridian);
+    return Grs67Wkt1(Crs{Datum::Grs67, spec.Form, spec.CentralMeridian}, name, LinkOf(t));
 }
 
 }  // namespace
 
-std::optional<std::string> TargetCrsWkt1(const CrsSpec& spec, const DatumTransformation& t) {
-    if (spec.Frame != Datum::Grs67 || t.Kind == TransformationKind::Plane) return std::nullopt;
+std::optional<std::string> TargetCrsWkt1(const Crs& spec, const DatumTransformation& t) {
+    if (spec.Reference != Datum::Grs67 || t.Kind == TransformationKind::Plane) return std::nullopt;
     return Grs67Definition(spec, t);
 }
 
-OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t) {
+OGRSpatialReference TargetCrs(const Crs& spec, const DatumTransformation& t) {
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     const EpsgSystem* e = FindEpsg(spec);
-    if (spec.Frame == Datum::Grs67 && (t.Kind != TransformationKind::Plane || !e)) {
+    if (spec.Reference == Datum::Grs67 && (t.Kind != TransformationKind::Plane || !e)) {
         srs.importFromWkt(Grs67Definition(spec, t).c_str());
         return srs;
     }
@@ -211,8 +216,9 @@ OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t)
     }
     // TWD97 TM2 on another central meridian.
     OGRSpatialReference geographic;
-    geographic.importFromEPSG(FindEpsgSystem(Datum::Twd97, Form::LonLat, 0)->Code);
-    const std::string name = "TWD97 / TM2 central meridian " + ShortestNumber(spec.CentralMeridian);
+    geographic.importFromEPSG(FactsOf(spec.Reference).GeographicEpsg);
+    const std::string name = std::string(DatumLabel(spec.Reference)) + " / TM2 central meridian " +
+                             ShortestNumber(spec.CentralMeridian);
     srs.SetProjCS(name.c_str());
     srs.CopyGeogCSFrom(&geographic);
     srs.SetTM(0, spec.CentralMeridian, 0.9999, 250000, 0);

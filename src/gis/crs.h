@@ -11,24 +11,19 @@ class OGRSpatialReference;
 
 namespace kestrome::gis {
 
-// Longitude/latitude or TM2 grid coordinates on one of the three datums.
-struct CrsSpec {
-    Datum Frame = Datum::Wgs84;
-    kestrome::Form Form = kestrome::Form::LonLat;  // never TM2 for WGS84
-    double CentralMeridian = 121;                  // only for a grid
-};
-bool operator==(const CrsSpec& a, const CrsSpec& b);
+// Whether two systems are the same: the central meridian counts for a TM2 grid only.
+bool SameSystem(const Crs& a, const Crs& b);
 
 // The EPSG code of a spec (3821, 3824, 3825, 3826, 3827, 3828, 4326), or 0 for a TM2 grid on
 // another central meridian.
-int EpsgCode(const CrsSpec& spec);
+int EpsgCode(const Crs& spec);
 
 // "EPSG:3826 (TWD97 / TM2 zone 121)", or a description for a spec without a code.
-std::string Describe(const CrsSpec& spec);
+std::string Describe(const Crs& spec);
 
 // The spec a layer's CRS clearly names, by EPSG code or by datum and projection; nullopt for
 // any other CRS.
-std::optional<CrsSpec> Recognize(const OGRSpatialReference& srs);
+std::optional<Crs> Recognize(const OGRSpatialReference& srs);
 
 // What a GRS67 or TWD97 CRS declares links it to WGS84, its TOWGS84 (GDAL reads it from WKT1
 // and from a WKT2 BoundCRS), as the engine's transformation: the shift, or for rotations or a
@@ -50,14 +45,14 @@ bool IsTwd97Link(const DatumTransformation& t);
 bool SameLink(const DatumTransformation& a, const DatumTransformation& b);
 
 // The CRS written for a target. GRS67 carries the shift or frame transformation in use as
-// TOWGS84 on the 1/298.25 ellipsoid of the engine's Cartesian step and meridian arc, under a
+// TOWGS84 on the ellipsoid of the engine's Cartesian step and meridian arc, under a
 // datum name that GIS programs do not replace with their own definition of TWD67 (which would
 // drop the shift). After a plane transformation, which links no frame to WGS84, it is the EPSG
 // definition, without TOWGS84.
-OGRSpatialReference TargetCrs(const CrsSpec& spec, const DatumTransformation& t);
+OGRSpatialReference TargetCrs(const Crs& spec, const DatumTransformation& t);
 
 // The same as OGC WKT1 with TOWGS84, for formats whose own writer cannot keep it (Shapefile
 // .prj); nullopt when there is none to keep.
-std::optional<std::string> TargetCrsWkt1(const CrsSpec& spec, const DatumTransformation& t);
+std::optional<std::string> TargetCrsWkt1(const Crs& spec, const DatumTransformation& t);
 
 }  // namespace kestrome::gis

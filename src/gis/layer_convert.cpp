@@ -31,9 +31,7 @@
 namespace kestrome::gis {
 namespace {
 
-const char* DatumName(Datum d) {
-    return d == Datum::Wgs84 ? "wgs84" : d == Datum::Grs67 ? "grs67" : "twd97";
-}
+const char* DatumName(Datum d) { return FactsOf(d).Name; }
 
 std::string LastGdalMessage() {
     const char* message = CPLGetLastErrorMsg();
@@ -127,8 +125,8 @@ using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 // How one input layer is converted.
 struct LayerPlan {
     OGRLayer* Layer = nullptr;
-    CrsSpec Source;
-    CrsSpec Target;
+    Crs Source;
+    Crs Target;
     DatumTransformation Transformation;
 };
 
@@ -183,10 +181,10 @@ std::string Where(const LayerJob& job, OGRLayer& layer) {
 
 // The source of a layer: FROM and the options, checked against the CRS the layer declares;
 // `link` is set to the TOWGS84 that CRS carries, if any.
-CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing,
-                 std::optional<DeclaredLink>& link) {
+Crs SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing,
+             std::optional<DeclaredLink>& link) {
     const std::string where = Where(job, layer);
-    std::optional<CrsSpec> declared;
+    std::optional<Crs> declared;
     OGRFeatureDefn* defn = layer.GetLayerDefn();
     for (int i = 0; i < defn->GetGeomFieldCount() && missing.Why.empty(); ++i) {
         const OGRSpatialReference* srs = defn->GetGeomFieldDefn(i)->GetSpatialRef();
@@ -198,21 +196,21 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing
             throw LayerUsageError(where + " has geometries with " + link->Text + " and " +
                                   fieldLink->Text);
         link = fieldLink;
-        const std::optional<CrsSpec> spec = Recognize(*srs);
+        const std::optional<Crs> spec = Recognize(*srs);
         if (!spec) {
             const char* name = srs->GetName();
             throw LayerUsageError(where + " is in " + (name ? name : "an unnamed CRS") +
                                   ", which is none of WGS84, GRS67 (TWD67) or TWD97 as "
                                   "longitude/latitude or TM2");
         }
-        if (declared && !(*declared == *spec))
+        if (declared && !SameSystem(*declared, *spec))
             throw LayerUsageError(where + " has geometries in both " + Describe(*declared) +
                                   " and " + Describe(*spec));
         declared = spec;
     }
 
-    CrsSpec stated;
-    stated.Frame = job.From;
+    Crs stated;
+    stated.Reference = job.From;
     stated.Form = job.From != Datum::Wgs84 ? job.SourceFormat.value_or(Form::Tm2) : Form::LonLat;
     stated.CentralMeridian = job.CentralMeridian.value_or(121);
     if (!declared) {
@@ -228,7 +226,7 @@ CrsSpec SourceOf(const LayerJob& job, OGRLayer& layer, const MissingCrs& missing
         return stated;
     }
     // What the command line leaves open, the layer's CRS decides.
-    const bool agrees = (job.FromAuto || declared->Frame == job.From) &&
+    const bool agrees = (job.FromAuto || declared->Reference == job.From) &&
                         (!job.SourceFormat || *job.SourceFormat == declared->Form) &&
                         (!job.CentralMeridian || declared->Form != Form::Tm2 ||
                          *job.CentralMeridian == declared->CentralMeridian);
@@ -250,16 +248,16 @@ void CheckGiven(const LayerJob& job, const LayerPlan& plan, const std::string& w
     const std::string& what = job.GivenName;
     const std::string layer =
         where + " (" + Describe(plan.Source) + " to " + Describe(plan.Target) + ")";
-    if (plan.Source.Frame == plan.Target.Frame)
+    if (plan.Source.Reference == plan.Target.Reference)
         throw LayerUsageError(what + " transforms between datums, and " + layer +
                               " lies within one");
     if (t.Kind != TransformationKind::Plane) {
-        if (plan.Source.Frame != Datum::Grs67 && plan.Target.Frame != Datum::Grs67)
+        if (plan.Source.Reference != Datum::Grs67 && plan.Target.Reference != Datum::Grs67)
             throw LayerUsageError(what + " links grs67 with wgs84 or twd97, and " + layer +
                                   " has no grs67 side");
         return;
     }
-    if (plan.Source.Frame == Datum::Wgs84 || plan.Target.Frame == Datum::Wgs84)
+    if (plan.Source.Reference == Datum::Wgs84 || plan.Target.Reference == Datum::Wgs84)
         throw LayerUsageError(what + " converts between grs67 and twd97 only, not wgs84: " + layer);
     if (plan.Source.Form != Form::Tm2 || plan.Target.Form != Form::Tm2)
         throw LayerUsageError(what + " works on TM2 coordinates, and " + layer +
@@ -279,7 +277,7 @@ DatumTransformation TransformationOf(const LayerJob& job, const LayerPlan& plan,
                                      const std::string& where) {
     // The engine links TWD97 to WGS84 by its own frame transformation, centimetres from none:
     // a TWD97 layer that declares another link is in a datum of its own.
-    if (declared && plan.Source.Frame == Datum::Twd97 && !IsTwd97Link(declared->Value))
+    if (declared && plan.Source.Reference == Datum::Twd97 && !IsTwd97Link(declared->Value))
         throw LayerUsageError(where + " is in " + Describe(plan.Source) + " with " +
                               declared->Text +
                               " in its CRS, which contradicts TWD97 (its TOWGS84 is all zero); "
@@ -290,7 +288,7 @@ DatumTransformation TransformationOf(const LayerJob& job, const LayerPlan& plan,
         CheckGiven(job, plan, where);
         given = *job.Given;
     }
-    if (!declared || plan.Source.Frame != Datum::Grs67) return given;
+    if (!declared || plan.Source.Reference != Datum::Grs67) return given;
     if (!job.Given && !job.ShiftGiven) return declared->Value;
     if (!SameLink(declared->Value, given)) {
         const std::string option = job.Given
@@ -742,13 +740,13 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         std::optional<DeclaredLink> declared;
         plan.Source =
             SourceOf(job, *plan.Layer, FindMissingCrs(*input, *plan.Layer, job.Input), declared);
-        plan.Target.Frame = job.To;
+        plan.Target.Reference = job.To;
         plan.Target.Form = job.To != Datum::Wgs84 && job.GridOutput ? Form::Tm2 : Form::LonLat;
         plan.Target.CentralMeridian = job.TargetCentralMeridian.value_or(
             plan.Source.Form == Form::Tm2 ? plan.Source.CentralMeridian
                                           : job.CentralMeridian.value_or(121));
         // Within one datum only TM2 <-> longitude/latitude or the zone changes anything.
-        if (plan.Source == plan.Target)
+        if (SameSystem(plan.Source, plan.Target))
             throw LayerUsageError("layer '" + std::string(plan.Layer->GetName()) + "' of " +
                                   job.Input + " is in " + Describe(plan.Source) + ", which TO (" +
                                   DatumName(job.To) + ") asks for as it is: nothing to convert");
@@ -789,12 +787,12 @@ LayerJobResult ConvertLayers(const LayerJob& job) {
         OGRLayer* layer =
             CreateLayer(*out, driver, *plan.Layer, srs, fieldMap, preserveFid, job.Output);
         Conversion conversion;
-        conversion.Source = {plan.Source.Frame, plan.Source.Form, meridian};
-        conversion.Target = {plan.Target.Frame, plan.Target.Form, plan.Target.CentralMeridian};
+        conversion.Source = {plan.Source.Reference, plan.Source.Form, meridian};
+        conversion.Target = {plan.Target.Reference, plan.Target.Form, plan.Target.CentralMeridian};
         conversion.Transformation = plan.Transformation;
         // Within one datum the transformation only names the target's CRS (a GRS67 layer keeps
         // its TOWGS84); the conversion has none.
-        const bool withinDatum = plan.Source.Frame == plan.Target.Frame;
+        const bool withinDatum = plan.Source.Reference == plan.Target.Reference;
         if (withinDatum) conversion.Transformation.Kind = TransformationKind::None;
         const Transformer transformer(conversion);
         LayerPipeline pipeline(job, transformer, *plan.Layer, *layer, *out, std::move(fieldMap),

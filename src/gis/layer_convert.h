@@ -29,8 +29,10 @@ struct LayerJob {
     std::optional<double> CentralMeridian;        // as given; otherwise the layer's CRS or 121
     std::optional<double> TargetCentralMeridian;  // as given; otherwise the source's
     bool GridOutput = true;
-    double DX = -752, DY = -358, DZ = -179;  // the shift of -s, or the default
-    bool ShiftGiven = false;                 // -s: a layer's own TOWGS84 must agree with it
+    // The shift of -s, or the default.
+    double DX = kGrs67Facts.DefaultShift[0], DY = kGrs67Facts.DefaultShift[1],
+           DZ = kGrs67Facts.DefaultShift[2];
+    bool ShiftGiven = false;  // -s: a layer's own TOWGS84 must agree with it
     // --method plane4 or --transform, in place of the shift: checked against each layer.
     std::optional<DatumTransformation> Given;
     std::string GivenName;  // "--method plane4", "PARAMS (helmert7)"

@@ -21,7 +21,7 @@ namespace {
 std::string CrsText(OGRLayer& layer) {
     const OGRSpatialReference* srs = layer.GetSpatialRef();
     if (!srs) return "(none)";
-    if (const std::optional<kestrome::gis::CrsSpec> spec = kestrome::gis::Recognize(*srs))
+    if (const std::optional<kestrome::Crs> spec = kestrome::gis::Recognize(*srs))
         return kestrome::gis::Describe(*spec);
     const char* name = srs->GetName();
     return name && *name ? name : "(unknown)";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "geodesy/bounds.h"
 #include "geodesy/errors.h"
@@ -27,10 +28,17 @@ std::string Lower(std::string_view s) {
 
 Datum ParseDatum(std::string_view text) {
     const std::string name = Lower(text);
-    if (name == "wgs84") return Datum::Wgs84;
-    if (name == "grs67" || name == "twd67") return Datum::Grs67;
-    if (name == "twd97") return Datum::Twd97;
-    throw UsageError("unknown datum '" + std::string(text) + "' (wgs84, grs67, twd67 or twd97)");
+    std::vector<const char*> words;  // each datum's name, then its alias
+    for (const Datum d : kDatums) {
+        const DatumFacts& f = FactsOf(d);
+        if (name == f.Name || (f.Alias && name == f.Alias)) return d;
+        words.push_back(f.Name);
+        if (f.Alias) words.push_back(f.Alias);
+    }
+    std::string known;
+    for (size_t i = 0; i < words.size(); ++i)
+        known += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+    throw UsageError("unknown datum '" + std::string(text) + "' (" + known + ")");
 }
 
 Form ParseFormat(const std::string& option, std::string_view text) {

@@ -22,7 +22,8 @@ struct Options {
     double CentralMeridian = 121.0;        // the source grid's, and the target's by default
     double TargetCentralMeridian = 121.0;  // the target grid's: --target-meridian or TO's code
     bool TargetMeridianChosen = false;     // --target-meridian given
-    double DX = -752.0, DY = -358.0, DZ = -179.0;
+    double DX = kGrs67Facts.DefaultShift[0], DY = kGrs67Facts.DefaultShift[1],
+           DZ = kGrs67Facts.DefaultShift[2];
     bool ShiftGiven = false;
     bool Plane4 = false;        // --method plane4: the published plane formula, not the chain
     std::string TransformFile;  // --transform PARAMS

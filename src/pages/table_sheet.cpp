@@ -226,8 +226,12 @@ void TablePage::BuildControls() {
         TableToCombo->addItem(text, code);
     }
     TableFromCombo->addItem(QStringLiteral("auto (依各圖層的坐標系統)"), QStringLiteral("auto"));
-    SelectData(TableFromCombo, QStringLiteral("EPSG:3828"));
-    SelectData(TableToCombo, QStringLiteral("EPSG:3826"));
+    // TWD67 to TWD97, TM2 zone 121.
+    const auto tm2Code = [](Datum d) {
+        return QStringLiteral("EPSG:%1").arg(FindEpsgSystem(d, Form::Tm2, 121)->Code);
+    };
+    SelectData(TableFromCombo, tm2Code(Datum::Grs67));
+    SelectData(TableToCombo, tm2Code(Datum::Twd97));
     addRow(QStringLiteral("從(&F):"), TableFromCombo);
     addRow(QStringLiteral("到(&T):"), TableToCombo);
 
@@ -655,9 +659,7 @@ QStringList TablePage::CommandArguments() const {
     if (!layers && TableZoneColumnCombo->currentData().toInt() >= 0) {
         for (QString& system : args) {
             const std::optional<EpsgSystem> s = FindEpsgSystem(system.toStdString());
-            if (s && s->Form == Form::Tm2)
-                system =
-                    s->Datum == Datum::Grs67 ? QStringLiteral("twd67") : QStringLiteral("twd97");
+            if (s && s->Form == Form::Tm2) system = QString::fromLatin1(LabelWord(s->Datum));
         }
     }
     if (!layers && model_->columnCount() > 0) {
@@ -721,9 +723,10 @@ QStringList TablePage::CommandArguments() const {
             FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
         const std::optional<EpsgSystem> to =
             FindEpsgSystem(TableToCombo->currentData().toString().toStdString());
-        const bool shiftUsed = !from || !to ||
-                               (from->Datum != to->Datum &&
-                                (from->Datum == Datum::Grs67 || to->Datum == Datum::Grs67));
+        const auto linkedByShift = [](Datum d) { return FactsOf(d).Link == FrameLink::Shift; };
+        const bool shiftUsed =
+            !from || !to ||
+            (from->Datum != to->Datum && (linkedByShift(from->Datum) || linkedByShift(to->Datum)));
         if (shiftUsed && (bar.DX != defaults.DX || bar.DY != defaults.DY || bar.DZ != defaults.DZ))
             args << QStringLiteral("-s")
                  << NumberText(bar.DX) + u',' + NumberText(bar.DY) + u',' + NumberText(bar.DZ);

@@ -21,15 +21,42 @@ struct EpsgSystem {
     const char* Name;        // as EPSG names it
 };
 
-inline constexpr std::array<EpsgSystem, 7> kEpsgSystems{{
-    {3821, Datum::Grs67, Form::LonLat, 0, "TWD67"},
-    {3828, Datum::Grs67, Form::Tm2, 121, "TWD67 / TM2 zone 121"},
-    {3827, Datum::Grs67, Form::Tm2, 119, "TWD67 / TM2 zone 119"},
-    {3824, Datum::Twd97, Form::LonLat, 0, "TWD97"},
-    {3826, Datum::Twd97, Form::Tm2, 121, "TWD97 / TM2 zone 121"},
-    {3825, Datum::Twd97, Form::Tm2, 119, "TWD97 / TM2 zone 119"},
-    {4326, Datum::Wgs84, Form::LonLat, 0, "WGS 84"},
-}};
+// The datums in the order the table lists them: each datum's longitude/latitude code, then its
+// TM2 zones' (geodesy/datum_registry.h).
+inline constexpr std::array<Datum, 3> kEpsgTableDatums{Datum::Grs67, Datum::Twd97, Datum::Wgs84};
+constexpr bool EveryDatumInEpsgTable() {
+    for (Datum d : kDatums) {
+        int found = 0;
+        for (Datum listed : kEpsgTableDatums) found += listed == d;
+        if (found != 1) return false;
+    }
+    return kEpsgTableDatums.size() == kDatums.size();
+}
+static_assert(EveryDatumInEpsgTable(), "every datum's codes are listed once");
+
+constexpr size_t EpsgSystemCount() {
+    size_t count = 0;
+    for (Datum d : kEpsgTableDatums) {
+        ++count;
+        for (const Tm2ZoneCode& z : FactsOf(d).Tm2Zones) count += z.Epsg != 0;
+    }
+    return count;
+}
+
+constexpr std::array<EpsgSystem, EpsgSystemCount()> MakeEpsgSystems() {
+    std::array<EpsgSystem, EpsgSystemCount()> table{};
+    size_t i = 0;
+    for (Datum d : kEpsgTableDatums) {
+        const DatumFacts& f = FactsOf(d);
+        table[i++] = {f.GeographicEpsg, d, Form::LonLat, 0, f.GeographicEpsgName};
+        for (const Tm2ZoneCode& z : f.Tm2Zones)
+            if (z.Epsg != 0) table[i++] = {z.Epsg, d, Form::Tm2, z.CentralMeridian, z.EpsgName};
+    }
+    return table;
+}
+
+// The table: 3821 (TWD67), 3828 (TWD67 / TM2 zone 121), 3827, 3824, 3826, 3825, 4326.
+inline constexpr std::array<EpsgSystem, EpsgSystemCount()> kEpsgSystems = MakeEpsgSystems();
 
 std::span<const EpsgSystem> EpsgSystems();
 

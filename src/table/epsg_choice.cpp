@@ -13,17 +13,7 @@ std::string MeridianText(double value) {
     return s;
 }
 
-const char* DatumName(Datum d) {
-    switch (d) {
-        case Datum::Wgs84:
-            return "wgs84";
-        case Datum::Grs67:
-            return "grs67";
-        case Datum::Twd97:
-            return "twd97";
-    }
-    return "";
-}
+const char* DatumName(Datum d) { return FactsOf(d).Name; }
 
 }  // namespace
 

@@ -18,15 +18,9 @@ const ConversionChain Wgs84WithinDatumChain{
     "WGS84 within datum", Datum::Wgs84, Datum::Wgs84, nullptr, nullptr, nullptr, AsGiven};
 
 GeocentricEllipsoid GeocentricEllipsoidOf(Datum datum) {
-    switch (datum) {
-        case Datum::Wgs84:
-            return {6378137, static_cast<double>(EccentricitySquared(Wgs84Ellipsoid))};
-        case Datum::Twd97:
-            return {6378137, static_cast<double>(EccentricitySquared(Grs80Ellipsoid))};
-        case Datum::Grs67:
-            return {6378160, static_cast<double>(Grs67CartesianE2)};
-    }
-    throw Error("no geocentric frame for this datum");
+    // The shape of the chains' own Cartesian step, so that X, Y, Z agree with theirs.
+    const CartesianShape shape = CartesianShapeOf(datum);
+    return {static_cast<double>(shape.a), static_cast<double>(shape.e2)};
 }
 
 FormConversion::FormConversion(const ConversionChain& chain, const Conversion& c, int precision)

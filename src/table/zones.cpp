@@ -28,9 +28,17 @@ namespace {
 
 bool Tm2OutsideZoneByChain(Datum datum, Extended easting, Extended northing,
                            double centralMeridian) {
-    const GeographicPoint g = datum == Datum::Grs67
-                                  ? Grs67Tm2ToGeographic(easting, northing, centralMeridian)
-                                  : Grs80Tm2ToGeographic(easting, northing, centralMeridian);
+    GeographicPoint g{};
+    switch (datum) {
+        case Datum::Grs67:
+            g = Grs67Tm2ToGeographic(easting, northing, centralMeridian);
+            break;
+        case Datum::Twd97:
+            g = Grs80Tm2ToGeographic(easting, northing, centralMeridian);
+            break;
+        case Datum::Wgs84:
+            return false;  // no grid: nothing lies outside a zone
+    }
     return OutsideZone(g.Longitude, centralMeridian);
 }
 
