@@ -16,12 +16,12 @@ namespace kestrome {
 struct EpsgSystem {
     int Code;
     kestrome::Datum Datum;
-    kestrome::Form Form;     // TM2 easting/northing or longitude/latitude in degrees
-    double CentralMeridian;  // degrees; 0 for longitude/latitude
+    kestrome::Form Form;     // TM2, longitude/latitude in degrees, UTM or geocentric X, Y, Z
+    double CentralMeridian;  // degrees for TM2; the zone for UTM; 0 for the others
     const char* Name;        // as EPSG names it
 };
 
-inline constexpr std::array<EpsgSystem, 7> kEpsgSystems{{
+inline constexpr std::array<EpsgSystem, 11> kEpsgSystems{{
     {3821, Datum::Grs67, Form::LonLat, 0, "TWD67"},
     {3828, Datum::Grs67, Form::Tm2, 121, "TWD67 / TM2 zone 121"},
     {3827, Datum::Grs67, Form::Tm2, 119, "TWD67 / TM2 zone 119"},
@@ -29,6 +29,10 @@ inline constexpr std::array<EpsgSystem, 7> kEpsgSystems{{
     {3826, Datum::Twd97, Form::Tm2, 121, "TWD97 / TM2 zone 121"},
     {3825, Datum::Twd97, Form::Tm2, 119, "TWD97 / TM2 zone 119"},
     {4326, Datum::Wgs84, Form::LonLat, 0, "WGS 84"},
+    {32650, Datum::Wgs84, Form::Utm, 50, "WGS 84 / UTM zone 50N"},
+    {32651, Datum::Wgs84, Form::Utm, 51, "WGS 84 / UTM zone 51N"},
+    {4978, Datum::Wgs84, Form::Xyz, 0, "WGS 84 (geocentric)"},
+    {3822, Datum::Twd97, Form::Xyz, 0, "TWD97 (geocentric)"},
 }};
 
 std::span<const EpsgSystem> EpsgSystems();
@@ -84,15 +88,16 @@ std::optional<EpsgSystem> FindEpsgSystem(std::string_view text);
 // "EPSG:3826 (TWD97 / TM2 zone 121)"
 std::string DescribeEpsg(const EpsgSystem& system);
 
-// The system of a datum in a form (TM2 about a meridian, or longitude/latitude); nullptr for a
-// TM2 grid on a meridian without a code.
+// The system of a datum in a form (TM2 about a meridian, UTM in a zone, longitude/latitude or
+// X, Y, Z); nullptr for a grid or zone without a code.
 const EpsgSystem* FindEpsgSystem(Datum datum, Form form, double centralMeridian);
 
 // The central meridians of the TM2 zones the codes name, lowest first, and as text: "119 or 121".
 std::vector<double> Tm2Zones();
 std::string Tm2ZonesText();
 
-// The codes for the help, a datum to a line: "  EPSG:3821 TWD67 lonlat       EPSG:3828 ...".
+// The codes for the help, a datum to a line, its UTM and X, Y, Z on another:
+// "  EPSG:3821 TWD67 lonlat       EPSG:3828 ...".
 std::string EpsgHelpLines();
 
 }  // namespace kestrome

@@ -663,7 +663,9 @@ TEST_F(CliTest, HelpAndVersion) {
             "FROM and TO may also be EPSG codes:\n"
             "  EPSG:3821 TWD67 lonlat       EPSG:3828 TWD67 TM2 121    EPSG:3827 TWD67 TM2 119\n"
             "  EPSG:3824 TWD97 lonlat       EPSG:3826 TWD97 TM2 121    EPSG:3825 TWD97 TM2 119\n"
-            "  EPSG:4326 WGS84 lonlat\n"),
+            "  EPSG:4326 WGS84 lonlat\n"
+            "  EPSG:32650 WGS84 UTM 50N     EPSG:32651 WGS84 UTM 51N   EPSG:4978 WGS84 xyz\n"
+            "  EPSG:3822 TWD97 xyz\n"),
         std::string::npos);
     Result version = Run({"wgs84", "--version"});
     EXPECT_EQ(version.Status, 0);
