@@ -73,14 +73,7 @@ int RunDescribe(const std::vector<std::string>& args) {
         const Transformer transformer = PrepareConversion(o);
         for (const std::string& warning : o.Warnings)
             std::fprintf(stderr, "kestrome-convert describe: warning: %s\n", warning.c_str());
-        // UTM and X, Y, Z: the CentralMeridian of a UTM system is its zone.
-        Conversion described = transformer.Value();
-        if (IsOuterForm(o.Input)) described.Source.Form = o.Input;
-        if (IsOuterForm(o.Target)) described.Target.Form = o.Target;
-        if (o.Input == Form::Utm) described.Source.CentralMeridian = o.UtmZone;
-        if (o.Target == Form::Utm)
-            described.Target.CentralMeridian = o.Input == Form::Utm ? 0 : o.UtmZone;
-        const std::string text = DescribeConversion(described, *form);
+        const std::string text = DescribeConversion(transformer.Value(), *form);
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 2;
     } catch (const UsageError& e) {

@@ -38,7 +38,17 @@ Conversion ConversionOf(const Options& o) {
     c.Source.CentralMeridian = o.CentralMeridian;
     c.Target.CentralMeridian = o.TargetCentralMeridian;
     c.Transformation.Shift = {o.DX, o.DY, o.DZ};
-    return ConversionBetween(o.From, o.Input == InputFormat::Tm2, o.To, o.GridOutput, c);
+    c = ConversionBetween(o.From, o.Input == InputFormat::Tm2, o.To, o.GridOutput, c);
+    // UTM and X, Y, Z: a UTM system's CentralMeridian is its zone; a UTM source's -m is its own,
+    // so a UTM target's comes from TO's code or else from each point's longitude.
+    if (IsOuterForm(o.Input)) c.Source.Form = o.Input;
+    if (IsOuterForm(o.Target)) c.Target.Form = o.Target;
+    if (o.Input == Form::Utm) c.Source.CentralMeridian = o.UtmZone;
+    if (o.Target == Form::Utm)
+        c.Target.CentralMeridian = o.TargetUtmZone        ? o.TargetUtmZone
+                                   : o.Input == Form::Utm ? 0
+                                                          : o.UtmZone;
+    return c;
 }
 
 }  // namespace

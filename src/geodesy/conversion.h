@@ -12,19 +12,20 @@ namespace kestrome {
 
 // How a coordinate system writes a point: TM2 easting/northing, longitude/latitude in degrees,
 // UTM easting/northing (WGS84 only) or geocentric X, Y, Z. Also the input form the command line
-// and the pages read; the chains themselves read and write TM2 and longitude/latitude, and
-// FormConversion (table/form_conversion.h) takes UTM and X, Y, Z to and from longitude/latitude.
+// and the pages read; the chains themselves read and write TM2 and longitude/latitude, and the
+// Transformer (geodesy/transformer.h) takes UTM and X, Y, Z to and from longitude/latitude.
 enum class Form { Tm2, LonLat, Utm, Xyz };
 using InputFormat = Form;
 inline bool IsFiniteInput(Form) { return true; }
 // Whether a form is one the chains do not read or write themselves.
 constexpr bool IsOuterForm(Form form) { return form == Form::Utm || form == Form::Xyz; }
 
-// A datum with TM2 about a central meridian, or with longitude and latitude.
+// A datum with TM2 about a central meridian, longitude and latitude, UTM or X, Y, Z.
 struct Crs {
     Datum Reference = Datum::Twd97;
     kestrome::Form Form = kestrome::Form::Tm2;
-    double CentralMeridian = 121.0;  // degrees; the TM2 grid's, also for longitude/latitude
+    double CentralMeridian = 121.0;  // degrees; the TM2 grid's, also for longitude/latitude;
+                                     // UTM: the zone (0: each point's by its longitude)
 };
 
 // The three-parameter shift between the GRS67 and WGS84 frames: WGS84 X = GRS67 X + DX.

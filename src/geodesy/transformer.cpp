@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "geodesy/ellipsoid.h"
 #include "geodesy/errors.h"
 #include "geodesy/frame_transformation.h"
 #include "geodesy/plane_formula.h"
@@ -9,6 +10,29 @@
 #include "text/number_text.h"
 
 namespace kestrome {
+namespace {
+
+GeographicPoint AsGiven(const Conversion&, Extended first, Extended second, InputFormat) {
+    return {first, second};
+}
+
+// Within WGS84: longitude and latitude as given.
+const ConversionChain Wgs84WithinDatumChain{
+    "WGS84 within datum", Datum::Wgs84, Datum::Wgs84, nullptr, nullptr, nullptr, AsGiven};
+
+}  // namespace
+
+GeocentricEllipsoid GeocentricEllipsoidOf(Datum datum) {
+    switch (datum) {
+        case Datum::Wgs84:
+            return {6378137, static_cast<double>(EccentricitySquared(Wgs84Ellipsoid))};
+        case Datum::Twd97:
+            return {6378137, static_cast<double>(EccentricitySquared(Grs80Ellipsoid))};
+        case Datum::Grs67:
+            return {6378160, static_cast<double>(Grs67CartesianE2)};
+    }
+    throw Error("no geocentric frame for this datum");
+}
 
 Conversion ConversionBetween(Datum source, bool sourceGrid, Datum target, bool targetGrid,
                              Conversion base) {
@@ -28,9 +52,11 @@ Transformer::Transformer(const Conversion& conversion) : value_(conversion) {
     // A fitted frame transformation replaces the shift's stages; within one datum there is none.
     const bool frame = kind == TransformationKind::Frame && source != target;
     chain_ = frame ? FrameTransformationChain(source, target) : FindChain(source, target);
-    // The estimates are bounded for the shift's and the within-datum chains only.
-    usesEstimates_ =
-        chain_ && (kind == TransformationKind::Shift || kind == TransformationKind::None);
+    if (!chain_ && HasOuterForm()) chain_ = &Wgs84WithinDatumChain;
+    // The estimates are bounded for the shift's and the within-datum chains only, in their own
+    // forms.
+    usesEstimates_ = chain_ && !HasOuterForm() &&
+                     (kind == TransformationKind::Shift || kind == TransformationKind::None);
 }
 
 Transformer::Transformer(const Conversion& conversion, const ConversionChain& chain)
@@ -51,7 +77,8 @@ bool Transformer::RunsGridStage() const {
 
 Transformer Transformer::About(double centralMeridian) const {
     Transformer t = *this;
-    t.value_.Source.CentralMeridian = t.value_.Target.CentralMeridian = centralMeridian;
+    for (Crs* side : {&t.value_.Source, &t.value_.Target})
+        if (side->Form != Form::Utm) side->CentralMeridian = centralMeridian;
     return t;
 }
 
@@ -96,6 +123,14 @@ TransformedPoint Transformer::Point(Extended first, Extended second, Extended he
         out.Place = p.Place;
         return out;
     }
+    if (HasOuterForm()) {
+        double values[3] = {};
+        FormValues(first, second, height, values, out.Place);
+        out.First = values[0];
+        out.Second = values[1];
+        out.Third = values[2];
+        return out;
+    }
     out.Place = TargetGeographic(first, second, height);
     out.First = out.Place.Longitude;
     out.Second = out.Place.Latitude;
@@ -107,6 +142,63 @@ TransformedPoint Transformer::Point(Extended first, Extended second, Extended he
         }
     }
     return out;
+}
+
+int Transformer::FormValues(Extended first, Extended second, Extended height, double values[3],
+                            GeographicPoint& place) const {
+    const Crs& source = value_.Source;
+    const Crs& target = value_.Target;
+    // The source as the chain reads it: longitude and latitude for an outer form.
+    Extended a = first, b = second, h = height;
+    if (source.Form == Form::Utm) {
+        const GeographicPoint g = UtmInverse(static_cast<int>(source.CentralMeridian),
+                                             NarrowToDouble(first), NarrowToDouble(second));
+        a = g.Longitude, b = g.Latitude;
+    } else if (source.Form == Form::Xyz) {
+        const GeodeticPoint g = GeocentricToGeodetic(
+            GeocentricEllipsoidOf(source.Reference),
+            {NarrowToDouble(first), NarrowToDouble(second), NarrowToDouble(height)});
+        a = g.Longitude, b = g.Latitude, h = g.Height;
+    }
+    CartesianTriple reported{};
+    place = chain_->TargetGeographic(value_, a, b, h, input_, &reported);
+    const double lon = NarrowToDouble(place.Longitude), lat = NarrowToDouble(place.Latitude);
+    switch (target.Form) {
+        case Form::Utm: {
+            const int zone = target.CentralMeridian != 0 ? static_cast<int>(target.CentralMeridian)
+                                                         : UtmZoneOf(lon);
+            const PlanePoint p = UtmForward(zone, lon, lat);
+            values[0] = p.Easting, values[1] = p.Northing;
+            return 2;
+        }
+        case Form::Xyz: {
+            if (chain_->HasCartesian()) {
+                // The chain's own Cartesian triple, in the target's frame: the chains between
+                // GRS67 and WGS84 report theirs before the shift, which their next stage applies.
+                const ShiftParameters& shift = value_.Transformation.Shift;
+                if (chain_->Source == Datum::Grs67 && chain_->Target == Datum::Wgs84)
+                    reported = Grs67CartesianToWgs84(shift, reported);
+                else if (chain_->Source == Datum::Wgs84 && chain_->Target == Datum::Grs67)
+                    reported = Wgs84CartesianToGrs67(shift, reported);
+                values[0] = NarrowToDouble(reported.X), values[1] = NarrowToDouble(reported.Y);
+                values[2] = NarrowToDouble(reported.Z);
+            } else {
+                const GeocentricPoint p = GeodeticToGeocentric(
+                    GeocentricEllipsoidOf(target.Reference), {lon, lat, NarrowToDouble(h)});
+                values[0] = p.X, values[1] = p.Y, values[2] = p.Z;
+            }
+            return 3;
+        }
+        case Form::Tm2: {
+            const GridPoint g = chain_->GridStage(value_, place);
+            values[0] = NarrowToDouble(g.Easting), values[1] = NarrowToDouble(g.Northing);
+            return 2;
+        }
+        case Form::LonLat:
+            values[0] = lon, values[1] = lat;
+            return 2;
+    }
+    return 0;
 }
 
 namespace {
@@ -124,6 +216,10 @@ double SeventeenDigitDouble(Extended value) {
 
 size_t Transformer::Transform(size_t count, double* x, double* y, const double* z,
                               std::string& fault, std::string& warning) const {
+    if (value_.Target.Form == Form::Xyz && count > 0) {
+        fault = "X, Y, Z has three values: write it as lines or table columns";
+        return 0;
+    }
     for (size_t i = 0; i < count; ++i) {
         try {
             TransformedPoint p = Point(x[i], y[i], z ? static_cast<Extended>(z[i]) : 0);

@@ -14,14 +14,15 @@
 #include "geodesy/chains.h"
 #include "geodesy/estimates.h"
 #include "geodesy/lanes.h"
+#include "geodesy/transverse_mercator.h"
 
 namespace kestrome {
 
-// One point's result as numbers: the two values a line writes (TM2, else longitude and
-// latitude) and the target's longitude and latitude. A plane transformation's values are the
-// 64-bit values its lines write.
+// One point's result as numbers: the two values a line writes (TM2, UTM, else longitude and
+// latitude; X, Y, Z has a third) and the target's longitude and latitude. A plane
+// transformation's values are the 64-bit values its lines write.
 struct TransformedPoint {
-    Extended First = 0, Second = 0;
+    Extended First = 0, Second = 0, Third = 0;
     GeographicPoint Place{};
     std::string Warning;  // about this point (the published plane formula off its island)
 };
@@ -38,10 +39,17 @@ class Transformer {
     Datum Source() const { return value_.Source.Reference; }
     Datum Target() const { return value_.Target.Reference; }
     // The chain that runs a point, or for a plane transformation the chain between its datums,
-    // whose digits its lines keep; nullptr only for WGS84 to WGS84.
+    // whose digits its lines keep; within WGS84 (UTM or X, Y, Z on a side) one with no stage
+    // but the longitude and latitude given; nullptr only for WGS84 to WGS84 in the chains' forms.
     const ConversionChain* Chain() const { return chain_; }
-    // What a GRS67 or TWD97 source holds; longitude and latitude for WGS84.
+    // What the chain reads: TM2 for a GRS67 or TWD97 TM2 source, else longitude and latitude
+    // (to which a UTM or X, Y, Z source is taken first).
     InputFormat Input() const { return input_; }
+    // Whether a side is UTM or X, Y, Z: forms the chains reach through longitude and latitude,
+    // whose points go through FormValues.
+    bool HasOuterForm() const {
+        return IsOuterForm(value_.Source.Form) || IsOuterForm(value_.Target.Form);
+    }
     bool IsPlane() const { return value_.Transformation.Kind == TransformationKind::Plane; }
     // Whether the 64-bit estimates may stand in for the chain: for the chains they were made for,
     // with the three-parameter shift or within one datum; never around a fitted frame
@@ -53,7 +61,8 @@ class Transformer {
     // TWD97 always (whose pages run the whole chain, so that a grid fault is reported alike).
     bool RunsGridStage() const;
 
-    // The same conversion with both grids about `centralMeridian` (a table's zone column).
+    // The same conversion with both grids about `centralMeridian` (a table's zone column); a
+    // UTM side keeps its zone.
     Transformer About(double centralMeridian) const;
 
     // The stages, each run alone, as the single-point pages show them one after another.
@@ -77,10 +86,19 @@ class Transformer {
     TransformedPoint Point(Extended first, Extended second, Extended height) const {
         return Point(first, second, height, value_.Target.CentralMeridian);
     }
+    // One point with UTM or X, Y, Z on a side: the source taken to longitude and latitude (and
+    // the height), the chain run from there, and the target written in its form (TM2 by the
+    // chain's grid stage, UTM by UtmForward, X, Y, Z as the chain's own Cartesian triple between
+    // datums). The target's values in `values` (three for X, Y, Z, else two; returns how many)
+    // and its longitude and latitude in `place`. Throws kestrome::Error for a fault.
+    int FormValues(Extended first, Extended second, Extended height, double values[3],
+                   GeographicPoint& place) const;
+
     // `count` points in place: x and y in, the 64-bit values that 17 written digits give out
     // (what plain mode writes with -p 17); z is the height, or nullptr for 0, and is left as it
     // is. Returns the number converted before the first that faults, whose message goes to
-    // `fault`; the first warning goes to `warning` if that is empty.
+    // `fault`; the first warning goes to `warning` if that is empty. An X, Y, Z target, whose
+    // three values do not fit, faults at the first point.
     size_t Transform(size_t count, double* x, double* y, const double* z, std::string& fault,
                      std::string& warning) const;
 
@@ -99,6 +117,10 @@ class Transformer {
     InputFormat input_ = InputFormat::Tm2;
     bool usesEstimates_ = false;
 };
+
+// The ellipsoid of a datum's Cartesian frame as the geocentric form takes it (for GRS67 that of
+// the engine's geodetic-Cartesian step).
+GeocentricEllipsoid GeocentricEllipsoidOf(Datum datum);
 
 // A conversion from `source` to `target` with the given forms (TM2 or longitude/latitude; WGS84
 // has longitude and latitude only), built on `base` for its meridians and transformation;

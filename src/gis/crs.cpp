@@ -13,7 +13,7 @@
 namespace kestrome::gis {
 namespace {
 
-// The EPSG codes of the seven systems: the one table of them (table/epsg.h).
+// The EPSG codes of the systems: the one table of them (table/epsg.h).
 const EpsgSystem* FindEpsg(const Crs& spec) {
     return FindEpsgSystem(spec.Reference, spec.Form, spec.CentralMeridian);
 }
@@ -54,8 +54,10 @@ std::optional<Crs> Recognize(const OGRSpatialReference& srs) {
     const char* code = srs.GetAuthorityCode(nullptr);
     if (authority && code && Upper(authority) == "EPSG") {
         const int value = std::atoi(code);
+        // UTM and X, Y, Z are forms of point files and tables, not of layers.
         for (const EpsgSystem& e : EpsgSystems())
-            if (e.Code == value) return Crs{e.Datum, e.Form, e.CentralMeridian};
+            if (e.Code == value && !IsOuterForm(e.Form))
+                return Crs{e.Datum, e.Form, e.CentralMeridian};
     }
     if (authority && code && Upper(authority) == "OGC" && Upper(code) == "CRS84")
         return Crs{Datum::Wgs84, Form::LonLat, 0};

@@ -17,7 +17,6 @@
 #include "jobs/stream_convert.h"
 #include "jobs/table_convert.h"
 #include "platform/files.h"
-#include "table/form_conversion.h"
 #include "text/atomic_output.h"
 
 namespace kestrome::jobs {
@@ -105,32 +104,13 @@ int RunFileJob(Options options, JobContext& context) {
         }
     }
 
-    // UTM or X, Y, Z on a side: every line through FormConversion, which runs the chain from and
-    // to longitude and latitude.
-    std::unique_ptr<FormConversion> outerForms;
-    if (IsOuterForm(options.Input) || IsOuterForm(options.Target)) {
-        const ConversionChain& chain =
-            transformer.Chain() ? *transformer.Chain() : Wgs84WithinDatumChain;
-        Conversion c = transformer.Value();
-        c.Source.Form = options.Input;
-        c.Target.Form = options.Target;
-        if (c.Source.Form == Form::Utm) c.Source.CentralMeridian = options.UtmZone;
-        // A UTM source's -m is its own zone: the target's comes from each point's longitude.
-        if (c.Target.Form == Form::Utm)
-            c.Target.CentralMeridian = options.Input == Form::Utm ? 0 : options.UtmZone;
-        outerForms = std::make_unique<FormConversion>(chain, c, options.Precision);
-        Conversion lines = transformer.Value();
-        lines.Source.Form = lines.Target.Form = Form::LonLat;
-        transformer = Transformer(lines, chain);
-    }
     PointFormat format;
     format.Batch = BatchSettings{transformer, options.Precision};
     format.LatitudeFirst = options.Table.LatitudeFirst;
     format.Angles = options.Table.Angles;
     format.AutoZone = options.Table.AutoZone;
     format.TargetZoneChosen = options.TargetMeridianChosen;
-    const auto lines =
-        std::make_shared<const LineConverter>(format, options.Stages, outerForms.get());
+    const auto lines = std::make_shared<const LineConverter>(format, options.Stages);
     const TableFileReader tables(options, format);
     const bool tableMode = !options.Table.Columns.empty();
     // Every table is checked before anything is written: a file that lacks a named column leaves

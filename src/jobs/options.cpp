@@ -50,42 +50,90 @@ Form ParseFormat(const std::string& option, std::string_view text) {
     throw UsageError(option + ": '" + std::string(text) + "' is none of tm2, lonlat, utm, xyz");
 }
 
-// UTM and X, Y, Z: the UTM zone (-m 50 or 51, or their meridians 117 and 123; a UTM target
-// without -m takes each point's zone from its longitude) and what these forms leave out.
-void CheckOuterForms(Options& o, std::optional<double> meridian, bool sourceZoneFixed,
+const char* FormWord(Form form) {
+    switch (form) {
+        case Form::Tm2:
+            return "tm2";
+        case Form::LonLat:
+            return "lonlat";
+        case Form::Utm:
+            return "utm";
+        case Form::Xyz:
+            return "xyz";
+    }
+    return "";
+}
+
+// The UTM zone -m gives: 50 or 51, or their meridians 117 and 123.
+int UtmZoneOfMeridian(double m) {
+    const int zone = m == kWestUtmZone || m == UtmCentralMeridian(kWestUtmZone)   ? kWestUtmZone
+                     : m == kEastUtmZone || m == UtmCentralMeridian(kEastUtmZone) ? kEastUtmZone
+                                                                                  : 0;
+    if (zone == 0)
+        throw UsageError("-m: UTM zone 50 or 51 (central meridian 117 or 123), not " +
+                         FloatToStr(m));
+    return zone;
+}
+
+// UTM and X, Y, Z: the UTM zone (-m 50 or 51, or their meridians 117 and 123, or a UTM code's;
+// a UTM target without either takes each point's zone from its longitude) and what these forms
+// leave out.
+void CheckOuterForms(Options& o, const SystemChoice& systems, bool sourceZoneFixed,
                      bool targetZoneFixed) {
     for (const auto& [form, datum, option] :
          {std::tuple{o.Input, o.From, "-i"}, std::tuple{o.Target, o.To, "-t"}})
         if (form == Form::Utm && datum != Datum::Wgs84)
             throw UsageError(std::string(option) +
                              " utm: UTM zones 50N and 51N are on WGS84, not " + DatumLabel(datum));
+    const std::optional<double> meridian = systems.CentralMeridian;
     if (o.Input == Form::Utm || o.Target == Form::Utm) {
         if (o.Table.AutoZone)
             throw UsageError(
                 "-m auto chooses a TM2 zone; for UTM give -m 50 or 51, or leave it "
                 "out for a UTM target");
+        // A UTM code names its zone: -m may say the same, nothing else.
+        const std::optional<EpsgSystem>& zoneCode =
+            systems.From && systems.From->Form == Form::Utm ? systems.From : systems.To;
+        const bool codeZone = zoneCode && zoneCode->Form == Form::Utm;
         if (meridian) {
-            const double m = *meridian;
-            o.UtmZone = m == kWestUtmZone || m == UtmCentralMeridian(kWestUtmZone)   ? kWestUtmZone
-                        : m == kEastUtmZone || m == UtmCentralMeridian(kEastUtmZone) ? kEastUtmZone
-                                                                                     : 0;
-            if (o.UtmZone == 0)
-                throw UsageError("-m: UTM zone 50 or 51 (central meridian 117 or 123), not " +
-                                 FloatToStr(m));
+            o.UtmZone = UtmZoneOfMeridian(*meridian);
+            if (codeZone && o.UtmZone != static_cast<int>(zoneCode->CentralMeridian))
+                throw UsageError("-m " + systems.CentralMeridianText + " contradicts " +
+                                 DescribeEpsg(*zoneCode) + ", whose zone is " +
+                                 FloatToStr(zoneCode->CentralMeridian));
             // -m was the UTM zone: a TM2 side keeps zone 121 unless its EPSG code says 119.
             if (!sourceZoneFixed) o.CentralMeridian = kEastTm2Zone;
             if (!targetZoneFixed) o.TargetCentralMeridian = kEastTm2Zone;
-        } else if (o.Input == Form::Utm) {
+        } else if (o.Input == Form::Utm && !(systems.From && systems.From->Form == Form::Utm)) {
             throw UsageError("-i utm needs the zone: -m 50 or -m 51");
         }
+        if (systems.From && systems.From->Form == Form::Utm)
+            o.UtmZone = static_cast<int>(systems.From->CentralMeridian);
+        if (systems.To && systems.To->Form == Form::Utm)
+            o.TargetUtmZone = static_cast<int>(systems.To->CentralMeridian);
     }
     if (o.From == o.To && o.Input == o.Target && o.Input != Form::Utm)
         throw UsageError(
             std::string("FROM and TO are the same datum and form: nothing to convert"));
-    if (o.Stages || !o.Table.Columns.empty() || o.Plane4 || !o.TransformFile.empty())
+    if (o.Stages || o.Plane4 || !o.TransformFile.empty())
         throw UsageError(
-            "utm and xyz convert plain lines through the chain: leave out --stages, "
-            "--columns, --method plane4 and --transform");
+            "utm and xyz convert through the chain: leave out --stages, --method plane4 and "
+            "--transform");
+    if (!o.Table.Columns.empty()) {
+        // A table's X, Y, Z are three columns, read or written in place of three.
+        if (o.Input == Form::Xyz && o.Table.Columns.size() < 3)
+            throw UsageError("-i xyz reads X, Y and Z: name three columns in --columns");
+        if (o.Target == Form::Xyz && o.Table.Columns.size() < 3 && !o.Table.Append)
+            throw UsageError(
+                "-t xyz writes X, Y and Z: name a third column (the height) in --columns, or "
+                "give --append");
+        if (!o.Table.ZoneColumn.empty())
+            throw UsageError("--zone-column is for TM2 rows, not utm or xyz");
+        if (o.Table.AutoZone)
+            throw UsageError("-m auto chooses a TM2 zone by each point: not with utm or xyz");
+    }
+    CheckTableOptions(o.Table, {.ReadsGrid = o.From != Datum::Wgs84 && o.Input == Form::Tm2,
+                                .WritesGrid = o.Target != Form::LonLat});
 }
 
 // A number as the parameter bar reads it: StrToFloat with '.', stored as a 64-bit float, within
@@ -320,6 +368,16 @@ Options ReadOptions(const std::vector<std::string>& args) {
     o.Files.assign(positional.begin() + 2, positional.end());
     systems.SourceGrid = !o.Layers.FromAuto && o.From != Datum::Wgs84 && !systems.From &&
                          inputForm.value_or(Form::Tm2) == Form::Tm2;
+    // A UTM or X, Y, Z code fixes the form of its side as -i or -t does.
+    for (const auto& [code, form, option] : {std::tuple{&systems.From, &inputForm, "-i"},
+                                             std::tuple{&systems.To, &targetForm, "-t"}}) {
+        if (!*code || !IsOuterForm((*code)->Form)) continue;
+        if (*form && **form != (*code)->Form)
+            throw UsageError(std::string(option) + " " + FormWord(**form) + " contradicts " +
+                             DescribeEpsg(**code) + ", whose values are " +
+                             FormWord((*code)->Form));
+        *form = (*code)->Form;
+    }
     const FixedMeridians fixed = ApplyEpsgSystems(systems);
     // An EPSG code fixes the form of its side as -i or -t would.
     if (!inputForm && systems.InputTm2) inputForm = *systems.InputTm2 ? Form::Tm2 : Form::LonLat;
@@ -354,8 +412,7 @@ Options ReadOptions(const std::vector<std::string>& args) {
     if (IsOuterForm(o.Input) || IsOuterForm(o.Target)) {
         if (o.Layers.FromAuto) throw UsageError("utm and xyz are for point files, not FROM auto");
         if (o.From == Datum::Wgs84 && !inputForm) o.Input = Form::LonLat;
-        CheckOuterForms(o, systems.CentralMeridian, fixed.Source.has_value(),
-                        fixed.Target.has_value());
+        CheckOuterForms(o, systems, fixed.Source.has_value(), fixed.Target.has_value());
         return o;
     }
     const bool targetGrid = o.To != Datum::Wgs84 && o.GridOutput;

@@ -18,7 +18,10 @@ struct Options {
     InputFormat Input = InputFormat::Tm2;
     bool GridOutput = true;
     Form Target = Form::Tm2;  // what to write: GridOutput's two, or UTM or X, Y, Z
-    int UtmZone = 0;          // of a UTM source or target (-m); 0: each point's by its longitude
+    // The UTM zone of a UTM source or target (-m or FROM's code; 0: each point's by its
+    // longitude), and a UTM target's when TO's code names it (0: as UtmZone says).
+    int UtmZone = 0;
+    int TargetUtmZone = 0;
     double CentralMeridian = 121.0;        // the source grid's, and the target's by default
     double TargetCentralMeridian = 121.0;  // the target grid's: --target-meridian or TO's code
     bool TargetMeridianChosen = false;     // --target-meridian given

@@ -496,7 +496,7 @@ void TablePage::Preview() {
     }
     const std::optional<EpsgSystem> from =
         FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
-    choices.Angles = from && from->Form != Form::Tm2;
+    choices.Angles = from && from->Form == Form::LonLat;
     const TablePreview p = PreviewTable(std::string_view(head.constData(), size_t(head.size())),
                                         whole, choices, kPreviewRows);
 
@@ -620,7 +620,7 @@ void TablePage::SettingsChanged() {
     const bool layers = IsLayerInput();
     const std::optional<EpsgSystem> to =
         FindEpsgSystem(TableToCombo->currentData().toString().toStdString());
-    TableAngleCombo->setEnabled(!layers && to && to->Form != Form::Tm2);
+    TableAngleCombo->setEnabled(!layers && to && to->Form == Form::LonLat);
     const bool params =
         TableTransformCombo->currentData().toString() == QLatin1String(kParamsChoice);
     TableParamsEdit->setEnabled(params);
@@ -695,7 +695,7 @@ QStringList TablePage::CommandArguments() const {
                 const std::string_view pair[] = {fa, fb};
                 const std::optional<EpsgSystem> from =
                     FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
-                headerSaid = IsHeaderRow(pair, from && from->Form != Form::Tm2);
+                headerSaid = IsHeaderRow(pair, from && from->Form == Form::LonLat);
             }
         }
         if (headerSaid)

@@ -32,7 +32,7 @@ std::string DescribeEpsg(const EpsgSystem& system) {
 const EpsgSystem* FindEpsgSystem(Datum datum, Form form, double centralMeridian) {
     for (const EpsgSystem& s : kEpsgSystems)
         if (s.Datum == datum && s.Form == form &&
-            (form != Form::Tm2 || s.CentralMeridian == centralMeridian))
+            ((form != Form::Tm2 && form != Form::Utm) || s.CentralMeridian == centralMeridian))
             return &s;
     return nullptr;
 }
@@ -96,12 +96,27 @@ std::string EpsgHelpLines() {
     size_t column = 0;
     for (size_t i = 0; i < kEpsgSystems.size(); ++i) {
         const EpsgSystem& s = kEpsgSystems[i];
-        std::string entry =
-            "EPSG:" + std::to_string(s.Code) + " " + DatumLabel(s.Datum) +
-            (s.Form == Form::Tm2 ? " TM2 " + std::to_string(static_cast<int>(s.CentralMeridian))
-                                 : std::string(" lonlat"));
+        const std::string number = std::to_string(static_cast<int>(s.CentralMeridian));
+        std::string entry = "EPSG:" + std::to_string(s.Code) + " " + DatumLabel(s.Datum);
+        switch (s.Form) {
+            case Form::Tm2:
+                entry += " TM2 " + number;
+                break;
+            case Form::LonLat:
+                entry += " lonlat";
+                break;
+            case Form::Utm:
+                entry += " UTM " + number + "N";
+                break;
+            case Form::Xyz:
+                entry += " xyz";
+                break;
+        }
         if (column == 0) text += "  ";
-        const bool lineEnds = i + 1 == kEpsgSystems.size() || kEpsgSystems[i + 1].Datum != s.Datum;
+        // UTM and X, Y, Z on lines of their own.
+        const bool lineEnds = i + 1 == kEpsgSystems.size() ||
+                              kEpsgSystems[i + 1].Datum != s.Datum ||
+                              IsOuterForm(kEpsgSystems[i + 1].Form) != IsOuterForm(s.Form);
         if (!lineEnds) entry.resize(column == 0 ? 29 : 27, ' ');
         text += entry;
         column = lineEnds ? 0 : column + 1;

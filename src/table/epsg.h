@@ -16,8 +16,8 @@ namespace kestrome {
 struct EpsgSystem {
     int Code;
     kestrome::Datum Datum;
-    kestrome::Form Form;     // TM2 easting/northing or longitude/latitude in degrees
-    double CentralMeridian;  // degrees; 0 for longitude/latitude
+    kestrome::Form Form;     // TM2, longitude/latitude in degrees, UTM or geocentric X, Y, Z
+    double CentralMeridian;  // degrees for TM2; the zone for UTM; 0 for the others
     const char* Name;        // as EPSG names it
 };
 
@@ -39,6 +39,8 @@ constexpr size_t EpsgSystemCount() {
     for (Datum d : kEpsgTableDatums) {
         ++count;
         for (const Tm2ZoneCode& z : FactsOf(d).Tm2Zones) count += z.Epsg != 0;
+        for (const UtmZoneCode& z : FactsOf(d).UtmZones) count += z.Epsg != 0;
+        count += FactsOf(d).GeocentricEpsg != 0;
     }
     return count;
 }
@@ -52,10 +54,18 @@ constexpr std::array<EpsgSystem, EpsgSystemCount()> MakeEpsgSystems() {
         for (const Tm2ZoneCode& z : f.Tm2Zones)
             if (z.Epsg != 0) table[i++] = {z.Epsg, d, Form::Tm2, z.CentralMeridian, z.EpsgName};
     }
+    // Then the forms of point files and tables only: UTM zones, and geocentric X, Y, Z.
+    for (Datum d : kEpsgTableDatums)
+        for (const UtmZoneCode& z : FactsOf(d).UtmZones)
+            if (z.Epsg != 0) table[i++] = {z.Epsg, d, Form::Utm, double(z.Zone), z.EpsgName};
+    for (Datum d : kEpsgTableDatums)
+        if (const DatumFacts& f = FactsOf(d); f.GeocentricEpsg != 0)
+            table[i++] = {f.GeocentricEpsg, d, Form::Xyz, 0, f.GeocentricEpsgName};
     return table;
 }
 
-// The table: 3821 (TWD67), 3828 (TWD67 / TM2 zone 121), 3827, 3824, 3826, 3825, 4326.
+// The table: 3821 (TWD67), 3828 (TWD67 / TM2 zone 121), 3827, 3824, 3826, 3825, 4326, then
+// 32650, 32651 (WGS 84 / UTM zone 50N, 51N), 3822 and 4978 (TWD97's and WGS 84's X, Y, Z).
 inline constexpr std::array<EpsgSystem, EpsgSystemCount()> kEpsgSystems = MakeEpsgSystems();
 
 std::span<const EpsgSystem> EpsgSystems();
@@ -111,15 +121,16 @@ std::optional<EpsgSystem> FindEpsgSystem(std::string_view text);
 // "EPSG:3826 (TWD97 / TM2 zone 121)"
 std::string DescribeEpsg(const EpsgSystem& system);
 
-// The system of a datum in a form (TM2 about a meridian, or longitude/latitude); nullptr for a
-// TM2 grid on a meridian without a code.
+// The system of a datum in a form (TM2 about a meridian, UTM in a zone, longitude/latitude or
+// X, Y, Z); nullptr for a grid or zone without a code.
 const EpsgSystem* FindEpsgSystem(Datum datum, Form form, double centralMeridian);
 
 // The central meridians of the TM2 zones the codes name, lowest first, and as text: "119 or 121".
 std::vector<double> Tm2Zones();
 std::string Tm2ZonesText();
 
-// The codes for the help, a datum to a line: "  EPSG:3821 TWD67 lonlat       EPSG:3828 ...".
+// The codes for the help, a datum to a line, its UTM and X, Y, Z on another:
+// "  EPSG:3821 TWD67 lonlat       EPSG:3828 ...".
 std::string EpsgHelpLines();
 
 }  // namespace kestrome

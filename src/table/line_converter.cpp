@@ -57,12 +57,11 @@ std::string NotTwoValues(std::string_view line, const std::string_view* items, s
 
 }  // namespace
 
-LineConverter::LineConverter(const PointFormat& format, bool stages,
-                             const PointConversion* outerForms)
+LineConverter::LineConverter(const PointFormat& format, bool stages)
     : settings_(format.Batch),
       codec_(format),
       stages_(stages),
-      replacement_(outerForms),
+      outerForms_(format.Batch.Transform.HasOuterForm()),
       notesAutoZones_(format.AutoZone && codec_.ReadsLongitudeLatitude() && codec_.WritesGrid()) {}
 
 void LineConverter::Convert(std::string_view line, std::string& out, FileChecks& checks,
@@ -78,20 +77,14 @@ void LineConverter::Convert(std::string_view line, std::string& out, FileChecks&
         throw Error("decimal commas, as in " + QuotedText(comma) +
                     ": the decimal point is '.', and a comma separates values");
     const std::string_view height = count > 2 ? items[2] : std::string_view();
-    if (replacement_ || stages_) {
+    if (outerForms_ || stages_) {
         const Extended first = StrToFloat(items[0], '.');
         const Extended second = StrToFloat(items[1], '.');
         const bool readsGrid = settings_.Transform.Input() == InputFormat::Tm2;
         const PointCheck input = readsGrid ? Tm2InputCheck(first, second) : PointCheck::None;
-        GeographicPoint target;
-        if (replacement_) {
-            std::string ignored;
-            target =
-                replacement_->Convert(first, second, height.empty() ? 0 : StrToFloat(height, '.'),
-                                      out, warning ? *warning : ignored);
-        } else {
-            target = WriteStages(first, second, height.empty() ? 0 : StrToFloat(height, '.'), out);
-        }
+        const Extended h = height.empty() ? 0 : StrToFloat(height, '.');
+        const GeographicPoint target =
+            outerForms_ ? WriteForms(first, second, h, out) : WriteStages(first, second, h, out);
         checks.Note(LineCheck(CheckPoint(input, static_cast<double>(target.Longitude),
                                          static_cast<double>(target.Latitude), ZoneFit::Fits),
                               items, count),
@@ -124,12 +117,12 @@ PointCheck LineConverter::LineCheck(PointCheck check, const std::string_view ite
 }
 
 bool LineConverter::ConvertsInGroups() const {
-    return !replacement_ && !stages_ && codec_.ConvertsInGroups();
+    return !outerForms_ && !stages_ && codec_.ConvertsInGroups();
 }
 
 bool LineConverter::ConvertGroup(const std::string_view lines[kEstimateLanes], std::string& out,
                                  FileChecks& checks, size_t firstLineNumber) const {
-    if (replacement_ || stages_) return false;
+    if (outerForms_ || stages_) return false;
     std::string_view items[kEstimateLanes][3];
     std::string quoted;
     std::string_view first[kEstimateLanes], second[kEstimateLanes], height[kEstimateLanes];
@@ -238,6 +231,23 @@ GeographicPoint LineConverter::WriteStages(Extended first, Extended second, Exte
     }
     out.append(text, end);
     return target;
+}
+
+// A point with UTM or X, Y, Z on a side: its two or three values at millimetres and 1e-9 degree
+// (a tenth of a millimetre), or -p's significant digits.
+GeographicPoint LineConverter::WriteForms(Extended first, Extended second, Extended height,
+                                          std::string& out) const {
+    double values[3];
+    GeographicPoint place;
+    const int count = settings_.Transform.FormValues(first, second, height, values, place);
+    const bool degrees = settings_.Transform.Value().Target.Form == Form::LonLat;
+    const int precision = settings_.Precision;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) out += ' ';
+        out += precision > 0 ? FloatToStrF(values[i], precision, '.')
+                             : FloatToStrF(values[i], degrees ? (i == 0 ? 12 : 11) : 10, '.');
+    }
+    return place;
 }
 
 size_t ConvertLines(const LineConverter& converter, std::string_view text, std::string& out,

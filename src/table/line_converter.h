@@ -10,21 +10,6 @@
 
 namespace kestrome {
 
-// A conversion that takes each point through forms the chain does not write (UTM, geocentric
-// X, Y, Z): it appends the result numbers, may leave a warning about the point, and returns the
-// result's longitude and latitude.
-class PointConversion {
-  public:
-    virtual ~PointConversion() = default;
-    virtual GeographicPoint Convert(Extended first, Extended second, std::string& out,
-                                    std::string& warning) const = 0;
-    // With the line's third value (0 without one), for a conversion that reads it.
-    virtual GeographicPoint Convert(Extended first, Extended second, Extended /*height*/,
-                                    std::string& out, std::string& warning) const {
-        return Convert(first, second, out, warning);
-    }
-};
-
 // One line that could not be converted, or a warning about a line that was; lines counted
 // from 1 within their file.
 using LineError = RowError;
@@ -32,9 +17,7 @@ using LineError = RowError;
 // Converts one input line (without its line end) to one output line.
 class LineConverter : public ChunkWork {
   public:
-    // `outerForms`: every point through it instead of the chain's own forms (UTM, X, Y, Z).
-    LineConverter(const PointFormat& format, bool stages,
-                  const PointConversion* outerForms = nullptr);
+    LineConverter(const PointFormat& format, bool stages);
 
     // Appends the converted text of `line` to `out` (nothing for a blank line, or one of only
     // commas and quotes). A line with text but not two values, values with decimal commas, a
@@ -55,13 +38,15 @@ class LineConverter : public ChunkWork {
   private:
     GeographicPoint WriteStages(Extended first, Extended second, Extended height,
                                 std::string& out) const;
+    GeographicPoint WriteForms(Extended first, Extended second, Extended height,
+                               std::string& out) const;
     void CheckHeader(std::string_view input, std::vector<LineError>& errors) const;
     PointCheck LineCheck(PointCheck check, const std::string_view items[3], size_t count) const;
 
     BatchSettings settings_;
     PointCodec codec_;
     bool stages_;
-    const PointConversion* replacement_;
+    bool outerForms_;      // UTM or X, Y, Z on a side: every point through Transformer::FormValues
     bool notesAutoZones_;  // -m auto writes TM2: each line's zone is counted for the warning
 };
 

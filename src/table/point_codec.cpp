@@ -49,7 +49,8 @@ PointCodec::PointCodec(PointFormat format)
       readsAngles_(format_.Batch.Transform.Input() == InputFormat::LonLat),
       writesGrid_(BatchWritesGrid(format_.Batch)),
       gridInUse_(!readsAngles_ || writesGrid_),
-      judgesTargetZone_(readsAngles_ && writesGrid_ && !format_.TargetZoneChosen) {
+      judgesTargetZone_(readsAngles_ && writesGrid_ && !format_.TargetZoneChosen),
+      outerForms_(format_.Batch.Transform.HasOuterForm()) {
     for (BatchSettings& zone : zones_) {
         zone = format_.Batch;
         zone.Transform = format_.Batch.Transform.About(&zone == zones_ ? 119.0 : 121.0);
@@ -214,8 +215,56 @@ void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const
                              FitOfPoint(p, point.OutsideZone, longitude, latitude));
 }
 
+// A point with UTM or X, Y, Z on a side: read as numbers (longitude/latitude as angles too), its
+// values written as plain lines write them (millimetres and 1e-9 degree, or -p), or with fixed
+// decimals.
+void PointCodec::ConvertForms(std::string_view first, std::string_view second,
+                              std::string_view height, ConvertedPoint& point) const {
+    const Transformer& transformer = format_.Batch.Transform;
+    const Form source = transformer.Value().Source.Form;
+    const Form target = transformer.Value().Target.Form;
+    const bool swapIn = source == Form::LonLat && format_.LatitudeFirst;
+    const std::string_view a = swapIn ? second : first, b = swapIn ? first : second;
+    const Extended x =
+        source == Form::LonLat ? ReadCoordinate(a, AngleAxis::Longitude) : ReadNumber(a);
+    const Extended y =
+        source == Form::LonLat ? ReadCoordinate(b, AngleAxis::Latitude) : ReadNumber(b);
+    if (source == Form::Xyz && height.empty()) throw Error("no Z value: X, Y, Z has three");
+    const Extended h = height.empty() ? 0 : ReadNumber(height);
+    double values[3];
+    GeographicPoint place;
+    const int count = transformer.FormValues(x, y, h, values, place);
+    const int precision = format_.Batch.Precision;
+    std::string* const texts[3] = {&point.First, &point.Second, &point.Third};
+    for (int i = 0; i < 3; ++i) {
+        std::string& out = *texts[i];
+        out.clear();
+        if (i >= count) continue;
+        if (target == Form::LonLat) {
+            const int digits = precision > 0 ? precision : i == 0 ? 12 : 11;
+            WriteCoordinate(values[i], digits, i == 0 ? AngleAxis::Longitude : AngleAxis::Latitude,
+                            out);
+        } else if (format_.Decimals >= 0) {
+            char text[128];
+            const std::to_chars_result r = std::to_chars(
+                text, text + sizeof text, values[i], std::chars_format::fixed, format_.Decimals);
+            out.append(text, r.ptr);
+        } else {
+            out = FloatToStrF(values[i], precision > 0 ? precision : 10, '.');
+        }
+    }
+    if (count == 2 && WritesNorthFirst()) std::swap(point.First, point.Second);
+    point.Warning.clear();
+    point.CentralMeridian = 0;
+    point.OutsideZone = false;
+    const PointCheck input = source == Form::Tm2 ? Tm2InputCheck(x, y) : PointCheck::None;
+    point.Check = CheckPoint(input, static_cast<double>(place.Longitude),
+                             static_cast<double>(place.Latitude), ZoneFit::Fits);
+}
+
 void PointCodec::Convert(std::string_view first, std::string_view second, std::string_view height,
                          ConvertedPoint& point, std::string_view zone) const {
+    if (outerForms_) return ConvertForms(first, second, height, point);
     ReadPoint p;
     if (!Read(zone.empty() ? format_.Batch : ZoneBatch(zone), first, second, height, p, point))
         return;
@@ -228,7 +277,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
 }
 
 bool PointCodec::ConvertsInGroups() const {
-    return WritesEstimates() && !format_.Batch.Transform.IsPlane();
+    return WritesEstimates() && !format_.Batch.Transform.IsPlane() && !outerForms_;
 }
 
 bool PointCodec::ConvertGroup(const std::string_view first[kEstimateLanes],
@@ -261,12 +310,29 @@ bool PointCodec::ConvertGroup(const std::string_view first[kEstimateLanes],
 }
 
 bool PointCodec::WritesNorthFirst() const {
+    if (outerForms_) {
+        // A longitude/latitude side keeps latitude first; X, Y, Z keeps its order.
+        const Conversion& c = format_.Batch.Transform.Value();
+        return format_.LatitudeFirst && c.Target.Form != Form::Xyz &&
+               (c.Source.Form == Form::LonLat || c.Target.Form == Form::LonLat);
+    }
     return format_.LatitudeFirst && (readsAngles_ || !writesGrid_);
+}
+
+bool PointCodec::WritesThree() const {
+    return format_.Batch.Transform.Value().Target.Form == Form::Xyz;
+}
+
+std::string PointCodec::ThirdName() const {
+    return std::string(DatumLabel(format_.Batch.Transform.Target())) + "_Z";
 }
 
 std::string PointCodec::FirstName() const {
     const std::string datum = DatumLabel(format_.Batch.Transform.Target());
     const bool north = WritesNorthFirst();
+    const Form target = format_.Batch.Transform.Value().Target.Form;
+    if (target == Form::Utm) return datum + (north ? "_UTM_N" : "_UTM_E");
+    if (target == Form::Xyz) return datum + "_X";
     if (writesGrid_) return datum + (north ? "_N" : "_E");
     return datum + (north ? "_Lat" : "_Lon");
 }
@@ -278,6 +344,9 @@ std::string PointCodec::ZoneName() const {
 std::string PointCodec::SecondName() const {
     const std::string datum = DatumLabel(format_.Batch.Transform.Target());
     const bool north = WritesNorthFirst();
+    const Form target = format_.Batch.Transform.Value().Target.Form;
+    if (target == Form::Utm) return datum + (north ? "_UTM_E" : "_UTM_N");
+    if (target == Form::Xyz) return datum + "_Y";
     if (writesGrid_) return datum + (north ? "_E" : "_N");
     return datum + (north ? "_Lon" : "_Lat");
 }

@@ -31,6 +31,7 @@ bool HasDecimalCommaForm(std::string_view text);
 
 struct ConvertedPoint {
     std::string First, Second;   // in the order of the file
+    std::string Third;           // an X, Y, Z target's Z, else empty
     double CentralMeridian = 0;  // the one the point was projected with, if any
     // The TM2 source point (for longitude/latitude input, the TM2 result) lies more than 1.5
     // degrees from its central meridian
@@ -65,6 +66,8 @@ class PointCodec {
 
     bool ReadsLongitudeLatitude() const { return readsAngles_; }
     bool WritesGrid() const { return writesGrid_; }
+    // Whether a point has three values written: an X, Y, Z target.
+    bool WritesThree() const;
     // Latitude first, read and written; a TM2 result of a latitude-first pair is written
     // northing first, so that each value takes the place of the one it comes from.
     bool WritesNorthFirst() const;
@@ -73,6 +76,8 @@ class PointCodec {
     // Names of the two written values in file order, e.g. "TWD97_E" "TWD97_N".
     std::string FirstName() const;
     std::string SecondName() const;
+    // Name of an X, Y, Z target's third value, e.g. "TWD97_Z".
+    std::string ThirdName() const;
     // Name of the written zone of a TM2 table whose rows name their zone, e.g. "TWD97_Zone".
     std::string ZoneName() const;
 
@@ -96,6 +101,8 @@ class PointCodec {
     const BatchSettings& ZoneBatch(std::string_view zone) const;
     void WritePlanePoint(const BatchSettings& batch, Extended a, Extended b, PointCheck input,
                          ConvertedPoint& point) const;
+    void ConvertForms(std::string_view first, std::string_view second, std::string_view height,
+                      ConvertedPoint& point) const;
     Extended ReadCoordinate(std::string_view text, AngleAxis axis) const;
     void WriteCoordinate(Extended value, int precision, AngleAxis axis, std::string& out) const;
 
@@ -106,6 +113,7 @@ class PointCodec {
     // The zone judged is the TM2 source's; the target's only when the source has none, since a
     // target zone other than the source's is a choice (and so is one given for the target).
     bool judgesTargetZone_;
+    bool outerForms_;         // UTM or X, Y, Z on a side (Transformer::FormValues)
     BatchSettings zones_[2];  // the conversion about 119 and about 121, for a zone column
 };
 

@@ -133,6 +133,7 @@ std::string FindTableLayout(const TableOptions& t, const std::vector<std::string
     if (header && t.Append) {
         // A file written with --append already: its results would come twice.
         std::vector<std::string> added{codec.FirstName(), codec.SecondName()};
+        if (codec.WritesThree()) added.push_back(codec.ThirdName());
         if (layout.AppendZone) added.push_back(layout.ZoneName);
         std::string twice;
         for (const std::string& a : added)

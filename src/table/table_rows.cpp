@@ -41,7 +41,8 @@ struct TableRows::RowParts {
     std::vector<FieldSpan> Fields;
     std::string Quoted[4];
     std::string_view Values[4];  // the coordinates, the height and the zone
-    FieldSpan Contents[2];       // the coordinates' texts in the row, which results replace
+    FieldSpan Contents[3];       // the coordinates' and height's texts, which results replace
+    bool HasHeight = false;      // the row has the height's field
 };
 
 struct TableRows::Scratch {
@@ -169,7 +170,8 @@ void TableRows::WriteFailed(std::string_view record, Scratch& s) const {
     if (s.Dropped) return;
     if (layout_.Failed == FailedRows::Keep || layout_.Append) {
         s.Record.assign(record);
-        if (layout_.Append) s.Record.append(layout_.AppendZone ? 3 : 2, d);
+        if (layout_.Append)
+            s.Record.append(2 + (layout_.AppendZone ? 1 : 0) + (codec_.WritesThree() ? 1 : 0), d);
         return;
     }
     // The coordinates' contents emptied, quotes and every other byte kept; between runs of
@@ -197,9 +199,11 @@ void TableRows::WriteFailed(std::string_view record, Scratch& s) const {
 
 void TableRows::WriteHeader(std::string_view record, std::string& out) const {
     if (!layout_.Append) {
-        // Replaced values of the other form (TM2 for longitude/latitude or the reverse) take
-        // the names --append gives them; the same form keeps its names.
-        if (codec_.ReadsLongitudeLatitude() != codec_.WritesGrid()) {
+        // Replaced values of the other form (TM2 for longitude/latitude or the reverse, and
+        // every change to or from UTM or X, Y, Z) take the names --append gives them; the same
+        // form keeps its names.
+        if (!codec_.Format().Batch.Transform.HasOuterForm() &&
+            codec_.ReadsLongitudeLatitude() != codec_.WritesGrid()) {
             out.assign(record);
             return;
         }
@@ -209,9 +213,12 @@ void TableRows::WriteHeader(std::string_view record, std::string& out) const {
             size_t Field;
             std::string Name;
         };
-        Rename renames[2] = {{layout_.First, codec_.FirstName()},
-                             {layout_.Second, codec_.SecondName()}};
-        if (renames[1].Field < renames[0].Field) std::swap(renames[0], renames[1]);
+        std::vector<Rename> renames = {{layout_.First, codec_.FirstName()},
+                                       {layout_.Second, codec_.SecondName()}};
+        if (codec_.WritesThree() && layout_.Height)
+            renames.push_back({*layout_.Height, codec_.ThirdName()});
+        std::sort(renames.begin(), renames.end(),
+                  [](const Rename& a, const Rename& b) { return a.Field < b.Field; });
         out.clear();
         size_t at = 0;
         for (const Rename& r : renames) {
@@ -231,6 +238,10 @@ void TableRows::WriteHeader(std::string_view record, std::string& out) const {
     out += codec_.FirstName();
     out += d;
     out += codec_.SecondName();
+    if (codec_.WritesThree()) {
+        out += d;
+        out += codec_.ThirdName();
+    }
     if (layout_.AppendZone) {
         out += d;
         out += layout_.ZoneName;
@@ -308,12 +319,15 @@ std::string TableRows::ReadValues(std::string_view record, RowParts& r) const {
     const size_t positions[4] = {layout_.First, layout_.Second,
                                  layout_.Height.value_or(layout_.First),
                                  layout_.Zone.value_or(layout_.First)};
+    // An X, Y, Z target written in place needs the field its Z replaces.
+    const bool heightNeeded = codec_.WritesThree() && !layout_.Append;
+    r.HasHeight = false;
     for (int i = 0; i < 4; ++i) {
         r.Values[i] = {};
         if ((i == 2 && !layout_.Height) || (i == 3 && !layout_.Zone)) continue;
         const size_t p = positions[i];
         if (p >= r.Fields.size()) {
-            if (i == 2) continue;  // no height field: height 0
+            if (i == 2 && !heightNeeded) continue;  // no height field: height 0
             return "the row has " + std::to_string(r.Fields.size()) + " fields; " + ColumnName(p) +
                    " is missing";
         }
@@ -321,7 +335,8 @@ std::string TableRows::ReadValues(std::string_view record, RowParts& r) const {
         std::string_view& value = r.Values[i];
         FieldSpan content;
         value = FieldValue(record.substr(f.Begin, f.End - f.Begin), r.Quoted[i], &content);
-        if (i < 2) r.Contents[i] = {f.Begin + content.Begin, f.Begin + content.End};
+        if (i < 3) r.Contents[i] = {f.Begin + content.Begin, f.Begin + content.End};
+        r.HasHeight = r.HasHeight || i == 2;
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
@@ -414,6 +429,10 @@ void TableRows::FinishRow(std::string_view record, size_t line, const RowParts& 
         appendValue(point.First, false);
         out += d;
         appendValue(point.Second, false);
+        if (codec_.WritesThree()) {
+            out += d;
+            appendValue(point.Third, false);
+        }
         if (layout_.AppendZone) {
             out += d;
             if (point.CentralMeridian != 0)
@@ -421,21 +440,29 @@ void TableRows::FinishRow(std::string_view record, size_t line, const RowParts& 
         }
         return;
     }
-    // Replace the two fields' contents, in the order they stand in the row.
+    // Replace the two fields' contents (three for X, Y, Z), in the order they stand in the row.
     struct Replacement {
         FieldSpan Content;
         const std::string* Value;
         bool Quoted;
     };
-    Replacement r[2];
-    for (int i = 0; i < 2; ++i) {
+    Replacement r[3];
+    const int count = codec_.WritesThree() && row.HasHeight ? 3 : 2;
+    for (int i = 0; i < count; ++i) {
         r[i].Content = row.Contents[i];
         r[i].Quoted = r[i].Content.Begin > 0 && record[r[i].Content.Begin - 1] == '"';
-        r[i].Value = i == 0 ? &point.First : &point.Second;
+        r[i].Value = i == 0 ? &point.First : i == 1 ? &point.Second : &point.Third;
     }
-    if (r[1].Content.Begin < r[0].Content.Begin) std::swap(r[0], r[1]);
+    if (count == 2) {
+        if (r[1].Content.Begin < r[0].Content.Begin) std::swap(r[0], r[1]);
+    } else {
+        std::sort(r, r + count, [](const Replacement& a, const Replacement& b) {
+            return a.Content.Begin < b.Content.Begin;
+        });
+    }
     size_t at = 0;
-    for (const Replacement& x : r) {
+    for (int i = 0; i < count; ++i) {
+        const Replacement& x = r[i];
         out.append(record.substr(at, x.Content.Begin - at));
         appendValue(*x.Value, x.Quoted);
         at = x.Content.End;

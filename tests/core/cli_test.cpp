@@ -663,7 +663,9 @@ TEST_F(CliTest, HelpAndVersion) {
             "FROM and TO may also be EPSG codes:\n"
             "  EPSG:3821 TWD67 lonlat       EPSG:3828 TWD67 TM2 121    EPSG:3827 TWD67 TM2 119\n"
             "  EPSG:3824 TWD97 lonlat       EPSG:3826 TWD97 TM2 121    EPSG:3825 TWD97 TM2 119\n"
-            "  EPSG:4326 WGS84 lonlat\n"),
+            "  EPSG:4326 WGS84 lonlat\n"
+            "  EPSG:32650 WGS84 UTM 50N     EPSG:32651 WGS84 UTM 51N   EPSG:4978 WGS84 xyz\n"
+            "  EPSG:3822 TWD97 xyz\n"),
         std::string::npos);
     Result version = Run({"wgs84", "--version"});
     EXPECT_EQ(version.Status, 0);
@@ -841,7 +843,8 @@ const UsageCase kUsageCases[] = {
     // EPSG names and the options they fix.
     {"UnknownEpsg",
      {"EPSG:3857", "twd97"},
-     "unknown code 'EPSG:3857' (EPSG codes known: 3821, 3828, 3827, 3824, 3826, 3825, 4326)"},
+     "unknown code 'EPSG:3857' (EPSG codes known: 3821, 3828, 3827, 3824, 3826, 3825, 4326, "
+     "32650, 32651, 4978, 3822)"},
     {"EpsgSameSystem",
      {"EPSG:3826", "EPSG:3826"},
      "FROM and TO are the same datum (twd97) and both are TM2 on central meridian 121: nothing to "

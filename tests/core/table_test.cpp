@@ -322,7 +322,13 @@ TEST(EpsgTest, NamesFixDatumValuesAndZone) {
     EXPECT_EQ(FindEpsgSystem("EPSG:4326")->Form, Form::LonLat);
     EXPECT_FALSE(FindEpsgSystem("twd97"));
     EXPECT_THROW(FindEpsgSystem("EPSG:3857"), Error);
-    EXPECT_EQ(EpsgSystems().size(), 7u);
+    EXPECT_EQ(FindEpsgSystem("EPSG:32651")->Form, Form::Utm);
+    EXPECT_EQ(FindEpsgSystem("EPSG:32651")->CentralMeridian, 51);  // a UTM code's zone
+    EXPECT_EQ(FindEpsgSystem("EPSG:3822")->Datum, Datum::Twd97);
+    EXPECT_EQ(FindEpsgSystem(Datum::Wgs84, Form::Utm, 50)->Code, 32650);
+    EXPECT_EQ(FindEpsgSystem(Datum::Wgs84, Form::Utm, 121), nullptr);
+    EXPECT_EQ(FindEpsgSystem(Datum::Wgs84, Form::Xyz, 0)->Code, 4978);
+    EXPECT_EQ(EpsgSystems().size(), 11u);
 }
 
 // Projecting about 119 in a conversion whose target meridian is 121 gives the very bits that a

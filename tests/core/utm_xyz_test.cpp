@@ -7,14 +7,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "convert_program.h"
 #include "geodesy/bounds.h"
+#include "geodesy/transformer.h"
 #include "geodesy/transverse_mercator.h"
-#include "table/form_conversion.h"
 #include "temp_dir_fixture.h"
 
 namespace kestrome {
@@ -132,6 +133,41 @@ INSTANTIATE_TEST_SUITE_P(Frames, GeocentricAgainstProj,
                                                           "+a=6378160 +rf=298.25"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The Transformer carries the forms for every front end: its numbers way in gives what its
+// lines write, never from the 64-bit estimates, and a zone column's About keeps the UTM zone.
+TEST(FormTransformer, NumbersAsTheFormsGiveThem) {
+    Conversion utm = ConversionBetween(Datum::Twd97, false, Datum::Wgs84, false);
+    utm.Target.Form = Form::Utm;
+    utm.Target.CentralMeridian = kEastUtmZone;
+    const Transformer t(utm);
+    EXPECT_TRUE(t.HasOuterForm());
+    EXPECT_FALSE(t.UsesEstimates());
+    double values[3];
+    GeographicPoint place;
+    ASSERT_EQ(t.FormValues(121.2, 24.5, 0, values, place), 2);
+    const PlanePoint expected = UtmForward(kEastUtmZone, static_cast<double>(place.Longitude),
+                                           static_cast<double>(place.Latitude));
+    EXPECT_EQ(values[0], expected.Easting);
+    EXPECT_EQ(values[1], expected.Northing);
+    const TransformedPoint p = t.About(119).Point(121.2, 24.5, 0);
+    EXPECT_EQ(static_cast<double>(p.First), values[0]);
+    EXPECT_EQ(static_cast<double>(p.Second), values[1]);
+    double x[] = {121.2}, y[] = {24.5};
+    std::string fault, warning;
+    ASSERT_EQ(t.Transform(1, x, y, nullptr, fault, warning), 1u) << fault;
+    EXPECT_NEAR(x[0], values[0], 1e-9);
+    EXPECT_NEAR(y[0], values[1], 1e-9);
+
+    // X, Y, Z has a third value, which arrays of two cannot take: refused, not cut short.
+    Conversion xyz = utm;
+    xyz.Target.Form = Form::Xyz;
+    const Transformer geocentric(xyz);
+    ASSERT_EQ(geocentric.FormValues(121.2, 24.5, 30, values, place), 3);
+    EXPECT_EQ(static_cast<double>(geocentric.Point(121.2, 24.5, 30).Third), values[2]);
+    EXPECT_EQ(geocentric.Transform(1, x, y, nullptr, fault, warning), 0u);
+    EXPECT_NE(fault.find("three values"), std::string::npos) << fault;
+}
+
 // The command line within one datum: each case's lines made by PROJ from places in the island
 // groups, and PROJ's values for the same places in the target's form.
 struct LineCase {
@@ -234,6 +270,144 @@ TEST_P(FormLineTest, WithinAMillimetreOfProj) {
 INSTANTIATE_TEST_SUITE_P(Forms, FormLineTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The same cases as table rows: a point number, the values (X, Y, Z in three columns, else two
+// and the height), the results appended, each within a millimetre of PROJ.
+class FormTableTest : public FormLineTest {};
+
+TEST_P(FormTableTest, AppendedWithinAMillimetreOfProj) {
+    const LineCase& c = GetParam();
+    std::string input;
+    std::vector<std::vector<double>> expected;
+    int line = 0;
+    ForEachPlace([&](const Area&, double lon, double lat) {
+        const double h = ++line % 2 == 0 ? 812.5 : 0;
+        const std::vector<double> source = Apply(c.Source, lon, lat, h);
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      c.Source.empty() ? "P%d,%.12f,%.12f,%.4f\n" : "P%d,%.5f,%.5f,%.5f\n", line,
+                      source[0], source[1], source[2]);
+        input += text;
+        double a, b, z;
+        std::sscanf(std::strchr(text, ',') + 1, "%lf,%lf,%lf", &a, &b, &z);
+        double place[3] = {a, b, z};
+        if (!c.Source.empty()) {
+            const Projection p(c.Source);
+            const PJ_COORD g = p.Run(PJ_INV, a, b, z);
+            place[0] = proj_todeg(g.lpz.lam), place[1] = proj_todeg(g.lpz.phi), place[2] = g.lpz.z;
+        }
+        expected.push_back(Apply(c.Target, place[0], place[1], place[2]));
+    });
+    int status = -1;
+    const std::string out =
+        Run(std::string(c.Words) + " --columns 2,3,4 --append -p 15", input, status);
+    ASSERT_EQ(status, 0) << Read(dir_ + "err");
+    std::istringstream rows(out);
+    std::string text;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(std::getline(rows, text)) << out;
+        SCOPED_TRACE(testing::Message() << "row " << i + 1 << ": " << text);
+        std::vector<std::string> fields;
+        std::istringstream split(text);
+        for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
+        ASSERT_EQ(fields.size(), 4u + c.Values);
+        const double tolerance = c.Target.empty() ? kMillimetreInDegrees : kMillimetre;
+        for (int k = 0; k < c.Values; ++k)
+            EXPECT_NEAR(std::stod(fields[4 + k]), expected[i][k], tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormTableTest, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// In place: the values replace the columns they come from (X, Y, Z the height's too), every
+// other field kept, and the header names what the columns now hold.
+TEST_F(FormLineTest, TableValuesReplaceTheirColumns) {
+    struct Case {
+        const char* Words;
+        const char* Table;
+        const char* Header;  // expected
+        std::string Source;  // PROJ from longitude/latitude to the row's values; "": degrees
+        std::string Target;  // PROJ from longitude/latitude to the written values
+        double First, Second, Height;  // the row's values, by --columns
+        int Values;
+    } cases[] = {
+        {"EPSG:3826 EPSG:3822 --columns E,N,H", "ID,E,N,H,Note\nK1,250000,2544283.14,30.5,roof\n",
+         "ID,TWD97_X,TWD97_Y,TWD97_Z,Note", kTm2Twd97, "+proj=cart +ellps=GRS80", 250000,
+         2544283.14, 30.5, 3},
+        // Longitude after latitude in the row: each result takes its source's place.
+        {"wgs84 wgs84 -t utm -m 51 --columns Lon,Lat", "ID;Lat;Lon\nK1;24.5;121.2\n",
+         "ID;WGS84_UTM_N;WGS84_UTM_E", "", Utm(51), 121.2, 24.5, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Words);
+        int status = -1;
+        const std::string out = Run(std::string(c.Words) + " -p 15", c.Table, status);
+        ASSERT_EQ(status, 0) << Read(dir_ + "err");
+        std::istringstream rows(out);
+        std::string header, row;
+        std::getline(rows, header);
+        std::getline(rows, row);
+        EXPECT_EQ(header, c.Header);
+        const char delimiter = header.find(';') != std::string::npos ? ';' : ',';
+        std::vector<std::string> fields;
+        std::istringstream split(row);
+        for (std::string f; std::getline(split, f, delimiter);) fields.push_back(f);
+        double place[3] = {c.First, c.Second, c.Height};
+        if (!c.Source.empty()) {
+            const PJ_COORD g = Projection(c.Source).Run(PJ_INV, c.First, c.Second, c.Height);
+            place[0] = proj_todeg(g.lpz.lam), place[1] = proj_todeg(g.lpz.phi);
+        }
+        const std::vector<double> expected = Apply(c.Target, place[0], place[1], place[2]);
+        ASSERT_GE(fields.size(), 3u);
+        EXPECT_EQ(fields[0], "K1");
+        if (c.Values == 3) {
+            ASSERT_EQ(fields.size(), 5u);
+            EXPECT_EQ(fields[4], "roof");
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(std::stod(fields[1 + k]), expected[k], kMillimetre);
+        } else {
+            ASSERT_EQ(fields.size(), 3u);
+            EXPECT_NEAR(std::stod(fields[1]), expected[1], kMillimetre);  // the northing
+            EXPECT_NEAR(std::stod(fields[2]), expected[0], kMillimetre);  // the easting
+        }
+    }
+}
+
+// An EPSG code of UTM or X, Y, Z names the same conversion as the datum with -i, -t and -m.
+TEST_F(FormLineTest, CodesConvertAsTheirOptions) {
+    const struct {
+        const char* Codes;
+        const char* Options;
+        const char* Points;
+    } cases[] = {
+        {"EPSG:32651 EPSG:4326", "wgs84 wgs84 -i utm -m 51", "351000.25 2769000.5\n"},
+        {"EPSG:4326 EPSG:32650", "wgs84 wgs84 -t utm -m 50", "118.32 24.43\n119.95 26.16\n"},
+        {"EPSG:3826 EPSG:3822", "twd97 twd97 -t xyz", "250000 2544283.14 30\n"},
+        {"EPSG:4978 EPSG:3824", "wgs84 twd97 -i xyz -t lonlat",
+         "-3025446.592 5035188.706 2476458.69\n"},
+        {"EPSG:3828 EPSG:4978", "twd67 wgs84 -t xyz", "249171.11 2544488.53\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Codes);
+        int status = -1;
+        const std::string byCodes = Run(c.Codes, c.Points, status);
+        ASSERT_EQ(status, 0) << Read(dir_ + "err");
+        EXPECT_EQ(byCodes, Run(c.Options, c.Points, status));
+        EXPECT_EQ(status, 0) << Read(dir_ + "err");
+    }
+    // From zone 50 to zone 51 by codes: PROJ's zone 51 of the zone 50 point's place.
+    int status = -1;
+    const std::string out = Run("EPSG:32650 EPSG:32651 -p 15", "632000.5 2703000.25\n", status);
+    ASSERT_EQ(status, 0) << Read(dir_ + "err");
+    const Projection zone50(Utm(50)), zone51(Utm(51));
+    const PJ_COORD g = zone50.Run(PJ_INV, 632000.5, 2703000.25);
+    const PJ_COORD e = zone51.Run(PJ_FWD, g.lpz.lam, g.lpz.phi);
+    double easting = 0, northing = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &easting, &northing), 2) << out;
+    EXPECT_NEAR(easting, e.enu.e, kMillimetre);
+    EXPECT_NEAR(northing, e.enu.n, kMillimetre);
+}
+
 // Between datums the chain runs as for longitude/latitude, and the form's step follows: a UTM
 // or X, Y, Z line is the chain's WGS84 longitude/latitude projected by PROJ.
 TEST_F(FormLineTest, BetweenDatumsTheChainsLongitudeLatitudeInTheTargetsForm) {
@@ -324,6 +498,18 @@ TEST_F(FormRefusedTest, UsageErrorsNameTheFix) {
         {"SameForm", "twd97 twd97 -i xyz -t xyz",
          "FROM and TO are the same datum and form: nothing to convert"},
         {"UnknownForm", "twd97 twd97 -t utx", "-t: 'utx' is none of tm2, lonlat, utm, xyz"},
+        {"XyzTableOfTwoColumns", "wgs84 twd97 -i xyz --columns 1,2",
+         "-i xyz reads X, Y and Z: name three columns in --columns"},
+        {"XyzTargetInTwoColumns", "twd97 EPSG:3822 --columns 1,2",
+         "-t xyz writes X, Y and Z: name a third column (the height) in --columns, or give "
+         "--append"},
+        {"UtmWithZoneColumn", "twd97 wgs84 -t utm --columns 1,2 --zone-column 3",
+         "--zone-column is for TM2 rows, not utm or xyz"},
+        {"CodeAndOtherForm", "EPSG:32651 twd97 -i lonlat",
+         "-i lonlat contradicts EPSG:32651 (WGS 84 / UTM zone 51N), whose values are utm"},
+        {"CodeAndOtherZone", "EPSG:32651 twd97 -m 50",
+         "-m 50 contradicts EPSG:32651 (WGS 84 / UTM zone 51N), whose zone is 51"},
+        {"AnglesForUtm", "wgs84 EPSG:32651 --columns 1,2 --angle dms", "--angle is for"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.Name);

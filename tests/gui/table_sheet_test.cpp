@@ -126,12 +126,13 @@ class TableSheetTest : public QObject {
         QCOMPARE(pages->indexOf(page_), 13);
         QCOMPARE(pages->tabText(13), QStringLiteral("表格與圖層"));
         QCOMPARE(pages->currentIndex(), 12);
-        // The seven systems by code and name, and auto for layers.
+        // The systems by code and name (UTM and X, Y, Z last), and auto for layers.
         QStringList from;
         for (int i = 0; i < Combo("TableFromCombo")->count(); ++i)
             from << Combo("TableFromCombo")->itemData(i).toString();
         QCOMPARE(from, QStringList({"EPSG:3821", "EPSG:3828", "EPSG:3827", "EPSG:3824", "EPSG:3826",
-                                    "EPSG:3825", "EPSG:4326", "auto"}));
+                                    "EPSG:3825", "EPSG:4326", "EPSG:32650", "EPSG:32651",
+                                    "EPSG:4978", "EPSG:3822", "auto"}));
         QCOMPARE(Combo("TableToCombo")->itemText(Combo("TableToCombo")->findData("EPSG:3828")),
                  QStringLiteral("EPSG:3828 TWD67 / TM2 zone 121"));
         QCOMPARE(Combo("TableToCombo")->findData("auto"), -1);
@@ -191,6 +192,16 @@ class TableSheetTest : public QObject {
                                             << "EPSG:4326"
                                             << "TableFailedCombo=drop"
                                             << "" << 1 << "--failed drop";
+        QTest::newRow("utm target") << "islands.csv"
+                                    << "EPSG:4326"
+                                    << "EPSG:32651"
+                                    << ""
+                                    << "" << 0 << "EPSG:4326 EPSG:32651";
+        QTest::newRow("xyz target appended") << "ids_notes.tsv"
+                                             << "EPSG:3828"
+                                             << "EPSG:3822"
+                                             << "TableAppendCheck"
+                                             << "" << 0 << "EPSG:3828 EPSG:3822";
         QTest::newRow("utf-16") << "utf16.txt"
                                 << "EPSG:3828"
                                 << "EPSG:3826"

@@ -28,9 +28,9 @@ cd "$work" && touch points67.csv parcels.shp local.txt
 # words (as bash splits them; "''" is an empty word) | candidates expected, exactly
 cases=(
     "kestrome-convert tw                                  |twd67 twd97"
-    "kestrome-convert EPSG : 382                          |3821 3824 3825 3826 3827 3828"
-    "kestrome-convert EPSG :                              |3821 3824 3825 3826 3827 3828 4326"
-    "kestrome-convert wgs84 EPSG : 4                      |4326"
+    "kestrome-convert EPSG : 382                          |3821 3822 3824 3825 3826 3827 3828"
+    "kestrome-convert EPSG :                              |32650 32651 3821 3822 3824 3825 3826 3827 3828 4326 4978"
+    "kestrome-convert wgs84 EPSG : 4                      |4326 4978"
     "kestrome-convert grs67 twd97 -s ''                   |1990 default garmin-penghu garmin-taiwan"
     "kestrome-convert grs67 twd97 --shift = garmin-       |garmin-penghu garmin-taiwan"
     "kestrome-convert grs67 twd97 --method ''             |chain plane4"
@@ -80,7 +80,7 @@ complete_words kestrome-convert grs67 twd97 --format ES
 # The first two places: every datum and EPSG code, FROM also auto and fit.
 complete_words kestrome-convert ''
 for word in wgs84 grs67 twd67 twd97 EPSG:3821 EPSG:3824 EPSG:3825 EPSG:3826 EPSG:3827 \
-    EPSG:3828 EPSG:4326 auto fit; do
+    EPSG:3828 EPSG:4326 EPSG:32650 EPSG:32651 EPSG:4978 EPSG:3822 auto fit; do
     grep -qx -- "$word" <<<"$got" || fail "FROM does not offer $word"
 done
 complete_words kestrome-convert grs67 ''
