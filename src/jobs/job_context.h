@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "geodesy/errors.h"
+
 namespace kestrome::jobs {
 
 enum class MessageKind {
@@ -22,6 +24,9 @@ struct JobMessage {
     uint64_t Line = 0;  // the line (from 1) of a point or table file, or a feature's FID; 0: none
     size_t Column = 0;  // the field (from 1) it is about; 0: the row or the file as a whole
     std::string Text;   // without the file, the line and "warning: "
+    // What Text says, by key and values, for a front end that words it in its own language;
+    // empty when only Text says it.
+    MessageParts Parts = {};
 };
 
 // What a run did, counted as it wrote: rows or lines converted, failed and warned about.
@@ -51,6 +56,9 @@ struct JobContext {
 
     void Say(MessageKind kind, std::string text, std::string file = {}, uint64_t line = 0) const {
         if (Sink) Sink(JobMessage{kind, std::move(file), line, 0, std::move(text)});
+    }
+    void Say(const JobMessage& message) const {
+        if (Sink) Sink(message);
     }
 };
 
