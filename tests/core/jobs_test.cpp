@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 MessageKind::Error,
                 2,
                 3,
-                "not-a-number('12x')"},
+                "not-a-longitude(12x)"},
         KeyCase{"DecimalComma",
                 {"twd97", "wgs84", "--columns", "2,3", "--delimiter", ";"},
                 "K1;250000;2544283,5\n",
