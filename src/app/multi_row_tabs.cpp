@@ -27,7 +27,7 @@ MultiRowTabs::MultiRowTabs(QTabWidget* pages, QWidget* parent) : QWidget(parent)
     Q_UNUSED(factoryInstalled);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Pages"));
+    setAccessibleName(tr("頁面"));
     pages_->tabBar()->hide();
     Relayout();
     connect(pages_, &QTabWidget::currentChanged, this, [this] {

@@ -97,16 +97,19 @@ Transformer PrepareConversion(Options& o) {
             CheckPlaneUse(conversion, t.PlaneMeridian, !o.Table.ZoneColumn.empty(), o.Stages,
                           given->Name);
         } catch (const UsageConflict& e) {
-            throw UsageError(e.what());
+            throw UsageError(e);
         }
         conversion.Transformation = t;
         return Transformer(conversion);
     }
     if (o.From != Datum::Grs67 && o.To != Datum::Grs67)
-        throw UsageError(given->Name +
-                         " links grs67 with wgs84 or twd97: FROM or TO must be grs67");
+        throw UsageError(UsageConflict(
+            given->Name + " links grs67 with wgs84 or twd97: FROM or TO must be grs67",
+            {{"transformation-needs-grs67", {given->Name}}}));
     if (o.From == o.To)
-        throw UsageError(given->Name + " links grs67 with wgs84 or twd97, not within one datum");
+        throw UsageError(
+            UsageConflict(given->Name + " links grs67 with wgs84 or twd97, not within one datum",
+                          {{"transformation-within-datum", {given->Name}}}));
     if (t.Kind == TransformationKind::Shift) {
         o.DX = t.Shift.DX;
         o.DY = t.Shift.DY;

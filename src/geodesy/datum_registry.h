@@ -54,8 +54,9 @@ struct Tm2ZoneCode {
 };
 
 struct UtmZoneCode {
-    int Zone;  // UTM zone number, north
-    int Epsg;  // 0: no zone in this slot
+    int Zone;              // UTM zone number, north
+    int Epsg;              // 0: no zone in this slot
+    const char* EpsgName;  // as EPSG names it
 };
 
 struct DatumFacts {
@@ -69,6 +70,7 @@ struct DatumFacts {
     const char* GeographicEpsgName;
     std::array<Tm2ZoneCode, 2> Tm2Zones;  // in the order the EPSG table lists them; none: no grid
     int GeocentricEpsg;                   // 0: none
+    const char* GeocentricEpsgName;
     std::array<UtmZoneCode, 2> UtmZones;
     FrameLink Link;
     FrameParameters Frame;   // Link == Frame: WGS84 frame to this one
@@ -94,7 +96,8 @@ inline constexpr DatumFacts kWgs84Facts{
     .GeographicEpsgName = "WGS 84",
     .Tm2Zones = {},
     .GeocentricEpsg = 4978,
-    .UtmZones = {{{50, 32650}, {51, 32651}}},
+    .GeocentricEpsgName = "WGS 84 (geocentric)",
+    .UtmZones = {{{50, 32650, "WGS 84 / UTM zone 50N"}, {51, 32651, "WGS 84 / UTM zone 51N"}}},
     .Link = FrameLink::Hub,
     .Frame = kNoFrameTransformation,
     .DefaultShift = {0, 0, 0},
@@ -119,6 +122,7 @@ inline constexpr DatumFacts kGrs67Facts{
     .GeographicEpsgName = "TWD67",
     .Tm2Zones = {{{121, 3828, "TWD67 / TM2 zone 121"}, {119, 3827, "TWD67 / TM2 zone 119"}}},
     .GeocentricEpsg = 0,
+    .GeocentricEpsgName = nullptr,
     .UtmZones = {},
     .Link = FrameLink::Shift,
     .Frame = kNoFrameTransformation,
@@ -142,6 +146,7 @@ inline constexpr DatumFacts kTwd97Facts{
     .GeographicEpsgName = "TWD97",
     .Tm2Zones = {{{121, 3826, "TWD97 / TM2 zone 121"}, {119, 3825, "TWD97 / TM2 zone 119"}}},
     .GeocentricEpsg = 3822,
+    .GeocentricEpsgName = "TWD97 (geocentric)",
     .UtmZones = {},
     .Link = FrameLink::Frame,
     .Frame = {-0.00670000859, -0.00609993803, 0.0184999911, 5.21004347e-15, 4.19395349e-17,

@@ -14,8 +14,24 @@ const char* FloatingPointError::MessageFor(FloatFault fault) {
     return "Invalid floating point operation";
 }
 
+namespace {
+
+const char* KeyFor(FloatFault fault) {
+    switch (fault) {
+        case FloatFault::InvalidOperation:
+            break;
+        case FloatFault::DivisionByZero:
+            return "division-by-zero";
+        case FloatFault::Overflow:
+            return "overflow";
+    }
+    return "invalid-operation";
+}
+
+}  // namespace
+
 FloatingPointError::FloatingPointError(FloatFault fault)
-    : Error(MessageFor(fault)), fault_(fault) {}
+    : Error(MessageFor(fault), {{KeyFor(fault), {}}}), fault_(fault) {}
 
 std::string QuotedText(std::string_view text) {
     std::size_t characters = 0;
@@ -32,8 +48,10 @@ std::string QuotedText(std::string_view text) {
 
 // A bad text of megabytes would otherwise be copied into every report of it.
 ConversionError::ConversionError(std::string_view text)
-    : Error(QuotedText(text) + " is not a valid floating point value") {}
+    : Error(QuotedText(text) + " is not a valid floating point value",
+            {{"not-a-number", {QuotedText(text)}}}) {}
 
-FileError::FileError(const std::string& fileName) : Error("Cannot open file " + fileName) {}
+FileError::FileError(const std::string& fileName)
+    : Error("Cannot open file " + fileName, {{"cannot-open", {fileName}}}) {}
 
 }  // namespace kestrome

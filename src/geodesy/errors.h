@@ -4,13 +4,31 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kestrome {
 
-// Base of every error the window's error report and the command line show.
+// What a message says, for a front end that words it in its own language: a stable key and the
+// values its text names, in order, as the English text writes them. A message is one or more
+// parts, their texts one after the other (a later part's text starts with its own ": " or "; ").
+struct MessagePart {
+    std::string Key;
+    std::vector<std::string> Args;
+};
+using MessageParts = std::vector<MessagePart>;
+
+// Base of every error the window's error report and the command line show. Its what() is the
+// English text; Parts() is empty when no key says it.
 class Error : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    Error(const std::string& text, MessageParts parts)
+        : std::runtime_error(text), parts_(std::move(parts)) {}
+    const MessageParts& Parts() const { return parts_; }
+
+  private:
+    MessageParts parts_;
 };
 
 enum class FloatFault { InvalidOperation, DivisionByZero, Overflow };

@@ -23,15 +23,9 @@ const ConversionChain Wgs84WithinDatumChain{
 }  // namespace
 
 GeocentricEllipsoid GeocentricEllipsoidOf(Datum datum) {
-    switch (datum) {
-        case Datum::Wgs84:
-            return {6378137, static_cast<double>(EccentricitySquared(Wgs84Ellipsoid))};
-        case Datum::Twd97:
-            return {6378137, static_cast<double>(EccentricitySquared(Grs80Ellipsoid))};
-        case Datum::Grs67:
-            return {6378160, static_cast<double>(Grs67CartesianE2)};
-    }
-    throw Error("no geocentric frame for this datum");
+    // The shape of the chains' own Cartesian step, so that X, Y, Z agree with theirs.
+    const CartesianShape shape = CartesianShapeOf(datum);
+    return {static_cast<double>(shape.a), static_cast<double>(shape.e2)};
 }
 
 Conversion ConversionBetween(Datum source, bool sourceGrid, Datum target, bool targetGrid,

@@ -41,6 +41,10 @@ std::string CannotCreate(const std::string& path, const std::string& reason) {
     return "Cannot create file " + path + ": " + reason;
 }
 
+MessageParts CannotCreateParts(const std::string& path, const std::string& reason) {
+    return {{"cannot-create", {path, reason}}};
+}
+
 // One input, opened once: its descriptor is read later (a FIFO cannot be opened twice for the
 // same data) and its identity tells whether the output would overwrite it.
 struct Input {
@@ -50,12 +54,12 @@ struct Input {
 };
 
 int RunFileJob(Options options, JobContext& context) {
-    auto UsageFailure = [&](const std::string& message) {
-        context.Say(MessageKind::Usage, message);
+    auto UsageFailure = [&](const std::string& message, MessageParts parts = {}) {
+        context.Say({MessageKind::Usage, {}, 0, 0, message, std::move(parts)});
         return 2;
     };
-    auto Failure = [&](const std::string& message) {
-        context.Say(MessageKind::Error, message);
+    auto Failure = [&](const std::string& message, MessageParts parts = {}) {
+        context.Say({MessageKind::Error, {}, 0, 0, message, std::move(parts)});
         return 2;
     };
     if (options.Layers.FromAuto) return UsageFailure("FROM auto is for GIS layer files only");
@@ -67,7 +71,7 @@ int RunFileJob(Options options, JobContext& context) {
     try {
         transformer = PrepareConversion(options);
     } catch (const UsageError& e) {
-        return UsageFailure(e.what());
+        return UsageFailure(e.what(), e.Parts());
     }
 
     std::vector<std::string> names = options.Files;
@@ -79,6 +83,7 @@ int RunFileJob(Options options, JobContext& context) {
     std::vector<Input> inputs;
     std::vector<FileId> ids;  // of the inputs that have one
     std::vector<std::string> idNames;
+    std::vector<MessagePart> idParts;  // "output file PATH is also ..." by key
     for (const std::string& name : names) {
         Input in;
         in.Name = name;
@@ -88,12 +93,14 @@ int RunFileJob(Options options, JobContext& context) {
             in.Fd = OpenInput(name);
             if (in.Fd < 0) {
                 const std::string why = ErrorText(errno);
-                return UsageFailure(FileError(name).what() + (": " + why));
+                return UsageFailure(FileError(name).what() + (": " + why),
+                                    {{"cannot-open-because", {name, why}}});
             }
         }
         if (const std::optional<FileId> id = FileIdOf(in.Fd)) {
             ids.push_back(*id);
             idNames.push_back(name == "-" ? std::string("standard input") : "input file " + name);
+            idParts.push_back({name == "-" ? "" : "output-is-input", {name}});
         }
         inputs.push_back(std::move(in));
     }
@@ -101,6 +108,7 @@ int RunFileJob(Options options, JobContext& context) {
         if (const std::optional<FileId> id = FileIdOf(options.TransformFile)) {
             ids.push_back(*id);
             idNames.push_back("the --transform file " + options.TransformFile);
+            idParts.push_back({"output-is-transform-file", {options.TransformFile}});
         }
     }
 
@@ -133,30 +141,41 @@ int RunFileJob(Options options, JobContext& context) {
         if (const std::optional<size_t> i = InputReplacedBy(path, ids)) return idNames[*i];
         return std::nullopt;
     };
+    // "output file PATH is also ..." with what it says by key.
+    auto outputIsInput = [&](const std::string& in) {
+        const size_t i = size_t(std::find(idNames.begin(), idNames.end(), in) - idNames.begin());
+        MessageParts parts;
+        if (!idParts[i].Key.empty()) parts = {{idParts[i].Key, {path, idParts[i].Args.front()}}};
+        return UsageFailure("output file " + path + " is also " + in, std::move(parts));
+    };
     if (!path.empty()) {
-        if (const std::optional<std::string> in = replacedInput())
-            return UsageFailure("output file " + path + " is also " + *in);
+        if (const std::optional<std::string> in = replacedInput()) return outputIsInput(*in);
         int fd = -1;
         if (WritesInPlace(path)) {
             // A FIFO or a device cannot be replaced: written as it is.
             fd = OpenForWriting(path);
-            if (fd < 0) return UsageFailure(CannotCreate(path, ErrorText(errno)));
+            if (fd < 0) {
+                const std::string reason = ErrorText(errno);
+                return UsageFailure(CannotCreate(path, reason), CannotCreateParts(path, reason));
+            }
         } else {
             if (context.ReplacingOutput) context.ReplacingOutput();
             try {
                 replacement.emplace(path);
                 fd = replacement->Descriptor();
             } catch (const OutputError& e) {
-                return UsageFailure(CannotCreate(path, e.Reason()));
+                return UsageFailure(CannotCreate(path, e.Reason()),
+                                    CannotCreateParts(path, e.Reason()));
             } catch (const std::runtime_error& e) {
-                return UsageFailure(CannotCreate(path, e.what()));
+                return UsageFailure(CannotCreate(path, e.what()),
+                                    CannotCreateParts(path, e.what()));
             }
         }
         out = OpenStream(fd, "wb");
         if (!out) {
             const std::string reason = ErrorText(errno);
             CloseFile(fd);
-            return UsageFailure(CannotCreate(path, reason));
+            return UsageFailure(CannotCreate(path, reason), CannotCreateParts(path, reason));
         }
         outName = "file " + path;
     } else {
@@ -170,10 +189,11 @@ int RunFileJob(Options options, JobContext& context) {
         }
     }
 
-    if (context.Cancel) {
-        context.Say(MessageKind::Error, kCancelledMessage);
+    auto cancelledRun = [&] {
+        context.Say({MessageKind::Error, {}, 0, 0, kCancelledMessage, {{"cancelled", {}}}});
         return kCancelledStatus;
-    }
+    };
+    if (context.Cancel) return cancelledRun();
     unsigned jobs = options.Jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
 
@@ -191,6 +211,7 @@ int RunFileJob(Options options, JobContext& context) {
     }
 
     std::string fatal;
+    MessageParts fatalParts;
     bool lineErrors = false;
     bool cancelled = false;
     {
@@ -213,19 +234,20 @@ int RunFileJob(Options options, JobContext& context) {
         stream.Finish();
         cancelled = stream.Cancelled();
         fatal = stream.FatalError();
+        fatalParts = stream.FatalErrorParts();
         lineErrors = stream.HadLineErrors();
     }
     const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
-    if (fatal.empty() && !closed) fatal = "Cannot write " + outName;
-    if (cancelled) {
-        context.Say(MessageKind::Error, kCancelledMessage);
-        return kCancelledStatus;  // the temporary goes, the old output stays
+    if (fatal.empty() && !closed) {
+        fatal = "Cannot write " + outName;
+        if (!path.empty()) fatalParts = {{"cannot-write-file", {path}}};
     }
-    if (!fatal.empty()) return Failure(fatal);  // the temporary goes, the old output stays
+    if (cancelled) return cancelledRun();  // the temporary goes, the old output stays
+    // The temporary goes, the old output stays.
+    if (!fatal.empty()) return Failure(fatal, std::move(fatalParts));
     if (replacement) {
         // The name may have been taken by an input since it was checked.
-        if (const std::optional<std::string> in = replacedInput())
-            return UsageFailure("output file " + path + " is also " + *in);
+        if (const std::optional<std::string> in = replacedInput()) return outputIsInput(*in);
         try {
             replacement->Commit();
         } catch (const std::runtime_error& e) {

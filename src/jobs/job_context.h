@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "geodesy/errors.h"
+
 namespace kestrome::jobs {
 
 enum class MessageKind {
@@ -26,6 +28,9 @@ struct JobMessage {
     // About a feature of a GIS layer: its FID (which may be 0 or negative) and its layer.
     std::optional<int64_t> Fid;
     std::string Layer;
+    // What Text says, by key and values, for a front end that words it in its own language;
+    // empty when only Text says it.
+    MessageParts Parts = {};
 };
 
 // What a run did, counted as it wrote: rows or lines converted, failed and warned about.
@@ -61,6 +66,9 @@ struct JobContext {
         message.Line = line;
         message.Text = std::move(text);
         Sink(message);
+    }
+    void Say(const JobMessage& message) const {
+        if (Sink) Sink(message);
     }
 };
 

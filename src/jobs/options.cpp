@@ -450,7 +450,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     try {
         return ReadOptions(args);
     } catch (const UsageConflict& e) {
-        throw UsageError(e.what());
+        throw UsageError(e);
     }
 }
 

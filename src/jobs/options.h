@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geodesy/chains.h"
+#include "geodesy/errors.h"
 #include "jobs/layers_job.h"
 #include "jobs/table_options.h"
 
@@ -47,6 +48,13 @@ struct Options {
 class UsageError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    // A conflict of the library's rules, with what its message says by key.
+    explicit UsageError(const Error& conflict)
+        : std::runtime_error(conflict.what()), parts_(conflict.Parts()) {}
+    const MessageParts& Parts() const { return parts_; }
+
+  private:
+    MessageParts parts_;
 };
 
 Options ParseOptions(const std::vector<std::string>& args);  // args without the program name

@@ -72,6 +72,7 @@ struct StreamConverter::State {
     std::atomic<bool> LineErrors{false};
     mutable std::mutex FatalMutex;
     std::string Fatal;
+    MessageParts FatalParts;
     bool Finished = false;
     bool Written = false;
 
@@ -134,20 +135,16 @@ struct StreamConverter::State {
         c.Result.Errors.clear();
         c.Result.Checks = {};
         if (c.Work) c.Work->Convert(c.Input, c.FileStart, c.Result);
-        if (c.NulLine != 0) c.Result.Errors.push_back({c.NulLine, kTextAfterNulMessage});
+        if (c.NulLine != 0)
+            c.Result.Errors.push_back(
+                {c.NulLine, kTextAfterNulMessage, false, {{"text-after-nul", {}}}});
     }
 
     void WarnZones() {
-        const std::string warnings = Checks.Warnings(ZoneFile);
-        const std::string head = ZoneFile + ": warning: ";
-        for (size_t at = 0; at < warnings.size();) {
-            size_t end = warnings.find('\n', at);
-            if (end == std::string::npos) end = warnings.size();
-            std::string_view line(warnings.data() + at, end - at);
-            if (line.starts_with(head)) line.remove_prefix(head.size());
+        for (FileWarning& w : Checks.WarningList()) {
             ++Context.Counts.Warnings;
-            Context.Say(MessageKind::Warning, std::string(line), ZoneFile);
-            at = end + 1;
+            Context.Say(
+                {MessageKind::Warning, ZoneFile, 0, 0, std::move(w.Text), std::move(w.Parts)});
         }
         Checks = {};
     }
@@ -188,10 +185,11 @@ struct StreamConverter::State {
             }
             constexpr std::string_view kWarning = "warning: ";
             if (e.Warning && e.Message.starts_with(kWarning))
-                Context.Say(MessageKind::Warning, e.Message.substr(kWarning.size()), fileName,
-                            LineBase + e.Line);
+                Context.Say({MessageKind::Warning, fileName, LineBase + e.Line, e.Column,
+                             e.Message.substr(kWarning.size()), e.Parts});
             else
-                Context.Say(MessageKind::Error, e.Message, fileName, LineBase + e.Line);
+                Context.Say({MessageKind::Error, fileName, LineBase + e.Line, e.Column, e.Message,
+                             e.Parts});
         }
         Context.Counts.Failed += failed;
         if (Context.CountRows) {
@@ -201,13 +199,22 @@ struct StreamConverter::State {
         Checks.Add(r.Checks, LineBase);
         LineBase += r.Lines;
         ShowProgress(c);
-        if (!ok) SetFatal("Cannot write " + OutName + ": " + std::strerror(writeError));
+        if (!ok) {
+            const std::string reason = std::strerror(writeError);
+            constexpr std::string_view kFile = "file ";
+            MessageParts parts;
+            if (OutName.starts_with(kFile))
+                parts = {{"cannot-write", {OutName.substr(kFile.size()), reason}}};
+            SetFatal("Cannot write " + OutName + ": " + reason, std::move(parts));
+        }
         return ok;
     }
 
-    void SetFatal(const std::string& message) {
+    void SetFatal(const std::string& message, MessageParts parts = {}) {
         std::lock_guard lock(FatalMutex);
-        if (Fatal.empty()) Fatal = message;
+        if (!Fatal.empty()) return;
+        Fatal = message;
+        FatalParts = std::move(parts);
     }
 
     bool Finish() {
@@ -238,6 +245,8 @@ bool StreamConverter::Finish() { return state_->Finish(); }
 bool StreamConverter::HadLineErrors() const { return state_->LineErrors; }
 
 const std::string& StreamConverter::FatalError() const { return state_->Fatal; }
+
+const MessageParts& StreamConverter::FatalErrorParts() const { return state_->FatalParts; }
 
 bool StreamConverter::Cancelled() const { return state_->Context.Cancel; }
 
@@ -276,7 +285,9 @@ void StreamConverter::InputStarts(int fd, uint64_t bytesBefore) {
     state_->ProgressBase = bytesBefore;
 }
 
-void StreamConverter::SetFatalError(const std::string& message) { state_->SetFatal(message); }
+void StreamConverter::SetFatalError(const std::string& message, MessageParts parts) {
+    state_->SetFatal(message, std::move(parts));
+}
 
 bool StreamConverter::ConvertFile(int fd, const std::string& name,
                                   std::shared_ptr<const LineConverter> work) {
@@ -290,7 +301,9 @@ bool StreamConverter::ConvertFile(int fd, const std::string& name,
         chunk->HeaderFirst = false;
         const LineChunks::Next next = file.Read(chunk->Input, chunk->NulLine);
         if (next == LineChunks::Next::Failed) {
-            SetFatalError("Cannot read file " + name + ": " + std::strerror(errno));
+            const std::string reason = std::strerror(errno);
+            SetFatalError("Cannot read file " + name + ": " + reason,
+                          {{"cannot-read", {name, reason}}});
             s.Pipeline.GiveBack(std::move(chunk));
             return false;
         }

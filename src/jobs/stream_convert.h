@@ -42,7 +42,7 @@ class StreamConverter {
     bool Submit(size_t file, std::string input, bool fileStart,
                 std::shared_ptr<const ChunkWork> work, size_t nulLine = 0,
                 bool headerFirst = false);
-    void SetFatalError(const std::string& message);
+    void SetFatalError(const std::string& message, MessageParts parts = {});
 
     // Progress: after each chunk written, the context's progress callback when the whole
     // percentage changed, with the bytes of the inputs read up to the chunk and `total`, the
@@ -57,6 +57,7 @@ class StreamConverter {
 
     bool HadLineErrors() const;
     const std::string& FatalError() const;
+    const MessageParts& FatalErrorParts() const;  // what FatalError() says, by key
     bool Cancelled() const;
 
   private:

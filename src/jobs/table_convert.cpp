@@ -46,9 +46,9 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
                            bool endLastLine, std::string& readAhead, std::string* error) const {
     const TableOptions& t = options_.Table;
     const size_t file = stream ? stream->BeginFile(name) : 0;
-    auto fatal = [&](const std::string& message) {
+    auto fatal = [&](const std::string& message, MessageParts parts = {}) {
         if (stream)
-            stream->SetFatalError(message);
+            stream->SetFatalError(message, std::move(parts));
         else
             *error = message;
         return false;
@@ -81,8 +81,11 @@ bool TableFileReader::Read(StreamConverter* stream, int fd, const std::string& n
     std::optional<Charset> input;
     // Reads one block and appends its text.
     auto readMore = [&]() {
-        if (reader.Read(text) < 0)
-            return fatal("Cannot read file " + name + ": " + std::strerror(errno));
+        if (reader.Read(text) < 0) {
+            const std::string reason = std::strerror(errno);
+            return fatal("Cannot read file " + name + ": " + reason,
+                         {{"cannot-read", {name, reason}}});
+        }
         atEnd = reader.AtEnd();
         if (!detected && (atEnd || text.size() >= kReadBlock)) {
             detected = true;

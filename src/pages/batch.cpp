@@ -1,6 +1,7 @@
 #include "pages/batch.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -146,8 +147,10 @@ void ShowRows(PointGridModel& model, PointRows rows) {
     const std::size_t nulLine = rows.TextAfterNulLine();
     model.SetRows(std::move(rows));
     if (nulLine != 0)
-        throw kestrome::Error("Line " + std::to_string(nulLine) + ": " +
-                              kestrome::kTextAfterNulMessage);
+        throw kestrome::Error(
+            QCoreApplication::translate("BatchPage", "第 %1 行：NUL 位元組之後的文字未讀取")
+                .arg(static_cast<qulonglong>(nulLine))
+                .toStdString());
 }
 
 }  // namespace

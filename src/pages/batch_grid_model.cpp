@@ -1,6 +1,7 @@
 #include "pages/batch_grid_model.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,9 +21,14 @@ PointRows PointRows::Empty(std::size_t count) {
 namespace {
 
 [[noreturn]] void ThrowNotRegular(const QString& fileName) {
-    throw Error("Only a regular file can be loaded; " +
-                QDir::toNativeSeparators(fileName).toStdString() + " is " +
-                (QFileInfo(fileName).isDir() ? "a folder" : "a device, a pipe or a socket"));
+    const QString name = QDir::toNativeSeparators(fileName);
+    throw Error(
+        (QFileInfo(fileName).isDir()
+             ? QCoreApplication::translate("PointGridModel", "只能載入一般檔案；%1 是資料夾")
+             : QCoreApplication::translate("PointGridModel",
+                                           "只能載入一般檔案；%1 是裝置、管道或通訊端"))
+            .arg(name)
+            .toStdString());
 }
 
 }  // namespace

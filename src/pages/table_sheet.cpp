@@ -47,6 +47,7 @@
 #include "jobs/layers_job.h"
 #include "jobs/options.h"
 #include "pages/convert_command.h"
+#include "pages/job_messages.h"
 #include "table/epsg.h"
 #include "table/fields.h"
 #include "table/table_preview.h"
@@ -102,8 +103,6 @@ QString PastedRowsFolder() {
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-QString Plural(qint64 n, const char* what) { return QString::number(n) + QString::fromUtf8(what); }
-
 }  // namespace
 
 template <class F>
@@ -138,52 +137,48 @@ void TablePage::BuildControls() {
     TableFileEdit = new QLineEdit(this);
     TableFileEdit->setObjectName(QStringLiteral("TableFileEdit"));
     TableFileEdit->setToolTip(
-        QStringLiteral("要轉換的表格 (CSV、TSV、文字檔) 或圖層檔 (.shp .gpkg .geojson …)；"
-                       "也可把檔案拖到本頁，或在本頁按 Ctrl+V 貼上試算表的列"));
+        tr("要轉換的表格 (CSV、TSV、文字檔) 或圖層檔 (.shp .gpkg .geojson …)；"
+           "也可把檔案拖到本頁，或在本頁按 Ctrl+V 貼上試算表的列"));
     TableFileEdit->setAcceptDrops(false);  // a dropped file goes to the page
-    TableOpenButton = new QPushButton(QStringLiteral("開啟(&O)…"), this);
+    TableOpenButton = new QPushButton(tr("開啟(&O)…"), this);
     TableOpenButton->setObjectName(QStringLiteral("TableOpenButton"));
-    TableOpenButton->setToolTip(QStringLiteral("選擇要轉換的檔案"));
-    inputRow->addWidget(Caption(QStringLiteral("輸入檔(&I):"), TableFileEdit));
+    TableOpenButton->setToolTip(tr("選擇要轉換的檔案"));
+    inputRow->addWidget(Caption(tr("輸入檔(&I):"), TableFileEdit));
     inputRow->addWidget(TableFileEdit, 1);
     inputRow->addWidget(TableOpenButton);
     layout->addLayout(inputRow);
 
     // How the table is read: detected, and changeable.
     auto* readRow = new QHBoxLayout;
-    TableDelimiterCombo =
-        Combo(this, "TableDelimiterCombo", QStringLiteral("欄位的分隔字元 (預設為偵測所得)"));
+    TableDelimiterCombo = Combo(this, "TableDelimiterCombo", tr("欄位的分隔字元 (預設為偵測所得)"));
     TableDelimiterCombo->addItem(QStringLiteral(","), QStringLiteral(","));
     TableDelimiterCombo->addItem(QStringLiteral(";"), QStringLiteral(";"));
     TableDelimiterCombo->addItem(QStringLiteral("Tab"), QStringLiteral("tab"));
-    TableDelimiterCombo->addItem(QStringLiteral("空白"), QStringLiteral("space"));
-    TableHeaderCombo =
-        Combo(this, "TableHeaderCombo", QStringLiteral("第一列是否為欄位名稱 (預設為偵測所得)"));
-    TableHeaderCombo->addItem(QStringLiteral("有標題列"), QStringLiteral("yes"));
-    TableHeaderCombo->addItem(QStringLiteral("無標題列"), QStringLiteral("no"));
-    TableEncodingCombo =
-        Combo(this, "TableEncodingCombo", QStringLiteral("檔案的文字編碼 (預設為偵測所得)"));
+    TableDelimiterCombo->addItem(tr("空白"), QStringLiteral("space"));
+    TableHeaderCombo = Combo(this, "TableHeaderCombo", tr("第一列是否為欄位名稱 (預設為偵測所得)"));
+    TableHeaderCombo->addItem(tr("有標題列"), QStringLiteral("yes"));
+    TableHeaderCombo->addItem(tr("無標題列"), QStringLiteral("no"));
+    TableEncodingCombo = Combo(this, "TableEncodingCombo", tr("檔案的文字編碼 (預設為偵測所得)"));
     TableEncodingCombo->addItem(QStringLiteral("UTF-8"), QStringLiteral("utf-8"));
     TableEncodingCombo->addItem(QStringLiteral("Big5"), QStringLiteral("big5"));
     TableEncodingCombo->addItem(QStringLiteral("UTF-16"), QStringLiteral("utf-16"));
-    readRow->addWidget(Caption(QStringLiteral("分隔(&D):"), TableDelimiterCombo));
+    readRow->addWidget(Caption(tr("分隔(&D):"), TableDelimiterCombo));
     readRow->addWidget(TableDelimiterCombo);
-    readRow->addWidget(Caption(QStringLiteral("標題(&H):"), TableHeaderCombo));
+    readRow->addWidget(Caption(tr("標題(&H):"), TableHeaderCombo));
     readRow->addWidget(TableHeaderCombo);
-    readRow->addWidget(Caption(QStringLiteral("編碼(&E):"), TableEncodingCombo));
+    readRow->addWidget(Caption(tr("編碼(&E):"), TableEncodingCombo));
     readRow->addWidget(TableEncodingCombo);
     TableFirstColumnCombo =
-        Combo(this, "TableFirstColumnCombo", QStringLiteral("第一個坐標 (E、經度) 所在的欄"));
+        Combo(this, "TableFirstColumnCombo", tr("第一個坐標 (E、經度) 所在的欄"));
     TableSecondColumnCombo =
-        Combo(this, "TableSecondColumnCombo", QStringLiteral("第二個坐標 (N、緯度) 所在的欄"));
-    TableHeightColumnCombo =
-        Combo(this, "TableHeightColumnCombo", QStringLiteral("高程所在的欄 (可不選)"));
+        Combo(this, "TableSecondColumnCombo", tr("第二個坐標 (N、緯度) 所在的欄"));
+    TableHeightColumnCombo = Combo(this, "TableHeightColumnCombo", tr("高程所在的欄 (可不選)"));
     readRow->addSpacing(12);
-    readRow->addWidget(Caption(QStringLiteral("坐標欄(&C):"), TableFirstColumnCombo));
+    readRow->addWidget(Caption(tr("坐標欄(&C):"), TableFirstColumnCombo));
     readRow->addWidget(TableFirstColumnCombo);
-    readRow->addWidget(Caption(QStringLiteral("第二坐標(&N):"), TableSecondColumnCombo));
+    readRow->addWidget(Caption(tr("第二坐標(&N):"), TableSecondColumnCombo));
     readRow->addWidget(TableSecondColumnCombo);
-    readRow->addWidget(Caption(QStringLiteral("高程(&V):"), TableHeightColumnCombo));
+    readRow->addWidget(Caption(tr("高程(&V):"), TableHeightColumnCombo));
     readRow->addWidget(TableHeightColumnCombo);
     readRow->addStretch(1);
     layout->addLayout(readRow);
@@ -193,8 +188,8 @@ void TablePage::BuildControls() {
     model_ = new QStandardItemModel(this);
     TableView = new QTableView(this);
     TableView->setObjectName(QStringLiteral("TableView"));
-    TableView->setAccessibleName(QStringLiteral("檔案預覽"));
-    TableView->setToolTip(QStringLiteral("檔案開頭的幾列，坐標欄以粗體標題表示"));
+    TableView->setAccessibleName(tr("檔案預覽"));
+    TableView->setToolTip(tr("檔案開頭的幾列，坐標欄以粗體標題表示"));
     TableView->setModel(model_);
     TableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableView->setTabKeyNavigation(false);
@@ -217,71 +212,66 @@ void TablePage::BuildControls() {
         }
         ++row;
     };
-    TableFromCombo = Combo(this, "TableFromCombo", QStringLiteral("檔案中坐標的坐標系統"));
-    TableToCombo = Combo(this, "TableToCombo", QStringLiteral("要轉換成的坐標系統"));
+    TableFromCombo = Combo(this, "TableFromCombo", tr("檔案中坐標的坐標系統"));
+    TableToCombo = Combo(this, "TableToCombo", tr("要轉換成的坐標系統"));
     for (const EpsgSystem& s : EpsgSystems()) {
         const QString code = QStringLiteral("EPSG:%1").arg(s.Code);
         const QString text = code + u' ' + QString::fromUtf8(s.Name);
         TableFromCombo->addItem(text, code);
         TableToCombo->addItem(text, code);
     }
-    TableFromCombo->addItem(QStringLiteral("auto (依各圖層的坐標系統)"), QStringLiteral("auto"));
+    TableFromCombo->addItem(tr("auto (依各圖層的坐標系統)"), QStringLiteral("auto"));
     // TWD67 to TWD97, TM2 zone 121.
     const auto tm2Code = [](Datum d) {
         return QStringLiteral("EPSG:%1").arg(FindEpsgSystem(d, Form::Tm2, 121)->Code);
     };
     SelectData(TableFromCombo, tm2Code(Datum::Grs67));
     SelectData(TableToCombo, tm2Code(Datum::Twd97));
-    addRow(QStringLiteral("從(&F):"), TableFromCombo);
-    addRow(QStringLiteral("到(&T):"), TableToCombo);
+    addRow(tr("從(&F):"), TableFromCombo);
+    addRow(tr("到(&T):"), TableToCombo);
 
-    TableTransformCombo = Combo(this, "TableTransformCombo",
-                                QStringLiteral("GRS67 (TWD67) 與其他基準之間的轉換方式"));
-    TableTransformCombo->addItem(QStringLiteral("參數列的三參數 (預設)"), QString());
+    TableTransformCombo =
+        Combo(this, "TableTransformCombo", tr("GRS67 (TWD67) 與其他基準之間的轉換方式"));
+    TableTransformCombo->addItem(tr("參數列的三參數 (預設)"), QString());
     for (const ShiftSet& set : ShiftSets())
-        TableTransformCombo->addItem(QStringLiteral("三參數 %1 (%2)")
-                                         .arg(QLatin1String(set.Name), QString::fromUtf8(set.Use)),
-                                     QString::fromLatin1(set.Name));
-    TableTransformCombo->addItem(QStringLiteral("平面轉換公式 (plane4)"),
-                                 QLatin1String(kPlaneChoice));
-    TableTransformCombo->addItem(QStringLiteral("參數檔 (PARAMS)"), QLatin1String(kParamsChoice));
-    addRow(QStringLiteral("轉換(&R):"), TableTransformCombo);
+        TableTransformCombo->addItem(
+            tr("三參數 %1 (%2)").arg(QLatin1String(set.Name), QString::fromUtf8(set.Use)),
+            QString::fromLatin1(set.Name));
+    TableTransformCombo->addItem(tr("平面轉換公式 (plane4)"), QLatin1String(kPlaneChoice));
+    TableTransformCombo->addItem(tr("參數檔 (PARAMS)"), QLatin1String(kParamsChoice));
+    addRow(tr("轉換(&R):"), TableTransformCombo);
     TableParamsEdit = new QLineEdit(this);
     TableParamsEdit->setObjectName(QStringLiteral("TableParamsEdit"));
-    TableParamsEdit->setToolTip(QStringLiteral("kestrome-convert fit 所寫的參數檔"));
+    TableParamsEdit->setToolTip(tr("kestrome-convert fit 所寫的參數檔"));
     TableParamsEdit->setAcceptDrops(false);
     TableParamsButton = new QPushButton(QStringLiteral("…"), this);
     TableParamsButton->setObjectName(QStringLiteral("TableParamsButton"));
-    TableParamsButton->setToolTip(QStringLiteral("選擇參數檔"));
+    TableParamsButton->setToolTip(tr("選擇參數檔"));
     TableParamsButton->setMaximumWidth(32);
-    addRow(QStringLiteral("參數檔(&P):"), TableParamsEdit, TableParamsButton);
+    addRow(tr("參數檔(&P):"), TableParamsEdit, TableParamsButton);
 
-    TableZoneColumnCombo = Combo(this, "TableZoneColumnCombo",
-                                 QStringLiteral("各列 TM2 坐標的中央經線 (119 或 121) 所在的欄"));
-    addRow(QStringLiteral("分帶欄(&Z):"), TableZoneColumnCombo);
-    TableAngleCombo = Combo(this, "TableAngleCombo", QStringLiteral("經緯度的寫法"));
-    TableAngleCombo->addItem(QStringLiteral("度 (121.5)"), QStringLiteral("deg"));
-    TableAngleCombo->addItem(QStringLiteral("度分 (121°30′)"), QStringLiteral("dm"));
-    TableAngleCombo->addItem(QStringLiteral("度分秒 (121°30′0″)"), QStringLiteral("dms"));
-    addRow(QStringLiteral("角度(&A):"), TableAngleCombo);
-    TableLatFirstCheck = new QCheckBox(QStringLiteral("緯度在前(&L) (讀與寫)"), this);
+    TableZoneColumnCombo =
+        Combo(this, "TableZoneColumnCombo", tr("各列 TM2 坐標的中央經線 (119 或 121) 所在的欄"));
+    addRow(tr("分帶欄(&Z):"), TableZoneColumnCombo);
+    TableAngleCombo = Combo(this, "TableAngleCombo", tr("經緯度的寫法"));
+    TableAngleCombo->addItem(tr("度 (121.5)"), QStringLiteral("deg"));
+    TableAngleCombo->addItem(tr("度分 (121°30′)"), QStringLiteral("dm"));
+    TableAngleCombo->addItem(tr("度分秒 (121°30′0″)"), QStringLiteral("dms"));
+    addRow(tr("角度(&A):"), TableAngleCombo);
+    TableLatFirstCheck = new QCheckBox(tr("緯度在前(&L) (讀與寫)"), this);
     TableLatFirstCheck->setObjectName(QStringLiteral("TableLatFirstCheck"));
-    TableLatFirstCheck->setToolTip(
-        QStringLiteral("經緯度的欄位順序是緯度、經度；預設依標題列的欄名"));
+    TableLatFirstCheck->setToolTip(tr("經緯度的欄位順序是緯度、經度；預設依標題列的欄名"));
     form->addWidget(TableLatFirstCheck, row++, 1);
-    TableAppendCheck = new QCheckBox(QStringLiteral("結果加在列尾(&K) (保留原坐標)"), this);
+    TableAppendCheck = new QCheckBox(tr("結果加在列尾(&K) (保留原坐標)"), this);
     TableAppendCheck->setObjectName(QStringLiteral("TableAppendCheck"));
-    TableAppendCheck->setToolTip(
-        QStringLiteral("勾選：轉換結果成為新的欄位；不勾：以結果取代原坐標"));
+    TableAppendCheck->setToolTip(tr("勾選：轉換結果成為新的欄位；不勾：以結果取代原坐標"));
     form->addWidget(TableAppendCheck, row++, 1);
-    TableOutputEncodingCombo =
-        Combo(this, "TableOutputEncodingCombo", QStringLiteral("輸出檔的文字編碼"));
-    TableOutputEncodingCombo->addItem(QStringLiteral("與輸入相同"), QString());
+    TableOutputEncodingCombo = Combo(this, "TableOutputEncodingCombo", tr("輸出檔的文字編碼"));
+    TableOutputEncodingCombo->addItem(tr("與輸入相同"), QString());
     TableOutputEncodingCombo->addItem(QStringLiteral("UTF-8"), QStringLiteral("utf-8"));
-    TableOutputEncodingCombo->addItem(QStringLiteral("UTF-8 含 BOM (Excel)"),
-                                      QStringLiteral("utf-8-bom"));
+    TableOutputEncodingCombo->addItem(tr("UTF-8 含 BOM (Excel)"), QStringLiteral("utf-8-bom"));
     TableOutputEncodingCombo->addItem(QStringLiteral("Big5"), QStringLiteral("big5"));
-    addRow(QStringLiteral("輸出編碼(&U):"), TableOutputEncodingCombo);
+    addRow(tr("輸出編碼(&U):"), TableOutputEncodingCombo);
     TableFailedCombo = Combo(this, "TableFailedCombo", tr("無法轉換的列要怎麼寫入輸出檔"));
     TableFailedCombo->addItem(tr("保留原樣 (預設)"), QStringLiteral("keep"));
     TableFailedCombo->addItem(tr("清空坐標欄"), QStringLiteral("blank"));
@@ -302,26 +292,26 @@ void TablePage::BuildControls() {
     auto* runRow = new QHBoxLayout;
     TableOutputEdit = new QLineEdit(this);
     TableOutputEdit->setObjectName(QStringLiteral("TableOutputEdit"));
-    TableOutputEdit->setToolTip(QStringLiteral("轉換結果寫入的檔案 (預設在輸入檔旁)"));
+    TableOutputEdit->setToolTip(tr("轉換結果寫入的檔案 (預設在輸入檔旁)"));
     TableOutputEdit->setAcceptDrops(false);
-    TableSaveButton = new QPushButton(QStringLiteral("另存(&S)…"), this);
+    TableSaveButton = new QPushButton(tr("另存(&S)…"), this);
     TableSaveButton->setObjectName(QStringLiteral("TableSaveButton"));
-    TableSaveButton->setToolTip(QStringLiteral("選擇輸出檔"));
-    TableRunButton = new QPushButton(QStringLiteral("轉換(&G)"), this);
+    TableSaveButton->setToolTip(tr("選擇輸出檔"));
+    TableRunButton = new QPushButton(tr("轉換(&G)"), this);
     TableRunButton->setObjectName(QStringLiteral("TableRunButton"));
-    TableRunButton->setToolTip(QStringLiteral("在背景執行下方的指令"));
-    TableCancelButton = new QPushButton(QStringLiteral("取消(&X)"), this);
+    TableRunButton->setToolTip(tr("在背景執行下方的指令"));
+    TableCancelButton = new QPushButton(tr("取消(&X)"), this);
     TableCancelButton->setObjectName(QStringLiteral("TableCancelButton"));
-    TableCancelButton->setToolTip(QStringLiteral("停止轉換；原有的輸出檔保持原樣"));
+    TableCancelButton->setToolTip(tr("停止轉換；原有的輸出檔保持原樣"));
     TableCancelButton->setEnabled(false);
     TableProgress = new QProgressBar(this);
     TableProgress->setObjectName(QStringLiteral("TableProgress"));
-    TableProgress->setAccessibleName(QStringLiteral("轉換進度"));
-    TableProgress->setToolTip(QStringLiteral("已讀取的輸入"));
+    TableProgress->setAccessibleName(tr("轉換進度"));
+    TableProgress->setToolTip(tr("已讀取的輸入"));
     TableProgress->setRange(0, 100);
     TableProgress->setValue(0);
     TableProgress->setMaximumWidth(160);
-    runRow->addWidget(Caption(QStringLiteral("輸出檔(&W):"), TableOutputEdit));
+    runRow->addWidget(Caption(tr("輸出檔(&W):"), TableOutputEdit));
     runRow->addWidget(TableOutputEdit, 1);
     runRow->addWidget(TableSaveButton);
     runRow->addWidget(TableRunButton);
@@ -335,8 +325,8 @@ void TablePage::BuildControls() {
     layout->addWidget(TableSummary);
     TableMessages = new QPlainTextEdit(this);
     TableMessages->setObjectName(QStringLiteral("TableMessages"));
-    TableMessages->setAccessibleName(QStringLiteral("轉換訊息"));
-    TableMessages->setToolTip(QStringLiteral("無法轉換的列或圖徵，及其行號或 FID"));
+    TableMessages->setAccessibleName(tr("轉換訊息"));
+    TableMessages->setToolTip(tr("無法轉換的列或圖徵，及其行號或 FID"));
     TableMessages->setReadOnly(true);
     TableMessages->setAcceptDrops(false);
     TableMessages->setMaximumHeight(90);
@@ -348,9 +338,8 @@ void TablePage::BuildControls() {
     TableCommandEdit->setObjectName(QStringLiteral("TableCommandEdit"));
     TableCommandEdit->setReadOnly(true);
     TableCommandEdit->setAcceptDrops(false);
-    TableCommandEdit->setToolTip(
-        QStringLiteral("本頁執行的指令；可選取複製，在終端機執行得到相同的輸出"));
-    commandRow->addWidget(Caption(QStringLiteral("指令(&M):"), TableCommandEdit));
+    TableCommandEdit->setToolTip(tr("本頁執行的指令；可選取複製，在終端機執行得到相同的輸出"));
+    commandRow->addWidget(Caption(tr("指令(&M):"), TableCommandEdit));
     commandRow->addWidget(TableCommandEdit, 1);
     layout->addLayout(commandRow);
 
@@ -430,7 +419,7 @@ void TablePage::SetConverterProgram(const QString& program) {
 
 void TablePage::UseTransformationFile(const QString& paramsPath) {
     Guarded([&] {
-        if (Running()) throw Error("A table conversion is running; use the file when it has ended");
+        if (Running()) throw Error(tr("表格轉換正在進行，請在結束後再使用這個檔案").toStdString());
         TableParamsEdit->setText(paramsPath);
         SelectData(TableTransformCombo, QLatin1String(kParamsChoice));
         UpdateCommand();
@@ -477,7 +466,7 @@ void TablePage::Preview() {
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot open file " + path.toStdString());
+        throw Error(tr("無法開啟檔案 %1").arg(QDir::toNativeSeparators(path)).toStdString());
     const QByteArray head = file.read(kPreviewBlock);
     const bool whole = file.atEnd();
 
@@ -528,8 +517,7 @@ void TablePage::Preview() {
     QStringList captions;
     for (size_t c = 0; c < p.Columns; ++c) {
         const bool named = p.Header && c < p.Rows[0].size() && !p.Rows[0][c].empty();
-        captions << (named ? QString::fromStdString(p.Rows[0][c])
-                           : QStringLiteral("第 %1 欄").arg(c + 1));
+        captions << (named ? QString::fromStdString(p.Rows[0][c]) : tr("第 %1 欄").arg(c + 1));
     }
     model_->setColumnCount(int(p.Columns));
     model_->setHorizontalHeaderLabels(captions);
@@ -553,7 +541,7 @@ void TablePage::Preview() {
                              TableZoneColumnCombo}) {
         combo->clear();
         if (combo == TableHeightColumnCombo || combo == TableZoneColumnCombo)
-            combo->addItem(QStringLiteral("(無)"), -1);
+            combo->addItem(tr("(無)"), -1);
         for (int c = 0; c < captions.size(); ++c) combo->addItem(captions[c], c);
     }
     if (columnsChosen_ && old == captions && first >= 0) {
@@ -580,8 +568,7 @@ void TablePage::PreviewLayers() {
     header_ = false;
     columnCaptions_.clear();
     firstRow_.clear();
-    model_->setHorizontalHeaderLabels(
-        {QStringLiteral("圖層"), QStringLiteral("坐標系統"), QStringLiteral("圖徵數")});
+    model_->setHorizontalHeaderLabels({tr("圖層"), tr("坐標系統"), tr("圖徵數")});
     // Listed on a thread of its own: GDAL may read a whole file to count its features.
     JoinLister();
     const int listing = ++listing_;
@@ -768,14 +755,13 @@ void TablePage::UpdateCommand() {
 
 void TablePage::TableOpenButtonClick() {
     Guarded([&] {
-        QFileDialog dialog(this, QStringLiteral("開啟表格或圖層檔"));
+        QFileDialog dialog(this, tr("開啟表格或圖層檔"));
         dialog.setObjectName(QStringLiteral("TableOpenDialog"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(
-            {QStringLiteral("表格 (*.csv *.txt *.tsv *.dat)"),
-             QStringLiteral(
-                 "圖層 (*.shp *.gpkg *.geojson *.json *.kml *.dxf *.gml *.fgb *.sqlite)"),
-             QStringLiteral("所有檔案 (*)")});
+            {tr("表格 (*.csv *.txt *.tsv *.dat)"),
+             tr("圖層 (*.shp *.gpkg *.geojson *.json *.kml *.dxf *.gml *.fgb *.sqlite)"),
+             tr("所有檔案 (*)")});
         RememberDialogFolder(&dialog, QStringLiteral("table-open"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             SetInput(dialog.selectedFiles().first());
@@ -784,7 +770,7 @@ void TablePage::TableOpenButtonClick() {
 
 void TablePage::TableParamsButtonClick() {
     Guarded([&] {
-        QFileDialog dialog(this, QStringLiteral("選擇參數檔"));
+        QFileDialog dialog(this, tr("選擇參數檔"));
         dialog.setObjectName(QStringLiteral("TableParamsDialog"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         RememberDialogFolder(&dialog, QStringLiteral("table-params"));
@@ -795,7 +781,7 @@ void TablePage::TableParamsButtonClick() {
 
 void TablePage::TableSaveButtonClick() {
     Guarded([&] {
-        QFileDialog dialog(this, QStringLiteral("輸出檔"));
+        QFileDialog dialog(this, tr("輸出檔"));
         dialog.setObjectName(QStringLiteral("TableSaveDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -815,15 +801,14 @@ void TablePage::TableRunButtonClick() {
     Guarded([&] {
         if (Running()) return;
         const QString input = TableFileEdit->text(), output = TableOutputEdit->text();
-        if (input.isEmpty()) throw Error("Choose the file to convert first");
-        if (output.isEmpty()) throw Error("Choose the output file first");
+        if (input.isEmpty()) throw Error(tr("請先選擇要轉換的檔案").toStdString());
+        if (output.isEmpty()) throw Error(tr("請先選擇輸出檔").toStdString());
         const QFileInfo in(input), out(output);
         if (out.exists() && in.exists() && in.canonicalFilePath() == out.canonicalFilePath())
-            throw Error("The output file " + output.toStdString() +
-                        " is the input itself; choose another");
+            throw Error(tr("輸出檔 %1 就是輸入檔本身，請另選一個").arg(output).toStdString());
         if (out.exists()) {
             QMessageBox ask(QMessageBox::Question, QCoreApplication::applicationName(),
-                            QStringLiteral("輸出檔 %1 已存在，要取代它嗎？").arg(output),
+                            tr("輸出檔 %1 已存在，要取代它嗎？").arg(output),
                             QMessageBox::Ok | QMessageBox::Cancel, this);
             ask.setObjectName(QStringLiteral("TableReplaceQuestion"));
             ask.setDefaultButton(QMessageBox::Cancel);
@@ -844,6 +829,7 @@ void TablePage::TableRunButtonClick() {
             jobs::JobMessage usage;
             usage.Kind = jobs::MessageKind::Usage;
             usage.Text = e.what();
+            usage.Parts = e.Parts();
             TakeMessage(usage);
             RunFinished(2, {});
             return;
@@ -851,7 +837,7 @@ void TablePage::TableRunButtonClick() {
         const bool layers = IsLayerInput();
         TableProgress->setRange(0, layers ? 0 : 100);  // layers: busy, no count
         TableProgress->setValue(0);
-        TableSummary->setText(QStringLiteral("轉換中…"));
+        TableSummary->setText(tr("轉換中…"));
 
         // The job's thread posts what it reports to this page, in order: its messages (as many
         // as are shown; the rest are only counted), its progress and its end.
@@ -963,13 +949,15 @@ void TablePage::StopAndWait() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-// One message of the run: a failed row by its line, a feature by its layer and FID, a warning,
-// or one about the run as a whole.
+// One message of the run, in the window's language: a failed row by its line (and field), a
+// feature by its layer and FID, a warning, or one about the run as a whole.
 void TablePage::TakeMessage(const jobs::JobMessage& message) {
-    const QString text = QString::fromStdString(message.Text);
-    const QString warning =
-        message.Kind == jobs::MessageKind::Warning ? QStringLiteral("warning: ") : QString();
-    if (message.File.empty()) {
+    const QString text = JobMessageText(message);
+    const QString warning = message.Kind == jobs::MessageKind::Warning ? tr("警告: ") : QString();
+    if (message.File.empty() && !message.Parts.empty()) {
+        otherMessages_ << warning + text;
+        ShowMessage(warning + text);
+    } else if (message.File.empty()) {
         // As the command line says it, line by line.
         const QString said = QString::fromStdString(jobs::CommandLineText(message));
         for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts)) {
@@ -977,11 +965,15 @@ void TablePage::TakeMessage(const jobs::JobMessage& message) {
             ShowMessage(line);
         }
     } else if (message.Fid) {
-        ShowMessage(QStringLiteral("圖層 %1 圖徵 %2: %3")
+        ShowMessage(tr("圖層 %1 圖徵 %2: %3")
                         .arg(QString::fromStdString(message.Layer), QString::number(*message.Fid),
                              warning + text));
+    } else if (message.Line != 0 && message.Column != 0) {
+        ShowMessage(tr("第 %1 行第 %2 欄: %3")
+                        .arg(QString::number(message.Line), QString::number(message.Column),
+                             warning + text));
     } else if (message.Line != 0) {
-        ShowMessage(QStringLiteral("第 %1 行: %2").arg(message.Line).arg(warning + text));
+        ShowMessage(tr("第 %1 行: %2").arg(message.Line).arg(warning + text));
     } else {
         ShowMessage(warning + text);
     }
@@ -996,14 +988,14 @@ void TablePage::RunFinished(int exitCode, const jobs::JobCounts& counts) {
     TableProgress->setRange(0, 100);
     if (exitCode == jobs::kCancelledStatus) {
         TableProgress->setValue(0);
-        TableSummary->setText(QStringLiteral("已取消：原有的輸出檔保持原樣"));
+        TableSummary->setText(tr("已取消：原有的輸出檔保持原樣"));
     } else {
         if (exitCode != 2) TableProgress->setValue(100);
         ShowSummary(exitCode, counts);
     }
     if (shownMessages_ > kShownMessages)
         TableMessages->appendPlainText(
-            QStringLiteral("… 另有 %1 則訊息未列出").arg(shownMessages_ - kShownMessages));
+            tr("… 另有 %1 則訊息未列出").arg(shownMessages_ - kShownMessages));
     UpdateCommand();  // an output that now exists asks before it is replaced
     AnnounceResult(TableSummary);
     emit RunEnded();
@@ -1013,19 +1005,20 @@ void TablePage::RunFinished(int exitCode, const jobs::JobCounts& counts) {
 void TablePage::ShowSummary(int exitCode, const jobs::JobCounts& counts) {
     QString summary;
     if (exitCode == 2) {
-        summary = QStringLiteral("未轉換 (結束狀態 2)：") +
+        summary = tr("未轉換 (結束狀態 2)：") +
                   (otherMessages_.isEmpty() ? QString() : otherMessages_.first());
         TableSummary->setText(summary);
         return;
     }
     const auto failed = qint64(counts.Failed), warnings = qint64(counts.Warnings);
     if (!IsLayerInput()) {
-        summary = Plural(qint64(counts.Converted), " 列已轉換，") + Plural(failed, " 列失敗");
+        summary = tr("%n 列已轉換", nullptr, int(counts.Converted)) +
+                  tr("，%n 列失敗", nullptr, int(failed));
     } else {
-        summary = failed ? Plural(failed, " 個圖徵失敗") : QStringLiteral("圖層已轉換");
+        summary = failed ? tr("%n 個圖徵失敗", nullptr, int(failed)) : tr("圖層已轉換");
     }
-    if (warnings) summary += u'，' + Plural(warnings, " 則警告");
-    summary += QStringLiteral("，結束狀態 %1").arg(exitCode);
+    if (warnings) summary += tr("，%n 則警告", nullptr, int(warnings));
+    summary += tr("，結束狀態 %1").arg(exitCode);
     TableSummary->setText(summary);
 }
 
@@ -1035,14 +1028,13 @@ void TablePage::PasteRows() {
         const QString text = QApplication::clipboard()->text();
         if (text.trimmed().isEmpty()) return;
         if (!pasteDir_ || !pasteDir_->isValid()) pasteDir_ = std::make_unique<QTemporaryDir>();
-        if (!pasteDir_->isValid())
-            throw Error("Cannot make a temporary folder for the pasted rows");
+        if (!pasteDir_->isValid()) throw Error(tr("無法為貼上的列建立暫存資料夾").toStdString());
         // A new name for each paste: a run may still read the last one.
         static int pasted = 0;
         pastedFile_ = pasteDir_->filePath(QStringLiteral("pasted%1.txt").arg(++pasted));
         QFile file(pastedFile_);
         if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-            throw Error("Cannot write the pasted rows to " + pastedFile_.toStdString());
+            throw Error(tr("無法把貼上的列寫入 %1").arg(pastedFile_).toStdString());
         file.close();
         outputChosen_ = false;
         SetInput(pastedFile_);

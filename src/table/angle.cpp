@@ -30,7 +30,7 @@ class AngleReader {
             body = TrimBlanks(body.substr(0, body.size() - 1));
         }
         if (sign != 0 && !body.empty() && (body.front() == '-' || body.front() == '+'))
-            Fail("has both a sign and a hemisphere letter");
+            Fail("has both a sign and a hemisphere letter", "angle-sign-and-letter");
         if (sign == 0) sign = 1;
 
         body_ = body;
@@ -77,13 +77,13 @@ class AngleReader {
                                          : static_cast<Mark>(static_cast<int>(Mark::Degree) + i);
             if (marks[i] != expected) Fail();
             if (i + 1 < count && parts[i].find('.') != std::string_view::npos)
-                Fail("has decimals before its last part");
+                Fail("has decimals before its last part", "angle-decimals-before-last");
         }
         if (colons && count < 2) Fail();
         Extended v[3] = {0, 0, 0};
         for (int i = 0; i < count; ++i) v[i] = StrToFloat(parts[i], '.');
-        if (v[1] >= 60) Fail("has minutes of 60 or more");
-        if (v[2] >= 60) Fail("has seconds of 60 or more");
+        if (v[1] >= 60) Fail("has minutes of 60 or more", "angle-minutes-60");
+        if (v[2] >= 60) Fail("has seconds of 60 or more", "angle-seconds-60");
         return v[0] + v[1] / 60 + v[2] / 3600;
     }
 
@@ -131,7 +131,10 @@ class AngleReader {
         if (!latitude && !longitude) return 0;
         if (latitude != (axis_ == AngleAxis::Latitude)) {
             Fail(std::string("has the hemisphere letter ") + c + " where a " +
-                 (axis_ == AngleAxis::Latitude ? "latitude" : "longitude") + " is expected");
+                     (axis_ == AngleAxis::Latitude ? "latitude" : "longitude") + " is expected",
+                 axis_ == AngleAxis::Latitude ? "angle-letter-latitude-expected"
+                                              : "angle-letter-longitude-expected",
+                 std::string(1, c));
         }
         return c == 'S' || c == 'W' ? -1 : 1;
     }
@@ -140,10 +143,17 @@ class AngleReader {
         while (pos_ < body_.size() && (body_[pos_] == ' ' || body_[pos_] == '\t')) ++pos_;
     }
 
-    [[noreturn]] void Fail(const std::string& why = "") const {
+    // `whyKey` and `letter` say `why` for a front end that words it itself.
+    [[noreturn]] void Fail(const std::string& why = "", const char* whyKey = nullptr,
+                           const std::string& letter = {}) const {
+        const bool latitude = axis_ == AngleAxis::Latitude;
+        MessageParts parts{{latitude ? "not-a-latitude" : "not-a-longitude", {std::string(text_)}}};
+        if (whyKey)
+            parts.push_back({whyKey, letter.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{letter}});
         throw Error("'" + std::string(text_) + "' is not a valid " +
-                    (axis_ == AngleAxis::Latitude ? "latitude" : "longitude") +
-                    (why.empty() ? "" : ": it " + why));
+                        (latitude ? "latitude" : "longitude") + (why.empty() ? "" : ": it " + why),
+                    std::move(parts));
     }
 
     std::string_view text_;

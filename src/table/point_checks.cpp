@@ -36,14 +36,18 @@ std::string FirstLine(const LineTally& t) {
 std::string ZoneText(double zone) { return std::to_string(static_cast<int>(zone)); }
 
 // Points in a zone area of `zone` converted on another.
-std::string AreaZoneWarning(const std::string& head, const LineTally& t, double zone) {
-    if (t.Count == 0) return {};
+std::string AreaZoneWarning(const LineTally& t, double zone) {
     const std::string groups = ZoneAreaGroups(zone, "and"), anyGroup = ZoneAreaGroups(zone, "or");
     const bool oneGroup = groups == anyGroup;  // no join
-    return head + Counted(t.Count, " point lies", " points lie") + " in " + anyGroup +
+    return Counted(t.Count, " point lies", " points lie") + " in " + anyGroup +
            (t.Count == 1 ? " but was" : " but were") + " converted on another zone" + FirstLine(t) +
            "; " + groups + (oneGroup ? " uses" : " use") + " -m " + ZoneText(zone) +
-           " (or -m auto for longitude/latitude input)\n";
+           " (or -m auto for longitude/latitude input)";
+}
+
+// A count and the first line, the values of most of the file's warnings.
+MessageParts CountedPart(const char* key, const LineTally& t) {
+    return {{key, {std::to_string(t.Count), std::to_string(t.FirstLine)}}};
 }
 
 bool IsAlnum(char c) {
@@ -153,37 +157,55 @@ void FileChecks::Add(const FileChecks& later, size_t lineBase) {
 
 std::string FileChecks::Warnings(const std::string& fileName) const {
     std::string text;
-    const std::string head = fileName + ": warning: ";
-    if (Swapped.Count > 0)
-        text += head + Counted(Swapped.Count, " point has", " points have") +
-                " an easting above 1000000 m and a northing below it" + FirstLine(Swapped) +
-                ": easting and northing look swapped (TM2 lines give the easting first)\n";
-    if (Degrees.Count > 0)
-        text += head + Counted(Degrees.Count, " point", " points") + " read as TM2 " +
-                (Degrees.Count == 1 ? "has" : "have") + " both values between -180 and 180" +
-                FirstLine(Degrees) +
-                ": they look like longitude and latitude; for those give -i lonlat\n";
-    if (PointNumbers.Count > 0)
-        text += head + Counted(PointNumbers.Count, " line starts", " lines start") +
-                " with a whole number and then two values that look like TM2 easting and "
-                "northing" +
-                FirstLine(PointNumbers) +
-                ": read as easting, northing and height; if the first is a point number, give "
-                "--columns 2,3\n";
-    if (OutsideArea.Count > 0)
-        text += head + Counted(OutsideArea.Count, " point lies", " points lie") +
-                " more than 50 km from Taiwan, Penghu, Kinmen and Matsu" + FirstLine(OutsideArea) +
-                "; check FROM, TO, -i and -m\n";
-    if (Zones.Count > 0) text += Zones.Warning(fileName) + "\n";
-    text += AreaZoneWarning(head, AreasOfWestZone, kWestTm2Zone);
-    text += AreaZoneWarning(head, AreasOfEastZone, kEastTm2Zone);
-    if (AutoWestZone.Count > 0 && AutoEastZone.Count > 0)
-        text += head + "-m auto projected " + Counted(AutoWestZone.Count, " point", " points") +
-                " on zone " + ZoneText(kWestTm2Zone) + " and " +
-                std::to_string(AutoEastZone.Count) + " on zone " + ZoneText(kEastTm2Zone) +
-                ", and plain lines cannot say which is which; give --columns 1,2 --append to add "
-                "each point's zone\n";
+    for (const FileWarning& w : WarningList()) text += fileName + ": warning: " + w.Text + "\n";
     return text;
+}
+
+std::vector<FileWarning> FileChecks::WarningList() const {
+    std::vector<FileWarning> list;
+    if (Swapped.Count > 0)
+        list.push_back({Counted(Swapped.Count, " point has", " points have") +
+                            " an easting above 1000000 m and a northing below it" +
+                            FirstLine(Swapped) +
+                            ": easting and northing look swapped (TM2 lines give the easting "
+                            "first)",
+                        CountedPart("swapped", Swapped)});
+    if (Degrees.Count > 0)
+        list.push_back({Counted(Degrees.Count, " point", " points") + " read as TM2 " +
+                            (Degrees.Count == 1 ? "has" : "have") +
+                            " both values between -180 and 180" + FirstLine(Degrees) +
+                            ": they look like longitude and latitude; for those give -i lonlat",
+                        CountedPart("degrees-as-tm2", Degrees)});
+    if (PointNumbers.Count > 0)
+        list.push_back({Counted(PointNumbers.Count, " line starts", " lines start") +
+                            " with a whole number and then two values that look like TM2 easting "
+                            "and northing" +
+                            FirstLine(PointNumbers) +
+                            ": read as easting, northing and height; if the first is a point "
+                            "number, give --columns 2,3",
+                        CountedPart("point-numbers", PointNumbers)});
+    if (OutsideArea.Count > 0)
+        list.push_back({Counted(OutsideArea.Count, " point lies", " points lie") +
+                            " more than 50 km from Taiwan, Penghu, Kinmen and Matsu" +
+                            FirstLine(OutsideArea) + "; check FROM, TO, -i and -m",
+                        CountedPart("outside-area", OutsideArea)});
+    if (Zones.Count > 0) list.push_back({Zones.Warning(), CountedPart("outside-zone", Zones)});
+    if (AreasOfWestZone.Count > 0)
+        list.push_back({AreaZoneWarning(AreasOfWestZone, kWestTm2Zone),
+                        CountedPart("area-of-west-zone", AreasOfWestZone)});
+    if (AreasOfEastZone.Count > 0)
+        list.push_back({AreaZoneWarning(AreasOfEastZone, kEastTm2Zone),
+                        CountedPart("area-of-east-zone", AreasOfEastZone)});
+    if (AutoWestZone.Count > 0 && AutoEastZone.Count > 0)
+        list.push_back(
+            {"-m auto projected " + Counted(AutoWestZone.Count, " point", " points") + " on zone " +
+                 ZoneText(kWestTm2Zone) + " and " + std::to_string(AutoEastZone.Count) +
+                 " on zone " + ZoneText(kEastTm2Zone) +
+                 ", and plain lines cannot say which is which; give --columns 1,2 --append to "
+                 "add each point's zone",
+             {{"auto-zones",
+               {std::to_string(AutoWestZone.Count), std::to_string(AutoEastZone.Count)}}}});
+    return list;
 }
 
 std::string HeaderDatumWarning(std::string_view name, Datum from) {

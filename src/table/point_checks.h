@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geodesy/chains.h"
+#include "geodesy/errors.h"
 #include "table/zones.h"
 
 namespace kestrome {
@@ -44,6 +46,13 @@ bool OutsideArea(double longitude, double latitude);
 // longitude/latitude input), else the place of its result, else its zone.
 PointCheck CheckPoint(PointCheck input, double longitude, double latitude, ZoneFit zone);
 
+// One of a file's warnings: its text without "FILE: warning: " and the line end, and what it
+// says for a front end that words it itself.
+struct FileWarning {
+    std::string Text;
+    MessageParts Parts;
+};
+
 // A file's points by check.
 struct FileChecks {
     LineTally Swapped, Degrees, PointNumbers, OutsideArea;
@@ -58,6 +67,8 @@ struct FileChecks {
     void Add(const FileChecks& later, size_t lineBase);
     // One "FILE: warning: ..." line for each kind counted, each with its line end.
     std::string Warnings(const std::string& fileName) const;
+    // The same warnings, in the same order.
+    std::vector<FileWarning> WarningList() const;
 };
 
 // For a header field naming a coordinate column: the warning (without "warning: ") when the

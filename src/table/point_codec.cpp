@@ -33,8 +33,11 @@ Extended ReadValue(std::string_view text, Read read) {
         return read(text);
     } catch (const Error& e) {
         if (!HasDecimalCommaForm(text)) throw;
-        throw Error(std::string(e.what()) +
-                    ": decimal commas are not read; the decimal point is '.'");
+        MessageParts parts = e.Parts();
+        if (!parts.empty()) parts.push_back({"decimal-comma", {}});
+        throw Error(
+            std::string(e.what()) + ": decimal commas are not read; the decimal point is '.'",
+            std::move(parts));
     }
 }
 
@@ -67,7 +70,8 @@ const BatchSettings& PointCodec::ZoneBatch(std::string_view zone) const {
         whole = zone.substr(0, point);
     if (whole == "119") return zones_[0];
     if (whole == "121") return zones_[1];
-    throw Error("zone " + QuotedText(zone) + " is neither 119 nor 121");
+    throw Error("zone " + QuotedText(zone) + " is neither 119 nor 121",
+                {{"zone-not-119-121", {QuotedText(zone)}}});
 }
 
 // A plane transformation's point: its 64-bit values written (Transformer::Point).
@@ -112,15 +116,20 @@ bool PointCodec::Read(const BatchSettings& batch, std::string_view first, std::s
                       std::string_view height, ReadPoint& p, ConvertedPoint& point) const {
     const bool swapped = readsAngles_ && format_.LatitudeFirst;
     p.Batch = &batch;
+    point.Unread = swapped ? 1 : 0;
     p.A = ReadCoordinate(swapped ? second : first, AngleAxis::Longitude);
+    point.Unread = swapped ? 0 : 1;
     p.B = ReadCoordinate(swapped ? first : second, AngleAxis::Latitude);
+    point.Unread = -1;
     p.Input = readsAngles_ ? PointCheck::None : Tm2InputCheck(p.A, p.B);
     point.Warning.clear();
     if (batch.Transform.IsPlane()) {
         WritePlanePoint(batch, p.A, p.B, p.Input, point);
         return false;
     }
+    point.Unread = 2;
     p.H = height.empty() ? 0 : ReadNumber(height);
+    point.Unread = -1;
     p.Meridian = batch.Transform.Value().Target.CentralMeridian;
     if (format_.AutoZone && readsAngles_) p.Meridian = AutoCentralMeridian(p.A, p.B);
     return true;
@@ -266,6 +275,7 @@ void PointCodec::Convert(std::string_view first, std::string_view second, std::s
                          ConvertedPoint& point, std::string_view zone) const {
     if (outerForms_) return ConvertForms(first, second, height, point);
     ReadPoint p;
+    point.Unread = 3;
     if (!Read(zone.empty() ? format_.Batch : ZoneBatch(zone), first, second, height, p, point))
         return;
     // Most points are written from the estimates.

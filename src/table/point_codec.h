@@ -38,6 +38,9 @@ struct ConvertedPoint {
     bool OutsideZone = false;
     PointCheck Check = PointCheck::None;  // what the file's warnings count the point as
     std::string Warning;  // about this point (a plane transformation off its island), or empty
+    // When Convert throws: the text it could not read (0 first, 1 second in the order of the
+    // file, 2 height, 3 zone), or -1 when the values read and the conversion failed.
+    int Unread = -1;
 };
 
 class PointCodec {

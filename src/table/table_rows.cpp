@@ -43,6 +43,7 @@ struct TableRows::RowParts {
     std::string_view Values[4];  // the coordinates, the height and the zone
     FieldSpan Contents[3];       // the coordinates' and height's texts, which results replace
     bool HasHeight = false;      // the row has the height's field
+    size_t Lacking = 0;          // ReadValues' error: the field it lacks
 };
 
 struct TableRows::Scratch {
@@ -96,8 +97,10 @@ void TableRows::Convert(std::string_view text, bool headerFirst, ConvertedRows& 
             CheckHeader(record, line, s, rows);
         } else if (unclosed) {
             WriteFailed(record, s);
-            rows.Errors.push_back(
-                {line, "a quoted field is not closed before the end of the file"});
+            rows.Errors.push_back({line,
+                                   "a quoted field is not closed before the end of the file",
+                                   false,
+                                   {{"unclosed-quote", {}}}});
         } else {
             ConvertRow(record, line, s, rows);
         }
@@ -155,11 +158,15 @@ void TableRows::EmitWithoutUnheld(std::string_view record, size_t line, Scratch&
     }
     std::string message = "Big5 cannot hold " + unheld + ": written as '?'; " +
                           "--output-encoding utf-8 keeps " + (several ? "them" : "it");
+    const char* key = several ? "big5-cannot-hold-them" : "big5-cannot-hold-it";
     // One message per row: a row that failed says both.
-    if (!rows.Errors.empty() && rows.Errors.back().Line == line && !rows.Errors.back().Warning)
-        rows.Errors.back().Message += "; " + message;
-    else
-        rows.Errors.push_back({line, std::move(message)});
+    if (!rows.Errors.empty() && rows.Errors.back().Line == line && !rows.Errors.back().Warning) {
+        RowError& failed = rows.Errors.back();
+        failed.Message += "; " + message;
+        if (!failed.Parts.empty()) failed.Parts.push_back({std::string("then-") + key, {unheld}});
+    } else {
+        rows.Errors.push_back({line, std::move(message), false, {{key, {unheld}}}});
+    }
 }
 
 // A failed row as the layout asks: in append mode its new fields are empty.
@@ -260,27 +267,31 @@ void TableRows::CheckHeader(std::string_view record, size_t line, Scratch& s,
             s.Utf8[0].clear();
             if (s.ToUtf8->Convert(name, s.Utf8[0])) name = s.Utf8[0];
         }
-        const std::string warning =
-            HeaderDatumWarning(name, codec_.Format().Batch.Transform.Source());
-        if (!warning.empty()) return rows.Errors.push_back({line, "warning: " + warning, true});
+        const Datum from = codec_.Format().Batch.Transform.Source();
+        const std::string warning = HeaderDatumWarning(name, from);
+        if (!warning.empty()) {
+            const char* key = from == Datum::Grs67 ? "header-names-twd97" : "header-names-twd67";
+            return rows.Errors.push_back(
+                {line, "warning: " + warning, true, {{key, {std::string(name)}}}, p + 1});
+        }
     }
 }
 
 void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
                            ConvertedRows& rows) const {
-    auto fail = [&](std::string message) {
+    auto fail = [&](std::string message, MessageParts parts, size_t column = 0) {
         WriteFailed(record, s);
-        rows.Errors.push_back({line, std::move(message)});
+        rows.Errors.push_back({line, std::move(message), false, std::move(parts), column});
     };
     if (HasHighBytes(record)) {
         if (working_ == Charset::Big5) {
             s.Utf8[0].clear();
             if (!s.ToUtf8->Convert(record, s.Utf8[0]))
-                return fail("the line holds bytes that are not valid Big5");
+                return fail("the line holds bytes that are not valid Big5", {{"not-big5", {}}});
         } else if (!IsValidUtf8(record)) {
             // A UTF-16 unit that is not valid comes decoded as a form UTF-8 does not allow.
             if (source_ != Charset::Utf8)
-                return fail("the line holds bytes that are not valid UTF-16");
+                return fail("the line holds bytes that are not valid UTF-16", {{"not-utf16", {}}});
             // A Big5 line in a file taken as UTF-8 (by --encoding, or by its earlier lines):
             // only the user can tell which the file is.
             if (!s.ToUtf8) s.ToUtf8 = std::make_unique<Recoder>(Charset::Big5, Charset::Utf8);
@@ -288,12 +299,19 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
             if (s.ToUtf8->Convert(record, s.Utf8[0]))
                 return fail(
                     "the line holds bytes that are not valid UTF-8 but are valid Big5; if the "
-                    "file is Big5, convert it again with --encoding big5");
-            return fail("the line holds bytes that are not valid UTF-8");
+                    "file is Big5, convert it again with --encoding big5",
+                    {{"not-utf8-but-big5", {}}});
+            return fail("the line holds bytes that are not valid UTF-8", {{"not-utf8", {}}});
         }
     }
     RowParts& r = s.Group[0];
-    if (std::string error = ReadValues(record, r); !error.empty()) return fail(std::move(error));
+    if (std::string error = ReadValues(record, r); !error.empty()) {
+        const std::string column = std::to_string(r.Lacking + 1);
+        MessagePart part{"empty-field", {column}};
+        if (r.Lacking >= r.Fields.size())
+            part = {"missing-field", {std::to_string(r.Fields.size()), column}};
+        return fail(std::move(error), {std::move(part)}, r.Lacking + 1);
+    }
     std::string_view* values = r.Values;
     for (int i = 0; i < 4; ++i) {
         if (working_ == Charset::Big5 && HasHighBytes(values[i])) {
@@ -305,7 +323,11 @@ void TableRows::ConvertRow(std::string_view record, size_t line, Scratch& s,
     try {
         codec_.Convert(values[0], values[1], values[2], s.Points[0], values[3]);
     } catch (const Error& e) {
-        return fail(e.what());
+        const int unread = s.Points[0].Unread;
+        const std::optional<size_t> positions[4] = {layout_.First, layout_.Second, layout_.Height,
+                                                    layout_.Zone};
+        const std::optional<size_t> field = unread >= 0 ? positions[unread] : std::nullopt;
+        return fail(e.what(), e.Parts(), field ? *field + 1 : 0);
     }
     s.Record.clear();
     FinishRow(record, line, r, s.Points[0], s.Record, rows);
@@ -328,6 +350,7 @@ std::string TableRows::ReadValues(std::string_view record, RowParts& r) const {
         const size_t p = positions[i];
         if (p >= r.Fields.size()) {
             if (i == 2 && !heightNeeded) continue;  // no height field: height 0
+            r.Lacking = p;
             return "the row has " + std::to_string(r.Fields.size()) + " fields; " + ColumnName(p) +
                    " is missing";
         }
@@ -341,7 +364,10 @@ std::string TableRows::ReadValues(std::string_view record, RowParts& r) const {
             value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
             value.remove_suffix(1);
-        if (value.empty() && i != 2) return "no value in " + ColumnName(p);
+        if (value.empty() && i != 2) {
+            r.Lacking = p;
+            return "no value in " + ColumnName(p);
+        }
     }
     return {};
 }

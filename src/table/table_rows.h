@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geodesy/errors.h"
 #include "table/encoding.h"
 #include "table/point_checks.h"
 #include "table/point_codec.h"
@@ -18,6 +19,8 @@ struct RowError {
     size_t Line;  // physical line, counted from 1
     std::string Message;
     bool Warning = false;  // a note about a row that was converted
+    MessageParts Parts = {};  // what Message says, for a front end that words it itself
+    size_t Column = 0;        // the field (from 1) it is about; 0: the row as a whole
 };
 
 // What is written for a row that could not be converted: the row as it was, the row with its

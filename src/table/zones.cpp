@@ -67,10 +67,9 @@ GridPoint GridStageAbout(const ConversionChain& chain, const Conversion& convers
     return chain.GridStage(about, target);
 }
 
-std::string ZoneTally::Warning(const std::string& fileName) const {
+std::string ZoneTally::Warning() const {
     if (Count == 0) return {};
-    return fileName + ": warning: " + std::to_string(Count) +
-           (Count == 1 ? " point lies" : " points lie") +
+    return std::to_string(Count) + (Count == 1 ? " point lies" : " points lie") +
            " more than 1.5 degrees of longitude from the central meridian in use (first on line " +
            std::to_string(FirstLine) +
            "); Penghu, Kinmen and Matsu use -m 119 (or -m auto for longitude/latitude input)";

@@ -53,8 +53,8 @@ struct LineTally {
 
 // Points outside their zone.
 struct ZoneTally : LineTally {
-    // "FILE: warning: ..." without line end; empty when no point was counted.
-    std::string Warning(const std::string& fileName) const;
+    // The warning, without "FILE: warning: " and line end; empty when no point was counted.
+    std::string Warning() const;
 };
 
 }  // namespace kestrome

@@ -138,6 +138,147 @@ TEST(JobMessageText, ReadsAsTheCommandLinePrintsIt) {
     for (const auto& c : cases) EXPECT_EQ(jobs::CommandLineText(c.Message), c.Text);
 }
 
+// What a record says by key, for a front end that words it itself: its parts as
+// "key(value|value)", one after the other.
+std::string PartsText(const MessageParts& parts) {
+    std::string text;
+    for (const MessagePart& part : parts) {
+        text += part.Key + "(";
+        for (size_t i = 0; i < part.Args.size(); ++i) text += (i ? "|" : "") + part.Args[i];
+        text += ")";
+    }
+    return text;
+}
+
+struct KeyCase {
+    const char* Name;
+    std::vector<std::string> Args;  // FROM TO and options; the input and -o are added
+    std::string Input;              // written for the case; empty: an input that is not there
+    MessageKind Kind;
+    uint64_t Line;
+    size_t Column;
+    std::string Parts;  // as PartsText writes them; INPUT stands for the input's name
+};
+
+class JobMessageKeysTest : public TempDirTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// The one record of each run names its message by key and values, and the field it is about,
+// while its text stays the command line's.
+TEST_P(JobMessageKeysTest, RecordNamesItsMessage) {
+    const KeyCase& c = GetParam();
+    const std::string input = c.Input.empty() ? dir_ + "missing.csv" : Write("in.csv", c.Input);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {input, "-o", dir_ + "out.csv"});
+    JobContext context;
+    std::vector<JobMessage> got;
+    context.Sink = [&](const JobMessage& m) { got.push_back(m); };
+    jobs::RunJob(jobs::ParseOptions(args), context);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Kind, c.Kind) << got[0].Text;
+    EXPECT_EQ(got[0].Line, c.Line) << got[0].Text;
+    EXPECT_EQ(got[0].Column, c.Column) << got[0].Text;
+    std::string parts = c.Parts;
+    if (const size_t at = parts.find("INPUT"); at != std::string::npos) parts.replace(at, 5, input);
+    EXPECT_EQ(PartsText(got[0].Parts), parts) << got[0].Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JobMessageKeysTest,
+    ::testing::Values(
+        KeyCase{"NotANumber",
+                {"twd97", "wgs84", "--columns", "E,N"},
+                "ID,E,N\nK1,25x000,2544283.14\n",
+                MessageKind::Error,
+                2,
+                2,
+                "not-a-number('25x000')"},
+        // Latitude first: the longitude that does not read is the file's second field.
+        KeyCase{"LatitudeFirst",
+                {"wgs84", "twd97", "--columns", "Lat,Lon", "--lat-first"},
+                "Name,Lat,Lon\nA,23.5,12x\n",
+                MessageKind::Error,
+                2,
+                3,
+                "not-a-longitude(12x)"},
+        KeyCase{"DecimalComma",
+                {"twd97", "wgs84", "--columns", "2,3", "--delimiter", ";"},
+                "K1;250000;2544283,5\n",
+                MessageKind::Error,
+                1,
+                3,
+                "not-a-number('2544283,5')decimal-comma()"},
+        KeyCase{"BadLatitude",
+                {"wgs84", "twd97", "--columns", "1,2", "--lat-first"},
+                "-23\xC2\xB0N,121\n",
+                MessageKind::Error,
+                1,
+                1,
+                "not-a-latitude(-23\xC2\xB0N)angle-sign-and-letter()"},
+        KeyCase{"MissingField",
+                {"twd97", "wgs84", "--columns", "2,3"},
+                "K0,250000,2544283.14\nK1,250000\n",
+                MessageKind::Error,
+                2,
+                3,
+                "missing-field(2|3)"},
+        KeyCase{"EmptyField",
+                {"twd97", "wgs84", "--columns", "2,3"},
+                "K0,250000,2544283.14\nK1,,2544283.14\n",
+                MessageKind::Error,
+                2,
+                2,
+                "empty-field(2)"},
+        KeyCase{"ZoneNeither",
+                {"twd97", "wgs84", "--columns", "2,3", "--zone-column", "4"},
+                "K1,250000,2544283.14,120\n",
+                MessageKind::Error,
+                1,
+                4,
+                "zone-not-119-121('120')"},
+        KeyCase{"LatitudeOutOfRange",
+                {"wgs84", "twd97", "--columns", "1,2"},
+                "121,95\n",
+                MessageKind::Error,
+                1,
+                0,
+                "latitude-out-of-range(95|-90|90)"},
+        KeyCase{"Big5CannotHold",
+                {"twd97", "wgs84", "--columns", "2,3", "--output-encoding", "big5"},
+                "K\xC3\xA9,250000,2544283.14\n",
+                MessageKind::Error,
+                1,
+                0,
+                "big5-cannot-hold-it('\xC3\xA9' (U+00E9))"},
+        KeyCase{"OutsideArea",
+                {"twd97", "wgs84", "--columns", "2,3"},
+                "K1,250000,1544283.14\nK2,250000,1544283.14\n",
+                MessageKind::Warning,
+                0,
+                0,
+                "outside-area(2|1)"},
+        KeyCase{"AreaOfWestZone",
+                {"wgs84", "twd97", "--columns", "1,2"},
+                "119.6,23.5\n",
+                MessageKind::Warning,
+                0,
+                0,
+                "area-of-west-zone(1|1)"},
+        KeyCase{"InputNotThere",
+                {"twd97", "wgs84", "--columns", "2,3"},
+                "",
+                MessageKind::Usage,
+                0,
+                0,
+                "cannot-open-because(INPUT|No such file or directory)"},
+        KeyCase{"PlaneWithWgs84",
+                {"twd67", "wgs84", "--columns", "2,3", "--method", "plane4"},
+                "K1,250000,2544283.14\n",
+                MessageKind::Usage,
+                0,
+                0,
+                "plane-not-wgs84(--method plane4|121)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 class JobRunTest : public TempDirTest {
   protected:
     // Enough lines for many chunks, so that a run reports progress and can be stopped midway.

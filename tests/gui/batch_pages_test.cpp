@@ -344,7 +344,7 @@ class BatchPagesTest : public QObject {
         QTest::addColumn<QString>("message");  // empty: none
         const QStringList onePoint{"1|121|23"};
         const QStringList twoPoints{"1|121|23", "2|122|24"};
-        const QString unread = QStringLiteral("Line %1: Text after a NUL byte was not read.");
+        const QString unread = QStringLiteral("第 %1 行：NUL 位元組之後的文字未讀取.");
         auto bytes = [](const char* text, int size) { return QByteArray(text, size); };
         QTest::newRow("text after the NUL")
             << bytes("121,23\n\0junk\n", 13) << onePoint << unread.arg(2);

@@ -545,15 +545,15 @@ class DesktopHabitsTest : public QObject {
         // Files that never end, or block until another program writes, are not read at all.
         QTest::newRow("a device that never ends")
             << QStringList{"file:///dev/zero"}
-            << "Only a regular file can be loaded; /dev/zero is a device, a pipe or a socket.";
+            << QStringLiteral("只能載入一般檔案；/dev/zero 是裝置、管道或通訊端.");
         QTest::newRow("a folder") << QStringList{"file:///"}
-                                  << "Only a regular file can be loaded; / is a folder.";
+                                  << QStringLiteral("只能載入一般檔案；/ 是資料夾.");
         const QString fifo = filesDir_.filePath("pipe.txt");
         if (!QFile::exists(fifo) && mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
             qFatal("cannot make a named pipe");
         QTest::newRow("a named pipe")
             << QStringList{QUrl::fromLocalFile(fifo).toString()}
-            << "Only a regular file can be loaded; " + fifo + " is a device, a pipe or a socket.";
+            << QStringLiteral("只能載入一般檔案；%1 是裝置、管道或通訊端.").arg(fifo);
         // Larger than a page loads, by one byte (a sparse file: it takes no disk).
         const QString large = filesDir_.filePath("large.txt");
         QFile sparse(large);

@@ -272,7 +272,8 @@ class TableSheetTest : public QObject {
         Edit(*window_, "LabeledEdit2")->setText(QStringLiteral("-752"));
     }
 
-    // A failed row is listed with its line under the summary, readable by a screen reader.
+    // A failed row is listed with its line and field under the summary, in the window's
+    // language, readable by a screen reader.
     void listsFailedRowsUnderASummary() {
         const QString input = Path("failed.csv");
         WriteAll(input,
@@ -287,7 +288,7 @@ class TableSheetTest : public QObject {
                  QStringLiteral("2 列已轉換，1 列失敗，結束狀態 1"));
         auto* messages = Control<QPlainTextEdit>(page, "TableMessages");
         QCOMPARE(messages->toPlainText(),
-                 QStringLiteral("第 3 行: '25x000' is not a valid floating point value"));
+                 QStringLiteral("第 3 行第 2 欄: '25x000' 不是有效的數值"));
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(messages);
         QVERIFY(face && face->textInterface());
         QVERIFY(face->textInterface()
@@ -824,7 +825,8 @@ class TableSheetTest : public QObject {
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("outputIsInput");
         QTest::addColumn<QString>("message");
-        QTest::newRow("output is the input") << KESTROME_CONVERT << true << "is the input itself";
+        QTest::newRow("output is the input")
+            << KESTROME_CONVERT << true << QStringLiteral("就是輸入檔本身");
     }
     void refusesWhatCannotRun() {
         QFETCH(QString, program);
