@@ -27,7 +27,9 @@
 
 #ifdef _WIN32
 // Last, and without its min and max macros; windows.h before shellapi.h, which needs its types.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 // clang-format off
 #include <windows.h>
