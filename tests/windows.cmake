@@ -29,11 +29,11 @@ add_test(NAME kestrome_core_tests COMMAND kestrome_core_tests --gtest_brief=1)
 option(KESTROME_WINDOWS_GUI_TESTS "Build the window tests for Wine" OFF)
 if(KESTROME_BUILD_GUI AND KESTROME_WINDOWS_GUI_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+  # Every one: the cases that are POSIX's alone (named FIFOs, device files, the shown command run
+  # by bash) are left out in the tests themselves, and Windows has its own there. The table
+  # page's test converts layers in its own process: the layers module, GDAL's DLLs, proj\ and
+  # gdal-data\ are beside it, where scripts/build-windows.sh puts them for the window.
   file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS gui/*_test.cpp)
-  # Left out: desktop_habits_test makes named FIFOs (mkfifo) and drops POSIX device files, it
-  # does not build with MinGW; table_sheet_test runs the page's command through bash, which a
-  # Windows program under Wine does not find.
-  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX "/(desktop_habits|table_sheet)_test\\.cpp$")
   foreach(source ${GUI_TEST_SOURCES})
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})

@@ -1,7 +1,9 @@
 // The window's desktop habits: page keys, focusable tab rows and their names for screen readers,
 // the Tab order, Enter on the single-point pages, output edits wide enough for their digits, and
 // the settings kept between runs (written to a temporary store, never the user's).
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -28,6 +30,14 @@
 #include "app/window_settings.h"
 #include "gui_test_support.h"
 #include "pages/batch_grid_model.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 using namespace kestrome_test;
 using kestrome::MultiRowTabs;
@@ -65,6 +75,35 @@ bool ChooseFromContextMenu(QWidget* widget, const QString& text) {
     QTest::qWaitFor([&] { return !timer.isActive(); }, 2000);
     return chosen;
 }
+
+#ifdef _WIN32
+// A file held open as another program holds it: without sharing, so no one else can open,
+// replace or remove it while this lives.
+class HeldFile {
+  public:
+    explicit HeldFile(const QString& path)
+        : handle_(CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()),
+                              GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldFile() {
+        if (Held()) CloseHandle(handle_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE handle_;
+};
+
+// A drive letter that names no drive here ("Q:"), or empty when every one is taken.
+QString MissingDrive() {
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'Q'; letter <= 'Y'; ++letter)
+        if (!(drives & (1u << (letter - 'A')))) return QString(QChar(letter)) + u':';
+    return QString();
+}
+#endif
 
 QStringList Names(const QList<QWidget*>& widgets) {
     QStringList names;
@@ -542,6 +581,12 @@ class DesktopHabitsTest : public QObject {
             << QStringLiteral("只能載入本機上的檔案：https://example.org/points.txt.");
         QTest::newRow("a file that is not there") << QStringList{"file:///nonexistent/points.txt"}
                                                   << "Cannot open file /nonexistent/points.txt.";
+#ifdef _WIN32
+        // Windows has no device files or named pipes a drop can name.
+        QTest::newRow("a folder") << QStringList{QUrl::fromLocalFile(filesDir_.path()).toString()}
+                                  << QStringLiteral("只能載入一般檔案；%1 是資料夾.")
+                                         .arg(QDir::toNativeSeparators(filesDir_.path()));
+#else
         // Files that never end, or block until another program writes, are not read at all.
         QTest::newRow("a device that never ends")
             << QStringList{"file:///dev/zero"}
@@ -554,6 +599,7 @@ class DesktopHabitsTest : public QObject {
         QTest::newRow("a named pipe")
             << QStringList{QUrl::fromLocalFile(fifo).toString()}
             << QStringLiteral("只能載入一般檔案；%1 是裝置、管道或通訊端.").arg(fifo);
+#endif
         // Larger than a page loads, by one byte (a sparse file: it takes no disk).
         const QString large = filesDir_.filePath("large.txt");
         QFile sparse(large);
@@ -561,7 +607,7 @@ class DesktopHabitsTest : public QObject {
             qFatal("cannot make a large file");
         QTest::newRow("a file too large")
             << QStringList{QUrl::fromLocalFile(large).toString()}
-            << large +
+            << QDir::toNativeSeparators(large) +
                    " is too large to load (1024 MiB; a page loads up to 1024 MiB); "
                    "kestrome-convert converts a file of any size.";
     }
@@ -716,12 +762,90 @@ class DesktopHabitsTest : public QObject {
             Control(window, "Memo2")->setFocus();
             QTest::keyClick(Control(window, "Memo2"), Qt::Key_S, Qt::ControlModifier);
             QCOMPARE(answers.Messages.size(), 1);
-            QVERIFY2(answers.Messages.first().startsWith(QStringLiteral("無法建立檔案 ") + missing),
+            QVERIFY2(answers.Messages.first().startsWith(QStringLiteral("無法建立檔案 ") +
+                                                         QDir::toNativeSeparators(missing)),
                      qPrintable(answers.Messages.first()));
         }
         QVERIFY(!QFile::exists(missing));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+
+#ifdef _WIN32
+    // Windows' own refusals: a file another program holds open without sharing, a read-only
+    // file, a drive that is not there. Loading from or saving to one says why and loses
+    // nothing: the grid, the result list and the file stay as they were, and nothing is left
+    // beside the file.
+    void windowsRefusalsLoseNothing_data() {
+        QTest::addColumn<QString>("file");  // "held", "read-only" or "missing drive"
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("message");  // how it starts; %1: the file as the page names it
+        const QString cannotOpen = QStringLiteral("Cannot open file %1.");
+        const QString cannotCreate = QStringLiteral("無法建立檔案 %1：");
+        QTest::newRow("a held file, dropped") << "held" << false << cannotOpen;
+        QTest::newRow("a held file, saved over") << "held" << true << cannotCreate;
+        QTest::newRow("a read-only file, saved over") << "read-only" << true << cannotCreate;
+        QTest::newRow("a missing drive, dropped") << "missing drive" << false << cannotOpen;
+        QTest::newRow("a missing drive, saved to") << "missing drive" << true << cannotCreate;
+    }
+    void windowsRefusalsLoseNothing() {
+        QFETCH(QString, file);
+        QFETCH(bool, save);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QByteArray old("120 22\r\n");
+        QString path;
+        if (file == QLatin1String("missing drive")) {
+            path = MissingDrive();
+            if (path.isEmpty()) QSKIP("every drive letter names a drive here");
+            path += QStringLiteral("/points.txt");
+        } else {
+            path = WriteFile(dir, "points.txt", old);
+        }
+        TForm1& window = ShownWindow();
+        Pages()->setCurrentIndex(6);
+        auto* grid = Control<QTableView>(window, "StringGrid1");
+        auto* box = Control<kestrome::ResultBox>(window, "Memo2");
+        QApplication::clipboard()->setText(QStringLiteral("121 23\n"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        Click(window, "Button5");
+        const QStringList rows = GridRows(grid);
+        const QString results = box->Text();
+        QCOMPARE(results, QStringLiteral("249171.11 2544488.53\n"));
+
+        QStringList messages;
+        {
+            HeldFile held(file == QLatin1String("held") ? path : QString());
+            QCOMPARE(held.Held(), file == QLatin1String("held"));
+            if (file == QLatin1String("read-only"))
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+            if (save) {
+                FileAnswerer answers(path);
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+                messages = answers.Messages;
+            } else {
+                FileAnswerer answers{QString()};
+                QVERIFY(DropUrls(Control(window, "TabSheet2"), {QUrl::fromLocalFile(path)}));
+                QTRY_VERIFY(!answers.Messages.isEmpty());
+                messages = answers.Messages;
+            }
+        }
+        // After the question whether to replace an existing file, the reason it was not.
+        const QString named = save ? QDir::toNativeSeparators(path) : path;
+        QVERIFY(!messages.isEmpty());
+        QVERIFY2(messages.last().startsWith(message.arg(named)), qPrintable(messages.join(u'\n')));
+        QCOMPARE(GridRows(grid), rows);
+        QCOMPARE(box->Text(), results);
+        if (file != QLatin1String("missing drive")) {
+            QCOMPARE(ReadFile(path), old);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            file == QLatin1String("missing drive") ? QStringList() : QStringList{"points.txt"});
+    }
+#endif
 
     // A new grid from a drop or a paste empties the result box, so the old results are never
     // saved against it; the load button keeps the list, and "Save results…" then asks first.

@@ -1,5 +1,5 @@
-// 表格與圖層: the page runs the command it shows, previews tables as table mode reads them, takes
-// pasted rows, and a cancelled run keeps the old output.
+// 表格與圖層: the page writes what the command it shows writes, previews tables as table mode
+// reads them, takes pasted rows, and a cancelled run keeps the old output.
 #include "pages/table_sheet.h"
 
 #include <QAccessible>
@@ -21,6 +21,21 @@
 #include <memory>
 
 #include "gui_test_support.h"
+#include "jobs/convert_job.h"
+#include "jobs/layers_job.h"
+#include "jobs/options.h"
+
+#ifdef _WIN32
+// Last, and without its min and max macros; windows.h before shellapi.h, which needs its types.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#endif
 
 using namespace kestrome_test;
 
@@ -39,6 +54,48 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 
 QString DataFile(const char* name) {
     return QStringLiteral(KESTROME_TEST_DATA "/table/") + QLatin1String(name);
+}
+
+// The words of a shown command as the program it names receives them from this system's shell:
+// split by bash on POSIX systems; on Windows as CommandLineToArgvW splits the line that cmd
+// passes on (the commands here hold none of cmd's own characters, ^ % ! and a quote in a word).
+QStringList ShownWords(const QString& command) {
+    QStringList words;
+#ifdef _WIN32
+    int count = 0;
+    LPWSTR* split = CommandLineToArgvW(reinterpret_cast<LPCWSTR>(command.utf16()), &count);
+    for (int i = 0; split && i < count; ++i) words << QString::fromWCharArray(split[i]);
+    LocalFree(split);
+#else
+    QProcess shell;
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), "printf '%s\\0' " + command});
+    shell.waitForFinished(60000);
+    words = QString::fromUtf8(shell.readAllStandardOutput()).split(QChar(0));
+    words.removeLast();  // after the last word's end
+#endif
+    return words;
+}
+
+// Runs the job of these arguments in this process, as kestrome-convert runs it: its exit status,
+// and for options it does not take 2 with their message in `usage`.
+int RunJob(const QStringList& arguments, QString* usage = nullptr) {
+    std::vector<std::string> args;
+    for (const QString& argument : arguments) args.push_back(argument.toStdString());
+    kestrome::jobs::JobContext context;
+    try {
+        return kestrome::jobs::RunJob(kestrome::jobs::ParseOptions(args), context);
+    } catch (const kestrome::jobs::UsageError& e) {
+        if (usage) *usage = QString::fromUtf8(e.what());
+        return 2;
+    }
+}
+
+// The job of a shown command, run as above.
+int RunShownJob(const QString& command, QString* usage = nullptr) {
+    const QStringList words = ShownWords(command);
+    if (words.isEmpty() || !QFileInfo(words.first()).fileName().startsWith("kestrome-convert"))
+        qFatal("not a kestrome-convert command: %s", qPrintable(command));
+    return RunJob(words.mid(1), usage);
 }
 
 // A row of points, "P<i>,<E>,<N>", TWD97 TM2 near 121E 23N.
@@ -90,14 +147,24 @@ class TableSheetTest : public QObject {
         Click(*page_, QStringLiteral("TableRunButton"));
         return !ended.isEmpty() || ended.wait(120000);
     }
-    // Runs TableCommandEdit's text in a shell, as a user who copied it would.
-    int RunShownCommand() {
+    QString ShownCommand() const {
+        return Edit(*page_, QStringLiteral("TableCommandEdit"))->text();
+    }
+    // The page's run wrote `written` to `output` and ended with `status`: the command it shows
+    // writes the same, run as the job in this process and, where a POSIX shell runs it, as a
+    // user who copied it would, with the program it names.
+    void ShownCommandWritesTheSame(const QString& output, const QByteArray& written, int status) {
+        QVERIFY(QFile::remove(output));
+        QCOMPARE(RunShownJob(ShownCommand()), status);
+        QCOMPARE(ReadAll(output), written);
+#ifndef Q_OS_WIN
+        QVERIFY(QFile::remove(output));
         QProcess shell;
-        shell.start(
-            QStringLiteral("bash"),
-            {QStringLiteral("-c"), Edit(*page_, QStringLiteral("TableCommandEdit"))->text()});
-        shell.waitForFinished(120000);
-        return shell.exitCode();
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), ShownCommand()});
+        QVERIFY(shell.waitForFinished(120000));
+        QCOMPARE(shell.exitCode(), status);
+        QCOMPARE(ReadAll(output), written);
+#endif
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
     // The page shown in an active window, as keys and focus need.
@@ -111,6 +178,8 @@ class TableSheetTest : public QObject {
   private slots:
     void initTestCase() {
         QApplication::setApplicationName(QStringLiteral("kestrome"));
+        // Qt's own file dialogs, which a test answers: on Windows the page shows the system's.
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QLocale::setDefault(QLocale::c());
         QVERIFY(dir_.isValid());
     }
@@ -246,10 +315,7 @@ class TableSheetTest : public QObject {
         QVERIFY(!written.isEmpty());
         const QString summary = Control<QLabel>(page, "TableSummary")->text();
         QVERIFY2(summary.endsWith(QStringLiteral("結束狀態 %1").arg(status)), qPrintable(summary));
-
-        QVERIFY(QFile::remove(output));
-        QCOMPARE(RunShownCommand(), status);
-        QCOMPARE(ReadAll(output), written);
+        ShownCommandWritesTheSame(output, written, status);
     }
 
     // The parameter bar's shift goes into the command only where a GRS67 side uses it; passed
@@ -400,16 +466,16 @@ class TableSheetTest : public QObject {
         QVERIFY2(command.contains(inCommand), qPrintable(command));
         const QString output = Edit(page, "TableOutputEdit")->text();
         QFile::remove(output);
-        QProcess shell;
-        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
-        QVERIFY(shell.waitForFinished(60000));
-        if (shell.exitCode() == 2)
-            QSKIP(qPrintable(QStringLiteral("the command line does not take this yet: ") +
-                             QString::fromUtf8(shell.readAllStandardError()).trimmed()));
+        QString usage;
+        const int status = RunShownJob(command, &usage);
+        if (!usage.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the command line does not take this yet: ") + usage));
         const QByteArray expected = ReadAll(output);
+        QVERIFY(!expected.isEmpty());
         QVERIFY(QFile::remove(output));
         QVERIFY(Run());
         QCOMPARE(ReadAll(output), expected);
+        ShownCommandWritesTheSame(output, expected, status);
     }
 
     // A zone column whose name another column has but for letter case goes by its number, and
@@ -730,37 +796,57 @@ class TableSheetTest : public QObject {
     }
 
     // A layer file: its layers, CRS and feature counts, and a run that writes what its command
-    // writes (FlatGeobuf, whose bytes do not change from run to run).
+    // writes (FlatGeobuf, whose bytes do not change from run to run). The GeoPackage is the
+    // GeoJSON's points converted by the job beforehand. The layers module is found beside the
+    // test program, as the window finds it beside itself.
+    void showsAndConvertsALayerFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("GeoJSON") << "points.geojson"
+                                 << "points|EPSG:4326 (WGS 84)|2"
+                                 << "EPSG:3826";
+        QTest::newRow("GeoPackage") << "points.gpkg"
+                                    << "points|EPSG:3826 (TWD97 / TM2 zone 121)|2"
+                                    << "EPSG:3828";
+    }
     void showsAndConvertsALayerFile() {
-        const QString input = Path("points.geojson");
-        WriteAll(input,
+        QFETCH(QString, file);
+        QFETCH(QString, listed);
+        QFETCH(QString, to);
+        const QString geojson = Path("points.geojson");
+        WriteAll(geojson,
                  R"({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{"name":"A"},"geometry":{"type":"Point","coordinates":[121,23]}},
 {"type":"Feature","properties":{"name":"B"},"geometry":{"type":"Point","coordinates":[121.5,24]}}
 ]})");
-        QProcess list;
-        list.start(QStringLiteral(KESTROME_CONVERT), {QStringLiteral("layers"), input});
-        list.waitForFinished(60000);
-        if (list.exitCode() != 0) QSKIP("this kestrome-convert reads no GIS layers (no GDAL)");
+        std::string layers, error;
+        if (!kestrome::jobs::ListLayers(geojson.toStdString(), layers, error))
+            QSKIP(qPrintable("this build reads no GIS layers: " + QString::fromStdString(error)));
+        const QString input = Path(file);
+        if (input != geojson) {
+            QFile::remove(input);
+            QCOMPARE(RunJob({"auto", "EPSG:3826", geojson, "-o", input}), 0);
+        }
         TablePage& page = Page();
         Open(input);
-        QTRY_COMPARE_WITH_TIMEOUT(ModelRows(*page.TableView->model()),
-                                  QStringList({"points|EPSG:4326 (WGS 84)|2"}), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ModelRows(*page.TableView->model()), QStringList({listed}),
+                                  60000);
         QVERIFY(!Combo("TableDelimiterCombo")->isEnabled());
         Choose("TableFromCombo", "auto");
-        Choose("TableToCombo", "EPSG:3826");
+        Choose("TableToCombo", to);
         QCOMPARE(QFileInfo(Edit(page, "TableOutputEdit")->text()).suffix(), QStringLiteral("gpkg"));
-        const QString output = Path("points.fgb");
+        const QString output = Path(QString(file).replace(u'.', u'_') + ".fgb");
         Retype(Edit(page, "TableOutputEdit"), output);
+        QFile::remove(output);
         QVERIFY(Run());
         QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
                  QStringLiteral("圖層已轉換，結束狀態 0"));
         const QByteArray written = ReadAll(output);
         QVERIFY(!written.isEmpty());
         // Now that the output exists, the command replaces it.
-        QVERIFY(Edit(page, "TableCommandEdit")->text().contains("--overwrite"));
-        QCOMPARE(RunShownCommand(), 0);
-        QCOMPARE(ReadAll(output), written);
+        QVERIFY(ShownCommand().contains("--overwrite"));
+        ShownCommandWritesTheSame(output, written, 0);
     }
 
     // A layer run shows each feature's message by its layer and FID; Cancel stops one, and the
@@ -858,7 +944,8 @@ class TableSheetTest : public QObject {
         Choose("TableToCombo", "EPSG:4326");
         Retype(Edit(page, "TableOutputEdit"), output);
         QFile::remove(output);
-        QVERIFY(Edit(page, "TableCommandEdit")->text().startsWith("/nonexistent/kestrome-convert"));
+        QVERIFY(
+            ShownCommand().startsWith(QDir::toNativeSeparators("/nonexistent/kestrome-convert")));
         QVERIFY(Run());
         QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
                  QStringLiteral("1 列已轉換，1 列失敗，結束狀態 1"));
@@ -871,8 +958,12 @@ class TableSheetTest : public QObject {
         Open(DataFile("ids_notes.tsv"));
         page.UseTransformationFile(QStringLiteral("/tmp/local fit.params"));
         QCOMPARE(Combo("TableTransformCombo")->currentData().toString(), QStringLiteral("params"));
-        QVERIFY(
-            Edit(page, "TableCommandEdit")->text().contains("--transform '/tmp/local fit.params'"));
+        // Quoted for this system's shell, with its separators.
+#ifdef Q_OS_WIN
+        QVERIFY(ShownCommand().contains(R"(--transform "\tmp\local fit.params")"));
+#else
+        QVERIFY(ShownCommand().contains("--transform '/tmp/local fit.params'"));
+#endif
         Choose("TableTransformCombo", "plane4");
         QVERIFY(Edit(page, "TableCommandEdit")->text().contains("--method plane4"));
         QVERIFY(!Edit(page, "TableCommandEdit")->text().contains("--transform"));
