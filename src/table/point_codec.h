@@ -37,6 +37,8 @@ struct ConvertedPoint {
     bool OutsideZone = false;
     PointCheck Check = PointCheck::None;  // what the file's warnings count the point as
     std::string Warning;  // about this point (a plane transformation off its island), or empty
+    // The result's longitude and latitude in the target's datum (for a map of the points).
+    double Longitude = 0, Latitude = 0;
 };
 
 class PointCodec {
