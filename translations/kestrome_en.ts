@@ -402,6 +402,14 @@
         <translation>The conversion has not finished. Cancel it and close the window? The existing output file is kept as it was.</translation>
     </message>
     <message>
+        <source>上次轉換的點</source>
+        <translation>the points of the last run</translation>
+    </message>
+    <message>
+        <source>預覽的前 %1 列</source>
+        <translation>the first %1 rows of the preview</translation>
+    </message>
+    <message>
         <source>要轉換的表格 (CSV、TSV、文字檔) 或圖層檔 (.shp .gpkg .geojson …)；也可把檔案拖到本頁，或在本頁按 Ctrl+V 貼上試算表的列</source>
         <translation>The table (CSV, TSV, text file) or layer file (.shp .gpkg .geojson …) to convert; a file can also be dropped on this page, or spreadsheet rows pasted with Ctrl+V</translation>
     </message>
@@ -1060,6 +1068,10 @@
         <source>用於表格轉換</source>
         <translation>Use for the table page</translation>
     </message>
+    <message>
+        <source>共同點分布的範圍不到要轉換範圍的 1/5：共同點外框的對角線 %1 公里，表格頁輸入 (%2) 外框的對角線 %3 公里；範圍外的點是外插的</source>
+        <translation>The common points spread over less than 1/5 of what is to be converted: the diagonal of their box is %1 km, that of the table page's input (%2) %3 km; points beyond them are extrapolated</translation>
+    </message>
 </context>
 <context>
     <name>kestrome::MultiRowTabs</name>
@@ -1077,6 +1089,53 @@
     <message>
         <source>全選(&amp;A)</source>
         <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>kestrome::TableMap</name>
+    <message>
+        <source>轉換結果地圖</source>
+        <translation>Map of the converted points</translation>
+    </message>
+    <message>
+        <source>轉換後的點與台灣、澎湖、金門的海岸線，以輸出的坐標系統繪製；離陸地逾 50 公里的點為橘色。滑鼠滾輪或 +/-：縮放；F：縮放到所有的點；按兩下：點與海岸線全部顯示。</source>
+        <translation>The converted points with the coastline of Taiwan, Penghu and Kinmen, in the output's coordinate system; points more than 50 km from land are orange. Mouse wheel or +/-: zoom; F: zoom to all the points; double click: show points and coastline.</translation>
+    </message>
+    <message>
+        <source>轉換後在此顯示結果的點</source>
+        <translation>The converted points are shown here after a run</translation>
+    </message>
+    <message>
+        <source>圖層的圖徵不在地圖上顯示</source>
+        <translation>A layer's features are not drawn on the map</translation>
+    </message>
+    <message>
+        <source>%1 個圖徵失敗</source>
+        <translation>%1 features failed</translation>
+    </message>
+    <message>
+        <source>%1 點</source>
+        <translation>%1 points</translation>
+    </message>
+    <message>
+        <source>%1 點離陸地逾 50 公里</source>
+        <translation>%1 points more than 50 km from land</translation>
+    </message>
+    <message>
+        <source>%1 列失敗 (無坐標，未畫出)</source>
+        <translation>%1 rows failed (no coordinates, not drawn)</translation>
+    </message>
+    <message>
+        <source>尚未轉換。</source>
+        <translation>Nothing converted yet.</translation>
+    </message>
+    <message>
+        <source>圖層的圖徵不在地圖上顯示。%1 個圖徵失敗。</source>
+        <translation>A layer's features are not drawn on the map. %1 features failed.</translation>
+    </message>
+    <message>
+        <source>已轉換 %1 點，畫出 %2 點；%3 點離陸地逾 50 公里；%4 列失敗，無坐標而未畫出。</source>
+        <translation>%1 points converted, %2 drawn; %3 points more than 50 km from land; %4 rows failed, not drawn as they have no coordinates.</translation>
     </message>
 </context>
 </TS>

@@ -159,6 +159,7 @@ void TForm1::SetupPages() {
         TableSheet->UseTransformationFile(paramsPath);
         PageControl1->setCurrentWidget(TableSheet);
     });
+    FitPage->SetInputExtent([this](QString& basis) { return TableSheet->InputExtentKm(&basis); });
 }
 
 void TForm1::SetupAboutPage() {

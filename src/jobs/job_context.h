@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "geodesy/errors.h"
 
@@ -40,6 +41,27 @@ struct JobCounts {
     uint64_t Warnings = 0;
 };
 
+// The converted points' places, the target datum's longitude and latitude, kept for a map:
+// every point is counted, at most `limit` kept, thinned evenly (every 2nd, 4th, ... point in
+// the output's order) beyond that, so that memory stays bounded whatever the input's size.
+class ConvertedPlaces {
+  public:
+    explicit ConvertedPlaces(size_t limit = 1 << 19);
+    // `count` points as longitude, latitude pairs, in the output's order (the writing thread).
+    void Add(const float* lonLat, size_t count);
+    uint64_t Count() const { return count_; }
+    // Those more than 50 km from Taiwan, Penghu, Kinmen and Matsu (OutsideArea).
+    uint64_t OffLand() const { return offLand_; }
+    // The kept points, longitude and latitude in pairs.
+    const std::vector<float>& Kept() const { return kept_; }
+
+  private:
+    size_t limit_;
+    uint64_t count_ = 0, offLand_ = 0;
+    uint64_t stride_ = 1;  // every stride-th point is kept
+    std::vector<float> kept_;
+};
+
 struct JobContext {
     // Receives every message in the order of the output, one call at a time (from the job's
     // writing thread, which need not be the caller's). Without it the messages are dropped.
@@ -57,6 +79,9 @@ struct JobContext {
     // Whether Counts.Converted is counted, which takes a pass over the text: the command line,
     // which shows no counts, saves it.
     bool CountRows = true;
+    // When set, table mode hands it each converted row's place (a layer or plain-mode job does
+    // not). Unset, the rows cost nothing more.
+    ConvertedPlaces* Places = nullptr;
 
     void Say(MessageKind kind, std::string text, std::string file = {}, uint64_t line = 0) const {
         if (!Sink) return;

@@ -126,14 +126,18 @@ struct StreamConverter::State {
 
     std::unique_ptr<Chunk> TakeChunk() {
         std::unique_ptr<PipelineItem> spare = Pipeline.TakeSpare();
-        if (!spare) return std::make_unique<Chunk>();
-        return std::unique_ptr<Chunk>(static_cast<Chunk*>(spare.release()));
+        std::unique_ptr<Chunk> chunk =
+            spare ? std::unique_ptr<Chunk>(static_cast<Chunk*>(spare.release()))
+                  : std::make_unique<Chunk>();
+        chunk->Result.KeepPlaces = Context.Places != nullptr;
+        return chunk;
     }
 
     static void ConvertChunk(Chunk& c) {
         c.Result.Text.clear();
         c.Result.Errors.clear();
         c.Result.Checks = {};
+        c.Result.Places.clear();
         if (c.Work) c.Work->Convert(c.Input, c.FileStart, c.Result);
         if (c.NulLine != 0)
             c.Result.Errors.push_back(
@@ -197,6 +201,7 @@ struct StreamConverter::State {
             Context.Counts.Converted += records > failed ? records - failed : 0;
         }
         Checks.Add(r.Checks, LineBase);
+        if (Context.Places) Context.Places->Add(r.Places.data(), r.Places.size() / 2);
         LineBase += r.Lines;
         ShowProgress(c);
         if (!ok) {

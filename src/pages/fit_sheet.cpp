@@ -37,6 +37,7 @@
 #include "app/form_builders.h"
 #include "app/window_settings.h"
 #include "geodesy/ellipsoid.h"
+#include "pages/table_map.h"
 #include "text/atomic_output.h"
 #include "text/number_text.h"
 #include "text/text_encoding.h"
@@ -449,6 +450,10 @@ void FitSheet::SetTransformationUser(std::function<void(const QString&)> use) {
     UpdateButtons();
 }
 
+void FitSheet::SetInputExtent(std::function<double(QString&)> extent) {
+    extent_ = std::move(extent);
+}
+
 QList<QWidget*> FitSheet::TabOrder() const {
     return {FitFileEdit,      FitOpenButton,   FitInputCombo, FitModelCombo, FitRunButton,
             FitParameterView, FitResidualView, Plot,          FitSaveButton, FitUseButton};
@@ -683,6 +688,18 @@ bool FitSheet::ConfirmDoubtfulFit(const QString& action) {
     if (!undetermined.isEmpty())
         doubts << tr("這些點無法決定的參數：%1（參數較少的模型較適合這些點）")
                       .arg(undetermined.join(QStringLiteral(", ")));
+    // Spread and extent alike: the diagonal of the box of the points' longitudes and latitudes.
+    QString basis;
+    const double extent = extent_ ? extent_(basis) : 0;
+    LonLatBox spread;
+    for (const CommonPoint& p : fit_->Points)
+        spread.Add(static_cast<double>(p.Target.Longitude), static_cast<double>(p.Target.Latitude));
+    if (extent > 0 && spread.DiagonalKm() < extent / 5)
+        doubts << tr("共同點分布的範圍不到要轉換範圍的 1/5：共同點外框的對角線 %1 公里，"
+                     "表格頁輸入 (%2) 外框的對角線 %3 公里；範圍外的點是外插的")
+                      .arg(spread.DiagonalKm(), 0, 'f', 1)
+                      .arg(basis)
+                      .arg(extent, 0, 'f', 1);
     if (doubts.isEmpty()) return true;
     QMessageBox box(QMessageBox::Question, tr("擬合結果可疑"),
                     tr("這組參數可能不可靠：\n・%1\n\n仍要%2？")

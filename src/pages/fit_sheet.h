@@ -5,8 +5,8 @@
 // A point unchecked in the residual table is left out of the next fit, as `fit --exclude` leaves
 // it out, and shown with its distance from that fit. The fitted transformation is saved as the
 // PARAMS file `fit --output` writes, byte for byte, and can be handed to the page that converts
-// tables; a fit with outliers or undetermined parameters is saved or handed on only when the
-// user confirms it.
+// tables; a fit with outliers or undetermined parameters, or from points spread over less than a
+// fifth of the table it is to convert, is saved or handed on only when the user confirms it.
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -85,6 +85,10 @@ class FitSheet : public QWidget {
     // What FitUseButton hands the saved PARAMS file to (the table page's
     // UseTransformationFile). Without one the button stays disabled.
     void SetTransformationUser(std::function<void(const QString& paramsPath)> use);
+    // How widely the points the fit is applied to spread (the table page's InputExtentKm: the
+    // diagonal in km of their longitude/latitude box, 0 when not known), and what that was
+    // measured on. A fit from points spread over less than a fifth of it is asked about.
+    void SetInputExtent(std::function<double(QString& basis)> extent);
 
     // The controls, in Tab order.
     QList<QWidget*> TabOrder() const;
@@ -144,6 +148,7 @@ class FitSheet : public QWidget {
     QString summary_;        // FitSummaryLabel's text for the fit shown
     std::optional<Fitted> fit_;
     std::function<void(const QString&)> use_;
+    std::function<double(QString&)> extent_;
     QStandardItemModel* parameters_ = nullptr;
     QStandardItemModel* residuals_ = nullptr;
     QSortFilterProxyModel* sortedResiduals_ = nullptr;

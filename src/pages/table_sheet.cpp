@@ -41,13 +41,16 @@
 #include "app/form_builders.h"
 #include "app/window_settings.h"
 #include "geodesy/ellipsoid.h"
+#include "geodesy/errors.h"
 #include "geodesy/shift_sets.h"
+#include "geodesy/transformer.h"
 #include "gis/layer_formats.h"
 #include "jobs/convert_job.h"
 #include "jobs/layers_job.h"
 #include "jobs/options.h"
 #include "pages/convert_command.h"
 #include "pages/job_messages.h"
+#include "pages/table_map.h"
 #include "table/epsg.h"
 #include "table/fields.h"
 #include "table/table_preview.h"
@@ -59,6 +62,8 @@ namespace {
 
 constexpr int kPreviewRows = 200;
 constexpr int kShownMessages = 10000;  // beyond these the summary counts them
+// Points the map keeps of a run, thinned evenly beyond: each is projected when the run ends.
+constexpr size_t kMapPoints = 1 << 17;
 const char kConverter[] = "kestrome-convert";
 
 // The transformation choices after the named sets.
@@ -286,6 +291,9 @@ void TablePage::BuildControls() {
     form->addWidget(failedNote, row++, 1);
     form->setRowStretch(row, 1);
     middle->addLayout(form);
+    Map = new kestrome::TableMap(this);
+    Map->setMinimumWidth(220);
+    middle->addWidget(Map);
     layout->addLayout(middle, 1);
 
     // Output and running.
@@ -436,6 +444,7 @@ void TablePage::InputChanged() {
     // The last run's result is not this input's, and a new input gets its own output.
     TableSummary->clear();
     TableMessages->clear();
+    Map->Clear();
     TableProgress->setRange(0, 100);
     TableProgress->setValue(0);
     outputChosen_ = false;
@@ -863,6 +872,9 @@ void TablePage::TableRunButtonClick() {
                     Qt::QueuedConnection);
             };
         if (worker_.joinable()) worker_.join();
+        Map->Clear();
+        places_ = layers ? nullptr : std::make_shared<jobs::ConvertedPlaces>(kMapPoints);
+        job->Places = places_.get();
         job_ = job;
         SetRunning(true);
         worker_ = std::thread([this, job, options = std::move(options)] {
@@ -992,6 +1004,7 @@ void TablePage::RunFinished(int exitCode, const jobs::JobCounts& counts) {
     } else {
         if (exitCode != 2) TableProgress->setValue(100);
         ShowSummary(exitCode, counts);
+        ShowOnMap(exitCode, counts);
     }
     if (shownMessages_ > kShownMessages)
         TableMessages->appendPlainText(
@@ -1020,6 +1033,53 @@ void TablePage::ShowSummary(int exitCode, const jobs::JobCounts& counts) {
     if (warnings) summary += tr("，%n 則警告", nullptr, int(warnings));
     summary += tr("，結束狀態 %1").arg(exitCode);
     TableSummary->setText(summary);
+}
+
+// The run's points on the map, in the target's coordinates.
+void TablePage::ShowOnMap(int exitCode, const jobs::JobCounts& counts) {
+    if (exitCode == 2) return;
+    if (IsLayerInput()) return Map->ShowLayerRun(counts.Failed);
+    const std::optional<EpsgSystem> to =
+        FindEpsgSystem(TableToCombo->currentData().toString().toStdString());
+    if (!to || !places_) return;
+    const Crs target{to->Datum, to->Form, to->CentralMeridian};
+    Map->ShowRun(*places_, counts.Failed, target, ParameterBarConversion(Datum::Wgs84, to->Datum));
+}
+
+double TablePage::InputExtentKm(QString* basis) const {
+    if (!Map->PointsBox().Empty) {
+        if (basis) *basis = tr("上次轉換的點");
+        return Map->PointsBox().DiagonalKm();
+    }
+    const std::optional<EpsgSystem> from =
+        FindEpsgSystem(TableFromCombo->currentData().toString().toStdString());
+    if (IsLayerInput() || !from || model_->rowCount() == 0) return 0;
+    // The preview's rows, as longitude and latitude through the engine.
+    const bool grid = from->Form == Form::Tm2;
+    Conversion toDegrees = ConversionBetween(from->Datum, grid, from->Datum, false);
+    toDegrees.Source.CentralMeridian = from->CentralMeridian;
+    const Transformer transformer(toDegrees);
+    const int first = TableFirstColumnCombo->currentData().toInt(),
+              second = TableSecondColumnCombo->currentData().toInt();
+    const bool swapped = !grid && TableLatFirstCheck->isChecked();
+    LonLatBox box;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        bool okA = false, okB = false;
+        const double a = model_->index(r, first).data().toString().trimmed().toDouble(&okA);
+        const double b = model_->index(r, second).data().toString().trimmed().toDouble(&okB);
+        if (!okA || !okB) continue;
+        if (!grid) {
+            box.Add(swapped ? b : a, swapped ? a : b);
+            continue;
+        }
+        try {
+            const TransformedPoint p = transformer.Point(a, b, 0);
+            box.Add(static_cast<double>(p.First), static_cast<double>(p.Second));
+        } catch (const Error&) {
+        }
+    }
+    if (basis) *basis = tr("預覽的前 %1 列").arg(model_->rowCount());
+    return box.DiagonalKm();
 }
 
 void TablePage::PasteRows() {

@@ -22,6 +22,10 @@ class QStandardItemModel;
 class QTableView;
 class QTemporaryDir;
 
+namespace kestrome {
+class TableMap;
+}
+
 class TablePage : public QWidget {
     Q_OBJECT
 
@@ -41,6 +45,12 @@ class TablePage : public QWidget {
     // TableCommandEdit).
     QStringList CommandArguments() const;
     bool Running() const;
+
+    // How widely the input's points spread: the diagonal in kilometres of their longitudes' and
+    // latitudes' box (kestrome::LonLatBox), from the points the last run of this input drew, else
+    // from the preview's rows read as the page reads them; 0 when not known (a layer file, no
+    // input, no readable row). `basis` says which.
+    double InputExtentKm(QString* basis = nullptr) const;
 
     QLineEdit* TableFileEdit = nullptr;
     QPushButton* TableOpenButton = nullptr;
@@ -70,6 +80,7 @@ class TablePage : public QWidget {
     QLabel* TableSummary = nullptr;
     QPlainTextEdit* TableMessages = nullptr;
     QLineEdit* TableCommandEdit = nullptr;
+    kestrome::TableMap* Map = nullptr;  // objectName TableMap
 
   public slots:
     void TableOpenButtonClick();
@@ -106,6 +117,7 @@ class TablePage : public QWidget {
     void ShowMessage(const QString& text);
     void RunFinished(int exitCode, const kestrome::jobs::JobCounts& counts);
     void ShowSummary(int exitCode, const kestrome::jobs::JobCounts& counts);
+    void ShowOnMap(int exitCode, const kestrome::jobs::JobCounts& counts);
     void ListerFinished(bool listed, const QString& text);
     void JoinLister();
     void SetRunning(bool running);
@@ -116,6 +128,8 @@ class TablePage : public QWidget {
     QStandardItemModel* model_ = nullptr;
     // The run in flight: its context (messages, progress, cancellation) and its thread.
     std::shared_ptr<kestrome::jobs::JobContext> job_;
+    // The last run's converted points, for the map (the job hands them over as it writes).
+    std::shared_ptr<kestrome::jobs::ConvertedPlaces> places_;
     std::thread worker_;
     bool running_ = false;
     std::thread lister_;  // lists a layer file's layers

@@ -84,8 +84,9 @@ void PointCodec::WritePlanePoint(const BatchSettings& batch, Extended a, Extende
     WriteCoordinate(p.Second, precision.Second, AngleAxis::Latitude, point.Second);
     point.CentralMeridian = batch.Transform.Value().Source.CentralMeridian;
     point.OutsideZone = false;
-    point.Check = CheckPoint(input, static_cast<double>(p.Place.Longitude),
-                             static_cast<double>(p.Place.Latitude), ZoneFit::Fits);
+    point.Longitude = static_cast<double>(p.Place.Longitude);
+    point.Latitude = static_cast<double>(p.Place.Latitude);
+    point.Check = CheckPoint(input, point.Longitude, point.Latitude, ZoneFit::Fits);
 }
 
 Extended PointCodec::ReadCoordinate(std::string_view text, AngleAxis axis) const {
@@ -182,6 +183,8 @@ void PointCodec::WriteEstimated(const ReadPoint& p, const EstimatedTexts& estima
                             : Tm2OutsideZone(transformer.Source(), p.A, p.B,
                                              transformer.Value().Source.CentralMeridian,
                                              estimated.SourceDeltaLongitude);
+    point.Longitude = estimated.Longitude;
+    point.Latitude = estimated.Latitude;
     point.Check =
         CheckPoint(p.Input, estimated.Longitude, estimated.Latitude,
                    FitOfPoint(p, point.OutsideZone, estimated.Longitude, estimated.Latitude));
@@ -220,6 +223,8 @@ void PointCodec::WriteFromChain(const ReadPoint& p, ConvertedPoint& point) const
                                              transformer.Value().Source.CentralMeridian);
     const double longitude = static_cast<double>(target.Longitude);
     const double latitude = static_cast<double>(target.Latitude);
+    point.Longitude = longitude;
+    point.Latitude = latitude;
     point.Check = CheckPoint(p.Input, longitude, latitude,
                              FitOfPoint(p, point.OutsideZone, longitude, latitude));
 }

@@ -41,6 +41,8 @@ struct ConvertedPoint {
     // When Convert throws: the text it could not read (0 first, 1 second in the order of the
     // file, 2 height, 3 zone), or -1 when the values read and the conversion failed.
     int Unread = -1;
+    // The result's longitude and latitude in the target's datum (for a map of the points).
+    double Longitude = 0, Latitude = 0;
 };
 
 class PointCodec {

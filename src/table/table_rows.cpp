@@ -435,6 +435,10 @@ void TableRows::FinishRow(std::string_view record, size_t line, const RowParts& 
                           ConvertedRows& rows) const {
     const char d = layout_.Delimiter == kBlankRuns ? ' ' : layout_.Delimiter;
     rows.Checks.Note(point.Check, line);
+    if (rows.KeepPlaces) {
+        rows.Places.push_back(static_cast<float>(point.Longitude));
+        rows.Places.push_back(static_cast<float>(point.Latitude));
+    }
     if (!point.Warning.empty()) rows.Errors.push_back({line, "warning: " + point.Warning, true});
 
     auto appendValue = [&](const std::string& value, bool insideQuotes) {

@@ -45,6 +45,10 @@ struct ConvertedRows {
     std::vector<RowError> Errors;
     size_t Lines = 0;  // physical lines
     FileChecks Checks;
+    // Asked for by the caller: each converted row's longitude and latitude in the target's
+    // datum, in pairs, as floats (enough to draw them).
+    bool KeepPlaces = false;
+    std::vector<float> Places;
 };
 
 class TableRows {

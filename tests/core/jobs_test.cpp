@@ -332,6 +332,71 @@ TEST_F(JobRunTest, CancelKeepsTheOldOutput) {
     }
 }
 
+// A table job hands every converted row's place, in the output's order, to a caller that asks;
+// failed rows have none, and those far from the islands are counted.
+TEST_F(JobRunTest, TableJobHandsOverEachConvertedPlace) {
+    std::string text = "ID,Lon,Lat\n";
+    struct Place {
+        double Longitude, Latitude;
+    };
+    std::vector<Place> expected;
+    uint64_t offLand = 0;
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 997 == 5) {
+            text += "BAD" + std::to_string(i) + ",x,23\n";
+            continue;
+        }
+        const bool sea = i % 250 == 7;  // 1000 km south of the islands
+        const Place p{120.2 + (i % 1000) * 0.001, sea ? 14.0 : 22.5 + (i % 977) * 0.002};
+        offLand += sea;
+        expected.push_back(p);
+        text += "P" + std::to_string(i) + ',' + std::to_string(p.Longitude) + ',' +
+                std::to_string(p.Latitude) + '\n';
+    }
+    const std::string input = Write("places.csv", text);
+    JobContext context;
+    jobs::ConvertedPlaces places;
+    context.Places = &places;
+    const jobs::Options options = jobs::ParseOptions(
+        {"EPSG:3824", "EPSG:3826", "--columns", "Lon,Lat", "-j", "2", input, "-o", dir_ + "o.csv"});
+    EXPECT_EQ(jobs::RunJob(options, context), 1);  // the failed rows
+    EXPECT_EQ(context.Counts.Converted, expected.size());
+    EXPECT_EQ(places.Count(), expected.size());
+    EXPECT_EQ(places.OffLand(), offLand);
+    ASSERT_EQ(places.Kept().size(), 2 * expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_NEAR(places.Kept()[2 * i], expected[i].Longitude, 2e-5) << i;
+        ASSERT_NEAR(places.Kept()[2 * i + 1], expected[i].Latitude, 2e-5) << i;
+    }
+}
+
+// Beyond its limit it keeps an even sample (every 2nd, 4th, ... point, in order), while it
+// counts every point.
+TEST(ConvertedPlaces, KeepsABoundedEvenSampleAndCountsEveryPoint) {
+    struct Case {
+        size_t Limit, Points, Stride;
+    };
+    for (const Case c : {Case{64, 64, 1}, Case{64, 65, 2}, Case{64, 1000, 16}, Case{2, 9, 8}}) {
+        SCOPED_TRACE(c.Points);
+        jobs::ConvertedPlaces places(c.Limit);
+        std::vector<float> points;
+        for (size_t i = 0; i < c.Points; ++i)
+            points.insert(points.end(), {120.5f + i * 1e-4f, i % 2 ? 23.5f : 10.0f});
+        // In pieces, as chunks come.
+        for (size_t at = 0; at < c.Points; at += 7)
+            places.Add(points.data() + 2 * at, std::min<size_t>(7, c.Points - at));
+        EXPECT_EQ(places.Count(), c.Points);
+        EXPECT_EQ(places.OffLand(), (c.Points + 1) / 2);
+        const std::vector<float>& kept = places.Kept();
+        ASSERT_LE(kept.size(), 2 * c.Limit);
+        ASSERT_EQ(kept.size(), 2 * ((c.Points + c.Stride - 1) / c.Stride));
+        for (size_t k = 0; k < kept.size() / 2; ++k) {
+            EXPECT_EQ(kept[2 * k], points[2 * k * c.Stride]);
+            EXPECT_EQ(kept[2 * k + 1], points[2 * k * c.Stride + 1]);
+        }
+    }
+}
+
 // The fit job: the report as text, its messages as records.
 TEST_F(JobRunTest, FitReportsThroughTheContext) {
     jobs::FitOptions options;
