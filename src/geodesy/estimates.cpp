@@ -126,18 +126,40 @@ bool EstimateTm2Source(Datum datum, T easting, T northing, BasicGeographicEstima
     if (!Within(easting - kTm2FalseEasting, -kMaxEastingOffset, kMaxEastingOffset) ||
         !Within(northing, 0, 1e7))
         return false;
+    const auto inRegion = [&out] {
+        return Within(out.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) &&
+               Within(out.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset);
+    };
     switch (datum) {
         case Datum::Grs67:
             out = Grs67Tm2ToGeographicEstimate(easting, northing);
-            break;
+            return inRegion();
         case Datum::Twd97:
             out = Grs80Tm2ToGeographicEstimate(easting, northing);
-            break;
+            return inRegion();
         case Datum::Wgs84:
             return false;  // no grid
     }
-    return Within(out.Footpoint, kMinRegionLatitude, kMaxRegionLatitude) &&
-           Within(out.DeltaLongitude, -kMaxGridOffset, kMaxGridOffset);
+    return false;
+}
+
+// The target's TM2 grid; false for a datum without one.
+template <class T>
+bool EstimateTm2Grid(Datum datum, T deltaLongitude, T latitude, BasicSineCosine<T> latitudeSC,
+                     BasicGridEstimate<T>& g) {
+    switch (datum) {
+        case Datum::Grs67:
+            g = Grs67GeodeticToTm2Estimate(deltaLongitude, latitude, latitudeSC.sin,
+                                           latitudeSC.cos);
+            return true;
+        case Datum::Twd97:
+            g = Grs80GeodeticToTm2Estimate(deltaLongitude, latitude, latitudeSC.sin,
+                                           latitudeSC.cos);
+            return true;
+        case Datum::Wgs84:
+            return false;  // no grid
+    }
+    return false;
 }
 
 // Stage 3: the target's grid, whose stage must also be known to run without a fault.
@@ -153,18 +175,7 @@ bool EstimateGrid(const ConversionChain& chain, double gridMeridian, double sour
     if (grid) {
         const T delta = out.Longitude - gridMeridian;
         BasicGridEstimate<T> g;
-        switch (chain.Target) {
-            case Datum::Grs67:
-                g = Grs67GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
-                                               out.LatitudeSC.cos);
-                break;
-            case Datum::Twd97:
-                g = Grs80GeodeticToTm2Estimate(delta, out.Latitude, out.LatitudeSC.sin,
-                                               out.LatitudeSC.cos);
-                break;
-            case Datum::Wgs84:
-                return false;  // no grid
-        }
+        if (!EstimateTm2Grid(chain.Target, delta, out.Latitude, out.LatitudeSC, g)) return false;
         out.Easting = g.Easting;
         out.Northing = g.Northing;
     }
