@@ -55,11 +55,11 @@ struct Input {
 
 int RunFileJob(Options options, JobContext& context) {
     auto UsageFailure = [&](const std::string& message, MessageParts parts = {}) {
-        context.Say({MessageKind::Usage, {}, 0, 0, message, std::move(parts)});
+        context.Say({.Kind = MessageKind::Usage, .Text = message, .Parts = std::move(parts)});
         return 2;
     };
     auto Failure = [&](const std::string& message, MessageParts parts = {}) {
-        context.Say({MessageKind::Error, {}, 0, 0, message, std::move(parts)});
+        context.Say({.Kind = MessageKind::Error, .Text = message, .Parts = std::move(parts)});
         return 2;
     };
     if (options.Layers.FromAuto) return UsageFailure("FROM auto is for GIS layer files only");
@@ -190,7 +190,9 @@ int RunFileJob(Options options, JobContext& context) {
     }
 
     auto cancelledRun = [&] {
-        context.Say({MessageKind::Error, {}, 0, 0, kCancelledMessage, {{"cancelled", {}}}});
+        context.Say({.Kind = MessageKind::Error,
+                     .Text = kCancelledMessage,
+                     .Parts = {{"cancelled", {}}}});
         return kCancelledStatus;
     };
     if (context.Cancel) return cancelledRun();

@@ -147,8 +147,10 @@ struct StreamConverter::State {
     void WarnZones() {
         for (FileWarning& w : Checks.WarningList()) {
             ++Context.Counts.Warnings;
-            Context.Say(
-                {MessageKind::Warning, ZoneFile, 0, 0, std::move(w.Text), std::move(w.Parts)});
+            Context.Say({.Kind = MessageKind::Warning,
+                         .File = ZoneFile,
+                         .Text = std::move(w.Text),
+                         .Parts = std::move(w.Parts)});
         }
         Checks = {};
     }
@@ -189,11 +191,19 @@ struct StreamConverter::State {
             }
             constexpr std::string_view kWarning = "warning: ";
             if (e.Warning && e.Message.starts_with(kWarning))
-                Context.Say({MessageKind::Warning, fileName, LineBase + e.Line, e.Column,
-                             e.Message.substr(kWarning.size()), e.Parts});
+                Context.Say({.Kind = MessageKind::Warning,
+                             .File = fileName,
+                             .Line = LineBase + e.Line,
+                             .Column = e.Column,
+                             .Text = e.Message.substr(kWarning.size()),
+                             .Parts = e.Parts});
             else
-                Context.Say({MessageKind::Error, fileName, LineBase + e.Line, e.Column, e.Message,
-                             e.Parts});
+                Context.Say({.Kind = MessageKind::Error,
+                             .File = fileName,
+                             .Line = LineBase + e.Line,
+                             .Column = e.Column,
+                             .Text = e.Message,
+                             .Parts = e.Parts});
         }
         Context.Counts.Failed += failed;
         if (Context.CountRows) {

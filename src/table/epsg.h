@@ -54,18 +54,19 @@ constexpr std::array<EpsgSystem, EpsgSystemCount()> MakeEpsgSystems() {
         for (const Tm2ZoneCode& z : f.Tm2Zones)
             if (z.Epsg != 0) table[i++] = {z.Epsg, d, Form::Tm2, z.CentralMeridian, z.EpsgName};
     }
-    // Then the forms of point files and tables only: UTM zones, and geocentric X, Y, Z.
-    for (Datum d : kEpsgTableDatums)
+    // Then the forms of point files and tables only, in the datums' own order: UTM zones, and
+    // geocentric X, Y, Z.
+    for (Datum d : kDatums)
         for (const UtmZoneCode& z : FactsOf(d).UtmZones)
             if (z.Epsg != 0) table[i++] = {z.Epsg, d, Form::Utm, double(z.Zone), z.EpsgName};
-    for (Datum d : kEpsgTableDatums)
+    for (Datum d : kDatums)
         if (const DatumFacts& f = FactsOf(d); f.GeocentricEpsg != 0)
             table[i++] = {f.GeocentricEpsg, d, Form::Xyz, 0, f.GeocentricEpsgName};
     return table;
 }
 
 // The table: 3821 (TWD67), 3828 (TWD67 / TM2 zone 121), 3827, 3824, 3826, 3825, 4326, then
-// 32650, 32651 (WGS 84 / UTM zone 50N, 51N), 3822 and 4978 (TWD97's and WGS 84's X, Y, Z).
+// 32650, 32651 (WGS 84 / UTM zone 50N, 51N), 4978 and 3822 (WGS 84's and TWD97's X, Y, Z).
 inline constexpr std::array<EpsgSystem, EpsgSystemCount()> kEpsgSystems = MakeEpsgSystems();
 
 std::span<const EpsgSystem> EpsgSystems();

@@ -844,7 +844,7 @@ const UsageCase kUsageCases[] = {
     {"UnknownEpsg",
      {"EPSG:3857", "twd97"},
      "unknown code 'EPSG:3857' (EPSG codes known: 3821, 3828, 3827, 3824, 3826, 3825, 4326, "
-     "32650, 32651, 3822, 4978)"},
+     "32650, 32651, 4978, 3822)"},
     {"EpsgSameSystem",
      {"EPSG:3826", "EPSG:3826"},
      "FROM and TO are the same datum (twd97) and both are TM2 on central meridian 121: nothing to "
