@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,7 +99,12 @@ class DialogAnswerer : public QObject {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (qobject_cast<QMessageBox*>(top) && top->isVisible()) modal = top;
             if (modal && modal->isVisible()) {
-                ++Shown;
+                // Counted once: a queued answer may still be on its way when the timer fires
+                // again (Windows' event loop runs timers before posted calls).
+                if (!seen_.contains(modal)) {
+                    seen_.append(modal);
+                    ++Shown;
+                }
                 answer_(modal);
             }
         });
@@ -108,6 +114,7 @@ class DialogAnswerer : public QObject {
 
   private:
     std::function<void(QWidget*)> answer_;
+    QList<QPointer<QWidget>> seen_;  // a deleted dialog's address may come again: its entry is null
     QTimer timer_;
 };
 

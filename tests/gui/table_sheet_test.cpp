@@ -749,11 +749,13 @@ class TableSheetTest : public QObject {
         Choose("TableToCombo", "EPSG:4326");
         Retype(Edit(page, "TableOutputEdit"), output);
         QStringList questions;
+        bool runningWhenAnswered = false;
         DialogAnswerer answers([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box) return;
             questions << box->objectName();
             const bool close = box->objectName() == QLatin1String("TableCloseQuestion");
+            if (close) runningWhenAnswered = page.Running();
             box->button(!close || yes ? QMessageBox::Ok : QMessageBox::Cancel)->click();
         });
         bool closed = false, asked = false;
@@ -774,6 +776,9 @@ class TableSheetTest : public QObject {
             QDir(dir_.path()).entryList({"*close_" + tag + "*"}, QDir::Files | QDir::Hidden);
         QCOMPARE(files, QStringList({"close_" + tag + ".csv", "close_" + tag + "_out.csv"}));
         if (yes) {
+            // Under Wine on a loaded machine the question can take so long to come up that the
+            // run has ended before it is answered: then there is nothing left to cancel.
+            if (!runningWhenAnswered) QSKIP("the run ended before the question was answered");
             QCOMPARE(ReadAll(output), QByteArray("old output\n"));
             QCOMPARE(Control<QLabel>(page, "TableSummary")->text(),
                      QStringLiteral("已取消：原有的輸出檔保持原樣"));
