@@ -755,7 +755,9 @@ class TableSheetTest : public QObject {
             if (!box) return;
             questions << box->objectName();
             const bool close = box->objectName() == QLatin1String("TableCloseQuestion");
-            if (close) runningWhenAnswered = page.Running();
+            // Still to cancel: the run goes on and has not yet put its output in place (it
+            // may have done so with its end still queued for the page).
+            if (close) runningWhenAnswered = page.Running() && ReadAll(output) == "old output\n";
             box->button(!close || yes ? QMessageBox::Ok : QMessageBox::Cancel)->click();
         });
         bool closed = false, asked = false;
